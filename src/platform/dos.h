@@ -1,0 +1,80 @@
+// The DOS personality: drives, directories and files of the host presented
+// as DOS presents a disk, with DOS-style results (0 or -1) and DOS-style
+// error numbers in errno. Names are code page 866, at most 63 characters.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace bp {
+
+#pragma pack(push, 1)
+struct ffblk {
+    char ff_reserved[21];      // the platform's search state
+    unsigned char ff_attrib;   // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 directory, 0x20 archive
+    std::uint16_t ff_ftime;    // packed time of the last write
+    std::uint16_t ff_fdate;    // packed date of the last write
+    std::int32_t ff_fsize;     // size in bytes
+    char ff_name[13];          // 8.3 name, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(ffblk) == 43);
+
+struct dfree {
+    std::uint16_t df_avail;  // free clusters
+    std::uint16_t df_total;  // all clusters
+    std::uint16_t df_bsec;   // bytes per sector
+    std::uint16_t df_sclus;  // sectors per cluster; 0xFFFF for a bad drive
+};
+
+// Attribute bits.
+constexpr unsigned char FA_RDONLY = 0x01, FA_HIDDEN = 0x02, FA_SYSTEM = 0x04, FA_LABEL = 0x08,
+                        FA_DIREC = 0x10, FA_ARCH = 0x20;
+
+// errno values, as the DOS runtime numbers them.
+constexpr int ENOENT_DOS = 2;    // no such file
+constexpr int ENOPATH_DOS = 3;   // path not found
+constexpr int EACCES_DOS = 5;    // access denied
+constexpr int ENODEV_DOS = 15;   // invalid drive
+constexpr int ENOTSAM_DOS = 17;  // not same device
+constexpr int EINVAL_DOS = 19;   // invalid argument
+constexpr int EEXIST_DOS = 35;   // file exists
+
+int getdisk();                 // 0 = A
+int setdisk(int drive);        // makes drive current; returns the number of drives
+int getcurdir(int drive, char* dir);  // drive 0 = current, 1 = A
+int chdir(const char* path);
+void getdfree(unsigned char drive, dfree* df);  // drive 0 = current, 1 = A
+int findfirst(const char* pattern, ffblk* blk, int attrib);
+int findnext(ffblk* blk);
+int mkdir(const char* path);
+int rmdir(const char* path);
+int unlink(const char* path);
+int rename(const char* oldname, const char* newname);
+int access(const char* path, int mode);
+// A file opened through DOS; its own type, so that calls never mix with the
+// host's stdio.
+struct dos_file {
+    std::FILE* host;
+};
+typedef dos_file FILE;
+FILE* fopen(const char* path, const char* mode);
+int fclose(FILE* f);
+char* itoa(int value, char* buf, int radix);
+
+// Host side of the personality, for the platform and the command interpreter.
+
+// Sets up the drives from a BLUEPANEL_DRIVES text ("C=/;D=/mnt/usb"; empty
+// means "C=/") and makes launch_dir current; false with a message on error.
+bool dos_setup(const std::string& drives, const std::string& launch_dir, std::string& error);
+// Host path that a DOS path names (any case, aliases resolved); false when
+// it names nothing that can be reached.
+bool dos_host_path(const char* dos_path, std::string& host);
+// Host path of the current directory of the current drive.
+std::string dos_host_cwd();
+// The machine's drives and current directories as text, so that a child
+// (the command interpreter) continues from them and hands them back.
+std::string dos_state_save();
+bool dos_state_load(const std::string& state);
+
+}  // namespace bp

@@ -1,0 +1,46 @@
+// The BIOS keyboard: one queue of 16-bit key codes (scan code high, character
+// low) fed by a front end, the terminal view when run for real, a script in
+// tests. Waiting for a key is the moment the screen is shown.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+namespace bp {
+
+using key_queue = std::deque<std::uint16_t>;
+
+// What stands in front of the virtual PC: a screen to show and keys to take.
+class front_end {
+public:
+    virtual ~front_end() = default;
+    // Shows the video buffer (changed cells only) and the cursor.
+    virtual void present() = 0;
+    // Blocks until at least one key is queued; false when no key will ever
+    // come (a script ran out), which halts the machine.
+    virtual bool wait_keys(key_queue& q) = 0;
+    // Queues the keys that have arrived, without waiting.
+    virtual void poll_keys(key_queue& q) = 0;
+    // The terminal's input descriptor while a child runs and takes the keys
+    // raw; -1 when there is no terminal.
+    virtual int raw_input_fd() { return -1; }
+    // A child is about to take (true) or has given back (false) the terminal.
+    virtual void child_running(bool) {}
+};
+
+void set_front_end(front_end* f);
+front_end* current_front_end();
+
+// Thrown by a key read when the front end has no more keys: the run is over
+// and the test reads the screen.
+struct machine_halt {};
+
+int bioskey(int cmd);  // 0: wait and take; 1: peek (0 if none); 2: shift state (0)
+int kbhit();
+int getch();           // extended keys give 0, then the scan code
+void present();        // shows the screen now (the front end's present)
+
+// Keys arrive here from the front end; tests may queue keys directly.
+void push_key(std::uint16_t code);
+void keyboard_reset();
+
+}  // namespace bp

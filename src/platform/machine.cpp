@@ -1,0 +1,59 @@
+#include "platform/machine.h"
+
+#include <cstdlib>
+#include <unordered_set>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace bp {
+
+namespace {
+// Blocks handed out, so that a new run (a test) starts with an empty heap.
+std::unordered_set<void*>& blocks() {
+    static std::unordered_set<void*> b;
+    return b;
+}
+}  // namespace
+
+void exit(int status) { throw program_exit{status}; }
+
+void* malloc(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (p) blocks().insert(p);
+    return p;
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    if (size && count > 65535 / size) return nullptr;
+    void* p = std::calloc(count ? count : 1, size ? size : 1);
+    if (p) blocks().insert(p);
+    return p;
+}
+
+void* realloc(void* block, std::size_t size) {
+    if (!block) return malloc(size);
+    void* p = std::realloc(block, size ? size : 1);
+    if (p) {
+        blocks().erase(block);
+        blocks().insert(p);
+    }
+    return p;
+}
+
+void free(void* block) {
+    if (block && blocks().erase(block)) std::free(block);
+}
+
+std::size_t heap_blocks() { return blocks().size(); }
+
+void machine_reset() {
+    video_reset();
+    console_reset();
+    keyboard_reset();
+    for (void* p : blocks()) std::free(p);
+    blocks().clear();
+}
+
+}  // namespace bp

@@ -1,0 +1,26 @@
+// Power and heap of the virtual PC: the far heap the shell allocates from and
+// the way out of the program.
+#pragma once
+#include <cstddef>
+
+namespace bp {
+
+// Thrown by exit(): the host entry (or a test) catches it, puts the terminal
+// back and ends with the status.
+struct program_exit {
+    int status;
+};
+
+[[noreturn]] void exit(int status);
+
+// Far heap. Blocks are tracked so that a new run starts with an empty heap.
+void* malloc(std::size_t size);
+void* calloc(std::size_t count, std::size_t size);  // fails past 65535 bytes
+void* realloc(void* block, std::size_t size);
+void free(void* block);
+std::size_t heap_blocks();  // blocks in use
+
+// Power-on state: video buffer, console, keyboard and heap as new.
+void machine_reset();
+
+}  // namespace bp

@@ -1,0 +1,13 @@
+// Scan codes of the US keyboard layout, which the BIOS puts in the high byte
+// of a key code.
+#pragma once
+#include <cstdint>
+
+namespace bp {
+
+// Scan code of a printable ASCII character (shifted or not); 0 for others.
+int us_scan_code(char c);
+// The BIOS key code of a printable ASCII character.
+std::uint16_t ascii_key(char c);
+
+}  // namespace bp

@@ -1,0 +1,67 @@
+#include "headless.h"
+
+#include <cstring>
+
+#include "platform/cp866.h"
+#include "platform/machine.h"
+#include "platform/scancodes.h"
+#include "platform/video.h"
+
+namespace bp::test {
+
+std::uint16_t key_char(char c) { return ascii_key(c); }
+
+std::vector<std::uint16_t> key_text(const std::string& text) {
+    std::vector<std::uint16_t> keys;
+    for (char c : text) keys.push_back(key_char(c));
+    return keys;
+}
+
+bool scripted_keys::wait_keys(key_queue& q) {
+    if (next_ >= script_.size()) return false;
+    if (before_key) before_key(next_);
+    q.push_back(script_[next_++]);
+    return true;
+}
+
+run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,
+                          const std::function<void(std::size_t)>& before_key) {
+    machine_reset();
+    scripted_keys source(std::move(keys));
+    source.before_key = before_key;
+    set_front_end(&source);
+    run_outcome out;
+    try {
+        program();
+    } catch (const program_exit& e) {
+        out.exited = true;
+        out.status = e.status;
+    } catch (const machine_halt&) {
+    }
+    set_front_end(nullptr);
+    out.keys_left = source.left();
+    return out;
+}
+
+std::string screen_bytes(int row, int col_from, int col_to) {
+    std::string s;
+    for (int c = col_from; c <= col_to; ++c) s += static_cast<char>((*screen_ptr)[row - 1][c - 1].ch);
+    return s;
+}
+
+std::string screen_text(int row, int col_from, int col_to) {
+    std::string out;
+    for (unsigned char b : screen_bytes(row, col_from, col_to)) append_utf8(out, cp866_glyph[b]);
+    return out;
+}
+
+unsigned char attr_at(int col, int row) { return (*screen_ptr)[row - 1][col - 1].attr; }
+unsigned char char_at(int col, int row) { return (*screen_ptr)[row - 1][col - 1].ch; }
+
+bool attrs_are(int row, int col_from, int col_to, unsigned char attr) {
+    for (int c = col_from; c <= col_to; ++c)
+        if (attr_at(c, row) != attr) return false;
+    return true;
+}
+
+}  // namespace bp::test

@@ -15,18 +15,20 @@ std::unordered_set<void*>& blocks() {
     static std::unordered_set<void*> b;
     return b;
 }
+bool exhausted = false;
 }  // namespace
 
 void exit(int status) { throw program_exit{status}; }
 
 void* malloc(std::size_t size) {
+    if (exhausted) return nullptr;
     void* p = std::malloc(size ? size : 1);
     if (p) blocks().insert(p);
     return p;
 }
 
 void* calloc(std::size_t count, std::size_t size) {
-    if (size && count > 65535 / size) return nullptr;
+    if (exhausted || (size && count > 65535 / size)) return nullptr;
     void* p = std::calloc(count ? count : 1, size ? size : 1);
     if (p) blocks().insert(p);
     return p;
@@ -34,6 +36,7 @@ void* calloc(std::size_t count, std::size_t size) {
 
 void* realloc(void* block, std::size_t size) {
     if (!block) return malloc(size);
+    if (exhausted) return nullptr;
     void* p = std::realloc(block, size ? size : 1);
     if (p) {
         blocks().erase(block);
@@ -48,10 +51,13 @@ void free(void* block) {
 
 std::size_t heap_blocks() { return blocks().size(); }
 
+void set_heap_exhausted(bool on) { exhausted = on; }
+
 void machine_reset() {
     video_reset();
     console_reset();
     keyboard_reset();
+    exhausted = false;
     for (void* p : blocks()) std::free(p);
     blocks().clear();
 }

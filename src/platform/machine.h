@@ -19,6 +19,9 @@ void* calloc(std::size_t count, std::size_t size);  // fails past 65535 bytes
 void* realloc(void* block, std::size_t size);
 void free(void* block);
 std::size_t heap_blocks();  // blocks in use
+// While set, every allocation fails as on a full far heap (for tests of the
+// out-of-memory paths); machine_reset clears it.
+void set_heap_exhausted(bool on);
 
 // Power-on state: video buffer, console, keyboard and heap as new.
 void machine_reset();

@@ -1,0 +1,84 @@
+#include "ui/edit_string.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "ui/window.h"
+
+namespace bp {
+
+namespace {
+
+constexpr int max_text = 60;     // characters that typing may reach
+constexpr int field_col = 6;     // the edit field, row 4, 62 cells
+constexpr int key_right = 0x4D00;
+constexpr int key_left = 0x4B00;
+constexpr int key_backspace = 0x0E08;
+constexpr int key_esc = 0x011B;
+constexpr int key_enter = 0x1C0D;
+
+void draw_layout(const char* header, const char* str, const char* edstr, int sl) {
+    gotoxy((74 - sl) / 2, 2);
+    cputs(header);
+    gotoxy(6, 3);
+    cputs(str);
+    textattr(0x07);
+    gotoxy(field_col, 4);
+    cprintf("%-62s", edstr);
+    textattr(0x70);
+    gotoxy(4, 5);
+    putch(0xC7);
+    for (int i = 0; i < 67; ++i) putch(0xC4);
+    putch(0xB6);
+}
+
+void draw_buttons(const char* header, int sl, int sel) {
+    textattr(sel != 0 ? 0x70 : 0x07);
+    gotoxy(30 - sl, 6);
+    cprintf("[ %s ]", header);
+    textattr(sel == 1 ? 0x07 : 0x70);
+    gotoxy(39, 6);
+    cputs("[ Cansel ]");
+}
+
+}  // namespace
+
+int edit_string(const char* header, const char* str, char* edstr) {
+    int pos = static_cast<int>(std::strlen(edstr));
+    int sel = 0;
+    int key = 0;  // read in one pass, applied in the next
+    int sl = static_cast<int>(std::strlen(header));
+
+    make_window(3, 12, 77, 19, 0x70);
+    draw_layout(header, str, edstr, sl);
+    for (;;) {
+        textattr(0x07);
+        unsigned char ch = static_cast<unsigned char>(key & 0xFF);
+        if (key == key_right && sel == 0) {
+            sel = 1;
+        } else if (key == key_left && sel == 1) {
+            sel = 0;
+        } else if (ch >= 0x20 && ch <= 0x7E && pos < max_text) {
+            edstr[pos++] = static_cast<char>(ch);
+            putch(ch);
+        } else if (key == key_backspace && pos > 0) {
+            edstr[--pos] = ' ';
+            putch(8);
+            putch(' ');
+            putch(8);
+        } else if (key == key_esc) {
+            sel = 1;
+            break;
+        }
+        draw_buttons(header, sl, sel);
+        gotoxy(pos + field_col, 4);
+        key = bioskey(0);
+        if (key == key_enter) break;
+    }
+    close_window();
+    edstr[pos] = '\0';
+    return sel == 0 ? 1 : 0;
+}
+
+}  // namespace bp

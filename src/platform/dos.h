@@ -37,16 +37,19 @@ constexpr int ENOPATH_DOS = 3;   // path not found
 constexpr int EACCES_DOS = 5;    // access denied
 constexpr int ENODEV_DOS = 15;   // invalid drive
 constexpr int ENOTSAM_DOS = 17;  // not same device
+constexpr int ENMFILE_DOS = 18;  // no more files
 constexpr int EINVAL_DOS = 19;   // invalid argument
 constexpr int EEXIST_DOS = 35;   // file exists
 
 int getdisk();                 // 0 = A
 int setdisk(int drive);        // makes drive current; returns the number of drives
 int getcurdir(int drive, char* dir);  // drive 0 = current, 1 = A
-int chdir(const char* path);
+int chdir(const char* path);  // changes that drive's directory, not the current drive
 void getdfree(unsigned char drive, dfree* df);  // drive 0 = current, 1 = A
 int findfirst(const char* pattern, ffblk* blk, int attrib);
 int findnext(ffblk* blk);
+// True size of an entry the search returned; ff_fsize stops at 0xFFFFFFFF.
+std::uint64_t ffblk_size(const ffblk& blk);
 int mkdir(const char* path);
 int rmdir(const char* path);
 int unlink(const char* path);

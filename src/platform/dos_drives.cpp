@@ -308,6 +308,7 @@ int getcurdir(int drive, char* dir) {
 
 int chdir(const char* path) {
     resolved r;
+    if (!path || !*path) return fail(ENOPATH_DOS);
     if (!resolve(path, r)) return -1;
     if (!r.found) return fail(ENOPATH_DOS);
     std::vector<std::string> comps = r.dir;

@@ -366,9 +366,7 @@ std::string dos_state_save() {
     out += std::string("current ") + static_cast<char>('A' + current_drive) + "\n";
     for (int d = 0; d < drive_count; ++d) {
         if (!drives[d].mounted) continue;
-        std::string cwd;
-        for (const std::string& c : drives[d].cwd) cwd += "/" + c;
-        if (cwd.empty()) cwd = "/";
+        std::string cwd = host_join("/", drives[d].cwd);
         out += std::string("drive ") + static_cast<char>('A' + d) + " " + encode(drives[d].root) +
                " " + encode(cwd) + "\n";
     }

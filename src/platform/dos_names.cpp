@@ -119,15 +119,21 @@ std::vector<dir_entry> assign_dos_names(std::vector<std::string> names) {
         std::string base = clean_part(rest.substr(0, dot), 6);
         std::string ext = dot == std::u32string_view::npos ? std::string{}
                                                            : clean_part(rest.substr(dot + 1), 3);
-        if (base.empty()) base = "_";
-        std::string stem = base + '.' + ext;
+        if (base.empty()) base.push_back('_');
+        std::string stem = base;
+        stem += '.';
+        stem += ext;
         unsigned n = next_n.count(stem) ? next_n[stem] : 1;
         std::string alias;
         for (;; ++n) {
-            std::string tail = "~" + std::to_string(n);
-            alias = base.substr(0, std::min(base.size(), 8 - std::min<std::size_t>(8, tail.size())));
+            std::string tail = std::to_string(n);
+            alias.assign(base, 0, std::min(base.size(), 7 - std::min<std::size_t>(7, tail.size())));
+            alias += '~';
             alias += tail;
-            if (!ext.empty()) alias += '.' + ext;
+            if (!ext.empty()) {
+                alias += '.';
+                alias += ext;
+            }
             if (taken.insert(alias).second) break;
         }
         next_n[stem] = n + 1;

@@ -1,6 +1,11 @@
 // The DOS personality: drives, directories and files of the host presented
 // as DOS presents a disk, with DOS-style results (0 or -1) and DOS-style
 // error numbers in errno. Names are code page 866, at most 63 characters.
+//
+// Host names that are valid 8.3 names show upper-cased; others show as
+// aliases NAME~N.EXT. Any case of a DOS name, an alias, or a host name given
+// in full finds the host entry. New names (mkdir, rename target, fopen
+// create) are made on the host as typed, case kept, converted to UTF-8.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -37,19 +42,33 @@ constexpr int ENOPATH_DOS = 3;   // path not found
 constexpr int EACCES_DOS = 5;    // access denied
 constexpr int ENODEV_DOS = 15;   // invalid drive
 constexpr int ENOTSAM_DOS = 17;  // not same device
+constexpr int ENMFILE_DOS = 18;  // no more files
 constexpr int EINVAL_DOS = 19;   // invalid argument
 constexpr int EEXIST_DOS = 35;   // file exists
 
 int getdisk();                 // 0 = A
-int setdisk(int drive);        // makes drive current; returns the number of drives
-int getcurdir(int drive, char* dir);  // drive 0 = current, 1 = A
+// Makes drive current (a drive that is not there is ignored, as on DOS);
+// returns the number of drive letters, 26.
+int setdisk(int drive);
+// Drive 0 = current, 1 = A. The directory is at most 60 characters, so that
+// "X:\" and it fit 63. A directory removed meanwhile gives -1 once and moves
+// the drive to its nearest existing parent.
+int getcurdir(int drive, char* dir);
+// Changes the named drive's directory, not the current drive; refuses a
+// directory that getcurdir could not give.
 int chdir(const char* path);
 void getdfree(unsigned char drive, dfree* df);  // drive 0 = current, 1 = A
+// "." and ".." first below a root, then DOS name order. "*" matches every
+// name, "NAME*" every extension too; a pattern without '*' or '.' only names
+// without extension. Only the returned entry is stat'ed.
 int findfirst(const char* pattern, ffblk* blk, int attrib);
-int findnext(ffblk* blk);
+int findnext(ffblk* blk);  // -1 with ENMFILE_DOS at the end
+// True size of an entry the search returned; ff_fsize stops at 0xFFFFFFFF.
+std::uint64_t ffblk_size(const ffblk& blk);
 int mkdir(const char* path);
 int rmdir(const char* path);
 int unlink(const char* path);
+// Never replaces an existing target (EACCES_DOS); ENOTSAM_DOS between drives.
 int rename(const char* oldname, const char* newname);
 int access(const char* path, int mode);
 // A file opened through DOS; its own type, so that calls never mix with the
@@ -67,8 +86,9 @@ char* itoa(int value, char* buf, int radix);
 // Sets up the drives from a BLUEPANEL_DRIVES text ("C=/;D=/mnt/usb"; empty
 // means "C=/") and makes launch_dir current; false with a message on error.
 bool dos_setup(const std::string& drives, const std::string& launch_dir, std::string& error);
-// Host path that a DOS path names (any case, aliases resolved); false when
-// it names nothing that can be reached.
+// Host path that a DOS path names (any case, aliases resolved). A last
+// component that does not exist gives the path it would be made under; false
+// when a directory on the way is missing or that name could not be made.
 bool dos_host_path(const char* dos_path, std::string& host);
 // Host path of the current directory of the current drive.
 std::string dos_host_cwd();

@@ -1,0 +1,272 @@
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/cp866.h"
+
+namespace bp::dosfs {
+
+unsigned char upper_866(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+    if (c >= 0xA0 && c <= 0xAF) return static_cast<unsigned char>(c - 0x20);  // а..п
+    if (c >= 0xE0 && c <= 0xEF) return static_cast<unsigned char>(c - 0x50);  // р..я
+    if (c >= 0xF0 && c <= 0xF7 && (c & 1)) return static_cast<unsigned char>(c - 1);  // ё є ї ў
+    return c;
+}
+
+std::string upper_866(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(upper_866(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool forbidden_in_name(unsigned char c) {
+    return c < 0x20 || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
+}
+
+bool valid_new_name(std::string_view s) {
+    if (s.empty() || s == "." || s == "..") return false;
+    for (unsigned char c : s)
+        if (forbidden_in_name(c)) return false;
+    return true;
+}
+
+namespace {
+
+// Bytes a short name may hold: printable ASCII but the forbidden ones, and the
+// Cyrillic letters. Box drawing and the like push a name to an alias.
+bool short_name_byte(unsigned char c) {
+    if (c <= 0x20 || c == 0x7F || c == '.') return false;
+    if (c < 0x80) return !forbidden_in_name(c);
+    return c <= 0xAF || (c >= 0xE0 && c <= 0xF7);
+}
+
+bool valid_83(std::string_view s) {
+    std::size_t dot = s.find('.');
+    std::string_view base = s.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1);
+    if (base.empty() || base.size() > 8) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    for (unsigned char c : base)
+        if (!short_name_byte(c)) return false;
+    for (unsigned char c : ext)
+        if (!short_name_byte(c)) return false;
+    return true;
+}
+
+// One part of an alias: spaces and dots dropped, what DOS cannot hold
+// becomes '_', upper case, at most max characters.
+std::string clean_part(std::u32string_view part, std::size_t max) {
+    std::string out;
+    for (char32_t c : part) {
+        if (out.size() == max) break;
+        if (c == U' ' || c == U'.') continue;
+        int b = cp866_from_unicode(c);
+        if (b < 0 || !short_name_byte(static_cast<unsigned char>(b)))
+            out += '_';
+        else
+            out += static_cast<char>(upper_866(static_cast<unsigned char>(b)));
+    }
+    return out;
+}
+
+std::u32string decode(std::string_view utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) out += utf8_next(utf8, i);
+    return out;
+}
+
+}  // namespace
+
+std::string plain_dos_name(std::string_view host) {
+    std::string s;
+    if (!utf8_to_cp866(host, s) || !valid_83(s)) return {};
+    return upper_866(s);
+}
+
+std::vector<dir_entry> assign_dos_names(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::vector<dir_entry> out(names.size());
+    std::unordered_set<std::string> taken;
+    std::vector<std::size_t> need_alias;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out[i].host = std::move(names[i]);
+        std::string plain = plain_dos_name(out[i].host);
+        if (!plain.empty() && taken.insert(plain).second)
+            out[i].dos = std::move(plain);
+        else
+            need_alias.push_back(i);
+    }
+    // Aliases come second, so that none of them takes a name a plain entry has.
+    // The counter per stem keeps a directory of many similar long names linear.
+    std::unordered_map<std::string, unsigned> next_n;
+    for (std::size_t i : need_alias) {
+        std::u32string name = decode(out[i].host);
+        std::size_t lead = name.find_first_not_of(U'.');
+        std::u32string_view rest = lead == std::u32string::npos
+                                       ? std::u32string_view{}
+                                       : std::u32string_view(name).substr(lead);
+        std::size_t dot = rest.rfind(U'.');
+        std::string base = clean_part(rest.substr(0, dot), 6);
+        std::string ext = dot == std::u32string_view::npos ? std::string{}
+                                                           : clean_part(rest.substr(dot + 1), 3);
+        if (base.empty()) base.push_back('_');
+        std::string stem = base;
+        stem += '.';
+        stem += ext;
+        unsigned n = next_n.count(stem) ? next_n[stem] : 1;
+        std::string alias;
+        for (;; ++n) {
+            std::string tail = std::to_string(n);
+            alias.assign(base, 0, std::min(base.size(), 7 - std::min<std::size_t>(7, tail.size())));
+            alias += '~';
+            alias += tail;
+            if (!ext.empty()) {
+                alias += '.';
+                alias += ext;
+            }
+            if (taken.insert(alias).second) break;
+        }
+        next_n[stem] = n + 1;
+        out[i].dos = std::move(alias);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const dir_entry& a, const dir_entry& b) { return a.dos < b.dos; });
+    return out;
+}
+
+namespace {
+
+struct cached_listing {
+    timespec mtime;
+    dev_t dev;
+    ino_t ino;
+    std::shared_ptr<const dir_listing> listing;
+};
+
+std::map<std::string, cached_listing>& cache() {
+    static std::map<std::string, cached_listing> c;
+    return c;
+}
+
+constexpr std::size_t cache_limit = 64;
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
+    struct stat st;
+    if (::stat(host_dir.c_str(), &st) != 0) return nullptr;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return nullptr;
+    }
+    auto& c = cache();
+    auto hit = c.find(host_dir);
+    if (hit != c.end() && hit->second.dev == st.st_dev && hit->second.ino == st.st_ino &&
+        same_time(hit->second.mtime, st.st_mtim))
+        return hit->second.listing;
+
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    DIR* d = ::opendir(host_dir.c_str());
+    if (!d) return nullptr;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    auto listing = std::make_shared<dir_listing>();
+    listing->entries = assign_dos_names(std::move(names));
+
+    // A change within the file system's clock tick may leave the mtime as it
+    // was; only a directory untouched for a while is safe to trust by mtime.
+    if (st.st_mtim.tv_sec + 2 < now.tv_sec) {
+        if (c.size() >= cache_limit) c.clear();
+        c[host_dir] = {st.st_mtim, st.st_dev, st.st_ino, listing};
+    } else if (hit != c.end()) {
+        c.erase(hit);
+    }
+    return listing;
+}
+
+void forget_listings() { cache().clear(); }
+
+const dir_entry* find_entry(const dir_listing& dir, std::string_view typed) {
+    std::string key = upper_866(typed);
+    // DOS reads "NAME." as "NAME".
+    if (key.size() > 1 && key.back() == '.' && key != "..") key.pop_back();
+    auto it = std::lower_bound(dir.entries.begin(), dir.entries.end(), key,
+                               [](const dir_entry& e, const std::string& k) { return e.dos < k; });
+    if (it != dir.entries.end() && it->dos == key) return &*it;
+
+    // A long name given in full, as the command interpreter may pass it.
+    std::string utf8 = cp866_to_utf8(typed);
+    if (const dir_entry* e = find_host(dir, utf8)) return e;
+    std::string host_866;
+    for (const dir_entry& e : dir.entries)
+        if (utf8_to_cp866(e.host, host_866) && upper_866(host_866) == upper_866(typed)) return &e;
+    return nullptr;
+}
+
+const dir_entry* find_host(const dir_listing& dir, std::string_view host) {
+    for (const dir_entry& e : dir.entries)
+        if (e.host == host) return &e;
+    return nullptr;
+}
+
+pattern make_pattern(std::string_view p) {
+    pattern out;
+    std::memset(out.name, ' ', sizeof out.name);
+    std::string up = upper_866(p);
+    std::size_t dot = up.find('.');
+    auto fill = [&](std::string_view part, int at, int width) {
+        for (int i = 0; i < width && i < static_cast<int>(part.size()); ++i) {
+            if (part[i] == '*') {
+                for (int k = i; k < width; ++k) out.name[at + k] = '?';
+                return;
+            }
+            out.name[at + i] = part[i];
+        }
+    };
+    if (dot == std::string::npos) {
+        fill(up, 0, 8);
+        // "*" and "NAME*" reach every extension; a name without '*' none.
+        if (!up.empty() && up.back() == '*') fill("*", 8, 3);
+    } else {
+        fill(std::string_view(up).substr(0, dot), 0, 8);
+        fill(std::string_view(up).substr(dot + 1), 8, 3);
+    }
+    return out;
+}
+
+bool matches(const pattern& p, std::string_view name) {
+    char field[11];
+    std::memset(field, ' ', sizeof field);
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    std::copy_n(base.begin(), std::min<std::size_t>(8, base.size()), field);
+    std::copy_n(ext.begin(), std::min<std::size_t>(3, ext.size()), field + 8);
+    for (int i = 0; i < 11; ++i) {
+        if (p.name[i] == '?') continue;
+        if (p.name[i] != static_cast<char>(upper_866(static_cast<unsigned char>(field[i]))))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace bp::dosfs

@@ -1,0 +1,307 @@
+// The directory search over real host directories: names, aliases,
+// attributes, order, times and sizes.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "dos_fixture.h"
+#include "platform/dos_names.h"
+
+namespace bp::test {
+namespace {
+
+struct name_case {
+    const char* host;
+    bool is_dir;
+    const char* dos;  // UTF-8 form of the expected DOS name
+    unsigned attrib;
+};
+
+// One directory holding every kind of name, so that aliases are checked for
+// uniqueness against each other and against real short names.
+const name_case name_cases[] = {
+    {"readme.txt", false, "README.TXT", 0x20},
+    {"Makefile", false, "MAKEFILE", 0x20},
+    {"verylongname.txt", false, "VERYLO~2.TXT", 0x20},  // ~1 is a real name below
+    {"verylo~1.txt", false, "VERYLO~1.TXT", 0x20},
+    {"archive.tar.gz", false, "ARCHIV~1.GZ", 0x20},
+    {"a+b.txt", false, "A_B~1.TXT", 0x20},
+    {"my file.txt", false, "MYFILE~1.TXT", 0x20},
+    {"page.html", false, "PAGE~1.HTM", 0x20},
+    {"longname1.txt", false, "LONGNA~1.TXT", 0x20},
+    {"longname2.txt", false, "LONGNA~2.TXT", 0x20},
+    {"Notes", false, "NOTES", 0x20},  // case twins: the first in host order keeps the name
+    {"notes", false, "NOTES~1", 0x20},
+    {"Отчёт.txt", false, "ОТЧЁТ.TXT", 0x20},
+    {"日本.txt", false, "__~1.TXT", 0x20},
+    {"trail.", false, "TRAIL~1", 0x20},
+    {".profile", false, "PROFIL~1", 0x22},
+    {"subdir", true, "SUBDIR", 0x10},
+    {".git", true, "GIT~1", 0x12},
+};
+
+class dos_names_on_disk : public ::testing::Test {
+protected:
+    temp_tree t;
+    void SetUp() override {
+        for (const name_case& c : name_cases) {
+            if (c.is_dir)
+                t.dir(c.host);
+            else
+                t.file(c.host, "x");
+        }
+        mount(t);
+    }
+};
+
+TEST_F(dos_names_on_disk, every_host_name_gets_its_dos_name_and_attributes) {
+    std::vector<found> all = search_all("*.*", 0x37);
+    ASSERT_EQ(all.size(), std::size(name_cases));
+    for (const name_case& c : name_cases) {
+        auto it = std::find_if(all.begin(), all.end(), [&](const found& f) { return f.name == c.dos; });
+        ASSERT_NE(it, all.end()) << c.host << " should show as " << c.dos;
+        EXPECT_EQ(it->attrib, c.attrib) << c.host;
+        EXPECT_EQ(it->size, c.is_dir ? 0u : 1u) << c.host;
+    }
+}
+
+TEST_F(dos_names_on_disk, every_dos_name_finds_its_host_entry_in_any_case) {
+    for (const name_case& c : name_cases) {
+        std::string dos;
+        ASSERT_TRUE(utf8_to_cp866(c.dos, dos));
+        std::string lower = dos;
+        for (char& ch : lower)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        for (const std::string& given : {dos, lower, "C:\\" + dos, std::string("\\") + lower}) {
+            std::string host;
+            ASSERT_TRUE(dos_host_path(given.c_str(), host)) << given;
+            EXPECT_EQ(host, t.path(c.host)) << given;
+            EXPECT_EQ(access(given.c_str(), 0), 0) << given;
+        }
+    }
+    // Lower-case Cyrillic reaches the upper-case DOS name.
+    std::string host;
+    ASSERT_TRUE(dos_host_path("отчёт.txt"_866, host));
+    EXPECT_EQ(host, t.path("Отчёт.txt"));
+}
+
+TEST_F(dos_names_on_disk, hidden_entries_are_left_out_of_the_readers_search) {
+    std::vector<std::string> names = names_of(search_all("*.*", 0x34));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PROFIL~1"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "GIT~1"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "SUBDIR"), 1);
+    EXPECT_EQ(names.size(), std::size(name_cases) - 2);
+}
+
+TEST(dos_names, aliases_depend_only_on_the_set_of_names) {
+    std::vector<std::string> a = {"zeta long name", "alpha long name", "alpha-long-name", "ALPHA"};
+    std::vector<std::string> b = {"ALPHA", "alpha-long-name", "zeta long name", "alpha long name"};
+    auto la = dosfs::assign_dos_names(a), lb = dosfs::assign_dos_names(b);
+    ASSERT_EQ(la.size(), lb.size());
+    for (std::size_t i = 0; i < la.size(); ++i) {
+        EXPECT_EQ(la[i].host, lb[i].host);
+        EXPECT_EQ(la[i].dos, lb[i].dos);
+    }
+}
+
+TEST(dos_names, many_similar_long_names_get_distinct_aliases_of_at_most_12_chars) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12000; ++i) names.push_back("longfilename_" + std::to_string(i) + ".text");
+    auto listing = dosfs::assign_dos_names(names);
+    std::vector<std::string> dos;
+    for (const auto& e : listing) {
+        EXPECT_LE(e.dos.size(), 12u) << e.dos;
+        dos.push_back(e.dos);
+    }
+    std::sort(dos.begin(), dos.end());
+    EXPECT_EQ(std::adjacent_find(dos.begin(), dos.end()), dos.end());
+    EXPECT_EQ(dos.front(), "LONGFI~1.TEX");
+}
+
+TEST(dos_patterns, match_the_dos_way) {
+    struct row {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } rows[] = {
+        {"*.*", "README.TXT", true},  {"*.*", "MAKEFILE", true},   {"*.*", "..", true},
+        {"*", "README.TXT", true},    {"*", "MAKEFILE", true},     {"*.TXT", "README.TXT", true},
+        {"*.txt", "README.TXT", true}, {"*.TXT", "MAKEFILE", false}, {"R?ADME.*", "README.TXT", true},
+        {"R*.T?T", "README.TXT", true}, {"A*", "README.TXT", false}, {"README", "README.TXT", false},
+        {"README", "README", true},   {"*.", "MAKEFILE", true},    {"*.", "README.TXT", false},
+        {"??????.TXT", "README.TXT", true}, {"?????.TXT", "README.TXT", false},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(dosfs::matches(dosfs::make_pattern(r.pattern), r.name), r.match)
+            << r.pattern << " vs " << r.name;
+}
+
+TEST(dos_search, subdirectory_lists_dot_entries_first_then_name_order) {
+    temp_tree t;
+    t.dir("sub");
+    for (const char* n : {"zz.txt", "b", "A.TXT", "mid", "Я.txt", "c.dir"}) t.file(std::string("sub/") + n);
+    t.dir("sub/inner");
+    t.file("top.txt");
+    mount(t);
+
+    std::vector<std::string> expect = {".", "..", "A.TXT", "B", "C.DIR", "INNER", "MID", "ZZ.TXT", "Я.TXT"};
+    EXPECT_EQ(names_of(search_all("C:\\SUB\\*.*", 0x34)), expect);
+    ASSERT_EQ(chdir("sub"), 0);
+    EXPECT_EQ(names_of(search_all("*.*", 0x34)), expect);
+    // Without the directory bit neither the dots nor directories come.
+    EXPECT_EQ(names_of(search_all("*.*", 0x20)),
+              (std::vector<std::string>{"A.TXT", "B", "C.DIR", "MID", "ZZ.TXT", "Я.TXT"}));
+    // The root has no dot entries.
+    EXPECT_EQ(names_of(search_all("\\*.*", 0x34)), (std::vector<std::string>{"SUB", "TOP.TXT"}));
+}
+
+TEST(dos_search, attributes_select_what_comes) {
+    temp_tree t;
+    t.file("plain.txt", "abc");
+    t.file("locked.txt", "abc");
+    ::chmod(t.path("locked.txt").c_str(), 0444);
+    t.file(".hidden");
+    t.dir("folder");
+    t.dir(".hdir");
+    ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("folder", t.path("dirlink").c_str()), 0);
+    ASSERT_EQ(::symlink("plain.txt", t.path("filelink").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", t.path("broken").c_str()), 0);
+    mount(t);
+
+    std::vector<found> all = search_all("*.*", 0x37);
+    std::vector<found> expect = {
+        {"BROKEN", 0x20, 0},   {"DIRLINK", 0x10, 0},  {"FILELINK", 0x20, 3}, {"FOLDER", 0x10, 0},
+        {"HDIR~1", 0x12, 0},   {"HIDDEN~1", 0x22, 0}, {"LOCKED.TXT", 0x21, 3}, {"PIPE", 0x04, 0},
+        {"PLAIN.TXT", 0x20, 3},
+    };
+    EXPECT_EQ(all, expect);
+
+    struct row {
+        int attrib;
+        std::vector<std::string> names;
+    } rows[] = {
+        {0x00, {"BROKEN", "FILELINK", "LOCKED.TXT", "PLAIN.TXT"}},
+        {0x21, {"BROKEN", "FILELINK", "LOCKED.TXT", "PLAIN.TXT"}},
+        {0x10, {"BROKEN", "DIRLINK", "FILELINK", "FOLDER", "LOCKED.TXT", "PLAIN.TXT"}},
+        {0x34, {"BROKEN", "DIRLINK", "FILELINK", "FOLDER", "LOCKED.TXT", "PIPE", "PLAIN.TXT"}},
+        {0x02, {"BROKEN", "FILELINK", "HIDDEN~1", "LOCKED.TXT", "PLAIN.TXT"}},
+    };
+    for (const row& r : rows) EXPECT_EQ(names_of(search_all("*.*", r.attrib)), r.names) << r.attrib;
+}
+
+TEST(dos_search, times_are_packed_in_local_time_and_clamped) {
+    temp_tree t;
+    struct row {
+        const char* name;
+        int year, mon, day, hour, min, sec;
+        std::uint16_t ftime, fdate;
+    } rows[] = {
+        {"A", 2000, 6, 15, 13, 45, 31, 13 << 11 | 45 << 5 | 15, 20 << 9 | 6 << 5 | 15},
+        {"B", 1980, 1, 1, 0, 0, 0, 0, 0 << 9 | 1 << 5 | 1},
+        {"C", 1975, 3, 3, 10, 0, 0, 0, 0 << 9 | 1 << 5 | 1},
+        {"D", 2107, 12, 31, 23, 59, 59, 23 << 11 | 59 << 5 | 29, 127 << 9 | 12 << 5 | 31},
+        {"E", 2200, 7, 1, 12, 0, 0, 23 << 11 | 59 << 5 | 29, 127 << 9 | 12 << 5 | 31},
+    };
+    for (const row& r : rows) {
+        t.file(r.name);
+        std::tm tm{};
+        tm.tm_year = r.year - 1900;
+        tm.tm_mon = r.mon - 1;
+        tm.tm_mday = r.day;
+        tm.tm_hour = r.hour;
+        tm.tm_min = r.min;
+        tm.tm_sec = r.sec;
+        tm.tm_isdst = -1;
+        timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, t.path(r.name).c_str(), times, 0), 0) << r.name;
+    }
+    mount(t);
+    ffblk b{};
+    std::size_t i = 0;
+    for (int rc = findfirst("*.*", &b, 0x34); rc == 0; rc = findnext(&b), ++i) {
+        ASSERT_LT(i, std::size(rows));
+        EXPECT_STREQ(b.ff_name, rows[i].name);
+        EXPECT_EQ(+b.ff_ftime, rows[i].ftime) << rows[i].name;
+        EXPECT_EQ(+b.ff_fdate, rows[i].fdate) << rows[i].name;
+    }
+    EXPECT_EQ(i, std::size(rows));
+}
+
+TEST(dos_search, a_file_of_4_gib_or_more_keeps_its_true_size) {
+    temp_tree t;
+    const std::uint64_t big = 5ull << 30;
+    t.file("big.bin");
+    if (::truncate(t.path("big.bin").c_str(), static_cast<off_t>(big)) != 0)
+        GTEST_SKIP() << "the file system refuses a sparse 5 GiB file";
+    t.file("small.bin", "12345");
+    mount(t);
+    ffblk b{};
+    ASSERT_EQ(findfirst("BIG.BIN", &b, 0), 0);
+    EXPECT_EQ(ffblk_size(b), big);
+    EXPECT_EQ(static_cast<std::uint32_t>(b.ff_fsize), 0xFFFFFFFFu);
+    ASSERT_EQ(findfirst("small.bin", &b, 0), 0);
+    EXPECT_EQ(+b.ff_fsize, 5);
+    EXPECT_EQ(ffblk_size(b), 5u);
+}
+
+TEST(dos_search, the_search_goes_on_from_a_copy_of_the_record) {
+    temp_tree t;
+    for (const char* n : {"a", "b", "c"}) t.file(n);
+    mount(t);
+    ffblk first{};
+    ASSERT_EQ(findfirst("*.*", &first, 0), 0);
+    ffblk copy = first;  // the reader copies the record whole, then goes on with it
+    std::memset(&first, 0x55, sizeof first);
+    ASSERT_EQ(findnext(&copy), 0);
+    EXPECT_STREQ(copy.ff_name, "B");
+    ASSERT_EQ(findnext(&copy), 0);
+    EXPECT_STREQ(copy.ff_name, "C");
+    EXPECT_EQ(findnext(&copy), -1);
+    EXPECT_EQ(errno, ENMFILE_DOS);
+    EXPECT_EQ(findnext(&copy), -1);  // an ended search stays ended
+    EXPECT_EQ(findnext(&first), -1);  // garbage is no search
+}
+
+TEST(dos_search, failures_give_dos_errors) {
+    temp_tree t;
+    t.file("only.txt");
+    mount(t);
+    ffblk b{};
+    EXPECT_EQ(findfirst("*.BAS", &b, 0x34), -1);
+    EXPECT_EQ(errno, ENOENT_DOS);
+    EXPECT_EQ(findfirst("NODIR\\*.*", &b, 0x34), -1);
+    EXPECT_EQ(errno, ENOPATH_DOS);
+    EXPECT_EQ(findfirst("Q:\\*.*", &b, 0x34), -1);
+    EXPECT_EQ(errno, ENOPATH_DOS);
+}
+
+TEST(dos_search, a_directory_changed_since_the_last_search_is_read_anew) {
+    temp_tree t;
+    t.file("one");
+    // An old directory is served from the cache until its mtime moves.
+    timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, t.root.c_str(), old, 0), 0);
+    mount(t);
+    EXPECT_EQ(names_of(search_all("*.*", 0x34)), std::vector<std::string>{"ONE"});
+    t.file("two");
+    EXPECT_EQ(names_of(search_all("*.*", 0x34)), (std::vector<std::string>{"ONE", "TWO"}));
+    // Changed again within one clock tick of the file system (the mtime put
+    // back shows it): the mtime cannot tell, so the listing of a directory
+    // touched just now must not have been kept.
+    struct stat st;
+    ASSERT_EQ(::stat(t.root.c_str(), &st), 0);
+    t.file("three");
+    timespec same[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, t.root.c_str(), same, 0), 0);
+    EXPECT_EQ(names_of(search_all("*.*", 0x34)), (std::vector<std::string>{"ONE", "THREE", "TWO"}));
+}
+
+}  // namespace
+}  // namespace bp::test

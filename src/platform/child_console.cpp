@@ -266,6 +266,9 @@ void child_says(const char* text) {
     for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGHUP, SIGTERM,
                     SIGWINCH, SIGALRM})
         ::signal(sig, SIG_DFL);
+    // The shell's own descriptors (its terminal above all) are not the child's.
+    if (::close_range(3, ~0U, 0) != 0)
+        for (long fd = 3, top = ::sysconf(_SC_OPEN_MAX); fd < top; ++fd) ::close(static_cast<int>(fd));
     if (*cwd && ::chdir(cwd) != 0) {
         child_says("Invalid directory\n");
         ::_exit(127);
@@ -407,7 +410,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
             if (got > 0) {
                 if (to_child.size() + static_cast<std::size_t>(got) <= max_pending_input)
                     to_child.append(buf, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 input_fd = -1;  // the terminal went away; the child runs on without keys
             }
         }

@@ -233,6 +233,25 @@ TEST_F(ChildConsole, TerminalInputGoesToTheChildRawAndCtrlCStopsOnlyIt) {
     close(pipe_fds[0]);
 }
 
+TEST_F(ChildConsole, TerminalQueriesAreAnswered) {
+    // Full-screen programs ask where the cursor is; the answer comes back
+    // through the pty as a terminal would give it.
+    gotoxy(1, 3);
+    ASSERT_EQ(sh("stty -icanon -echo min 1; printf '\\033[6n'; r=$(timeout --foreground 3 dd bs=1 count=6 2>/dev/null);"
+                 "stty sane; printf '%s\\n' \"$r\" | tr '\\033' E"),
+              0);
+    EXPECT_EQ(trimmed(screen_text(3)), "E[3;1R");
+}
+
+TEST_F(ChildConsole, TheShellsDescriptorsAreNotInherited) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);  // not close-on-exec
+    ASSERT_EQ(sh("ls /proc/$$/fd | tr '\\n' ' '"), 0);
+    EXPECT_EQ(trimmed(screen_text(1)), "0 1 2");
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+}
+
 TEST_F(ChildConsole, AnEndOfTerminalInputDoesNotStopTheChild) {
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);

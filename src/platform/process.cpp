@@ -171,6 +171,10 @@ std::vector<std::string> choose_editor(const char* visual, const char* editor,
 
 int system(const char* cmd) {
     std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self_directory());
+    // COMSPEC may name the interpreter the DOS way, as a DOS user sets it.
+    std::string host;
+    if (!interpreter.empty() && !is_executable_file(interpreter) && dos_host_path(interpreter.c_str(), host))
+        interpreter = host;
     if (!cmd) return interpreter.empty() ? 0 : 1;
     if (std::strlen(cmd) > max_command || interpreter.empty()) return -1;
 

@@ -179,6 +179,12 @@ TEST_F(Process, SystemCommandTexts) {
     }
 }
 
+TEST_F(Process, ComspecMayBeADosName) {
+    ::setenv("COMSPEC", "interp", 1);  // found through the DOS personality
+    EXPECT_EQ(system("ver"), 5);
+    EXPECT_EQ(trimmed(screen_text(1)), "2:/C ver");
+}
+
 TEST_F(Process, SystemWithoutAnyInterpreterFails) {
     ::unsetenv("COMSPEC");
     // The test program has no interpreter standing beside it.

@@ -1,0 +1,438 @@
+#include "platform/child_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+extern char** environ;
+
+namespace bp {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A busy child is drawn at most this often; a pause in its output draws at once.
+constexpr milliseconds batch_period{16};
+// How often a quiet child is asked whether it has ended.
+constexpr milliseconds exit_poll_period{50};
+// After the child has ended, output that keeps coming (a daemon it left on
+// the terminal) is not waited for beyond this silence.
+constexpr milliseconds drain_silence{50};
+// ... and not beyond this at all, however chatty it is.
+constexpr milliseconds drain_limit{1000};
+// Keys and terminal replies waiting for a child that does not read them.
+constexpr std::size_t max_pending_input = 64 * 1024;
+
+// ANSI numbers its colours red = 1, blue = 4; the PC the other way round.
+// The swap is its own inverse, so it serves both directions.
+constexpr int ansi_pc_swap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct rgb_value {
+    int r, g, b;
+};
+constexpr rgb_value pc_palette[16] = {
+    {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+};
+
+int nearest_pc_colour(int r, int g, int b) {
+    int best = 0;
+    long best_d = -1;
+    for (int i = 0; i < 16; ++i) {
+        long dr = r - pc_palette[i].r, dg = g - pc_palette[i].g, db = b - pc_palette[i].b;
+        long d = dr * dr + dg * dg + db * db;
+        if (best_d < 0 || d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int pc_colour(const VTermScreen* screen, VTermColor c, int default_colour) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return default_colour;
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16)
+        return ansi_pc_swap[c.indexed.idx & 7] | (c.indexed.idx & 8);
+    vterm_screen_convert_color_to_rgb(screen, &c);
+    return nearest_pc_colour(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+unsigned char cell_attribute(const VTermScreen* screen, const VTermScreenCell& cell) {
+    int fg = pc_colour(screen, cell.fg, 0x7);
+    int bg = pc_colour(screen, cell.bg, 0x0);
+    if (cell.attrs.bold) fg |= 8;
+    if (cell.attrs.reverse) std::swap(fg, bg);
+    return static_cast<unsigned char>(bg << 4 | fg);
+}
+
+// The adapter's pictures of the control range, looked up in reverse.
+const std::unordered_map<char32_t, unsigned char>& low_glyph_bytes() {
+    static const auto table = [] {
+        std::unordered_map<char32_t, unsigned char> t;
+        for (int b = 1; b < 32; ++b) t[cp866_glyph[b]] = static_cast<unsigned char>(b);
+        t[cp866_glyph[127]] = 127;
+        return t;
+    }();
+    return table;
+}
+
+unsigned char cell_byte(std::uint32_t c) {
+    if (c == 0 || c == 0xFFFFFFFFu) return ' ';  // empty, or the right half of a wide character
+    int b = cp866_from_unicode(c);
+    if (b >= 0x20) return static_cast<unsigned char>(b);
+    auto it = low_glyph_bytes().find(c);
+    return it == low_glyph_bytes().end() ? '?' : it->second;
+}
+
+// The select-graphic-rendition text that gives a PC attribute back, through
+// the first 16 palette entries so that the colours come back exactly.
+void append_sgr(std::string& out, unsigned char attr) {
+    if (attr == 0x07) {
+        out += "\x1b[0m";
+        return;
+    }
+    int fg = attr & 0xF, bg = attr >> 4;
+    out += "\x1b[0;38;5;" + std::to_string(ansi_pc_swap[fg & 7] | (fg & 8)) + ";48;5;" +
+           std::to_string(ansi_pc_swap[bg & 7] | (bg & 8)) + "m";
+}
+
+std::string cursor_to(int col, int row) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+struct vterm_free_deleter {
+    void operator()(VTerm* vt) const { vterm_free(vt); }
+};
+
+// The child's terminal: the emulator's screen and what of it has changed
+// since it was last put into the video buffer.
+class child_screen {
+public:
+    child_screen() : vt_(vterm_new(screen_rows, screen_cols)) {
+        vterm_set_utf8(vt_.get(), 1);
+        screen_ = vterm_obtain_screen(vt_.get());
+        static const VTermScreenCallbacks callbacks = {
+            &child_screen::on_damage, nullptr, &child_screen::on_movecursor,
+            &child_screen::on_settermprop, &child_screen::on_bell, nullptr, nullptr, nullptr,
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks, this);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_state_set_bold_highbright(vterm_obtain_state(vt_.get()), 0);
+        vterm_screen_reset(screen_, 1);
+        vterm_output_set_callback(vt_.get(), &child_screen::on_output, this);
+    }
+
+    // The child starts on the screen as it is, with the cursor where the
+    // console left it, so that its output continues there and scrolls it.
+    void load_video_buffer() {
+        std::string s;
+        for (int row = 0; row < screen_rows; ++row) {
+            s += cursor_to(0, row);
+            int attr = -1;
+            for (int col = 0; col < screen_cols; ++col) {
+                const texel_struct& t = (*screen_ptr)[row][col];
+                if (t.attr != attr) append_sgr(s, t.attr);
+                attr = t.attr;
+                append_utf8(s, cp866_glyph[t.ch]);
+            }
+        }
+        int col, row;
+        console_cursor(col, row);
+        s += "\x1b[0m" + cursor_to(col, row);
+        write(s);
+        // The load itself changed nothing on the screen.
+        dirty_from_ = screen_rows;
+        dirty_to_ = -1;
+    }
+
+    void write(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+
+    bool dirty() const { return dirty_from_ <= dirty_to_; }
+
+    // Puts the changed rows into the video buffer and the cursor on the console.
+    void copy_to_video_buffer(bool all_rows) {
+        vterm_screen_flush_damage(screen_);
+        int from = all_rows ? 0 : dirty_from_, to = all_rows ? screen_rows - 1 : dirty_to_;
+        VTermScreenCell cell;
+        for (int row = from; row <= to; ++row) {
+            for (int col = 0; col < screen_cols; ++col) {
+                vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+                (*screen_ptr)[row][col] = {cell_byte(cell.chars[0]), cell_attribute(screen_, cell)};
+            }
+        }
+        dirty_from_ = screen_rows;
+        dirty_to_ = -1;
+        console_set_cursor(std::min(cursor_.col, screen_cols - 1), std::min(cursor_.row, screen_rows - 1));
+    }
+
+    // A child that ends on its alternate screen leaves the user the normal
+    // one, as the terminal would once the program is gone.
+    void leave_alternate_screen() {
+        if (altscreen_) write("\x1b[?1049l");
+    }
+
+    std::string& replies() { return replies_; }
+
+private:
+    static int on_damage(VTermRect rect, void* user) {
+        auto* self = static_cast<child_screen*>(user);
+        self->dirty_from_ = std::min(self->dirty_from_, rect.start_row);
+        self->dirty_to_ = std::max(self->dirty_to_, rect.end_row - 1);
+        return 1;
+    }
+    static int on_movecursor(VTermPos pos, VTermPos, int, void* user) {
+        static_cast<child_screen*>(user)->cursor_ = pos;
+        return 1;
+    }
+    static int on_settermprop(VTermProp prop, VTermValue* val, void* user) {
+        if (prop == VTERM_PROP_ALTSCREEN) static_cast<child_screen*>(user)->altscreen_ = val->boolean;
+        return 1;
+    }
+    static int on_bell(void*) {
+        putch(7);
+        return 1;
+    }
+    // Answers the terminal gives the child (cursor reports, device attributes).
+    static void on_output(const char* s, std::size_t len, void* user) {
+        auto& r = static_cast<child_screen*>(user)->replies_;
+        if (r.size() + len <= max_pending_input) r.append(s, len);
+    }
+
+    std::unique_ptr<VTerm, vterm_free_deleter> vt_;
+    VTermScreen* screen_ = nullptr;
+    int dirty_from_ = screen_rows, dirty_to_ = -1;
+    VTermPos cursor_{0, 0};
+    bool altscreen_ = false;
+    std::string replies_;
+};
+
+// The environment the child gets: ours, with the terminal's name and size
+// made to fit the pseudo-terminal, and the caller's additions on top.
+std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
+    auto overridden = [&](std::string_view entry) {
+        std::string_view name = entry.substr(0, entry.find('='));
+        if (name == "TERM" || name == "COLUMNS" || name == "LINES") return true;
+        for (const auto& e : extra)
+            if (std::string_view(e).substr(0, e.find('=')) == name) return true;
+        return false;
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!overridden(*e)) env.emplace_back(*e);
+    env.emplace_back("TERM=xterm-256color");
+    for (const auto& e : extra) env.push_back(e);
+    return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& v) {
+    std::vector<char*> out;
+    for (auto& s : v) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+void child_says(const char* text) {
+    ssize_t ignored = ::write(STDOUT_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+// In the forked child: signals as a fresh program expects them (the shell
+// may ignore or block some), then the program itself.
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* cwd) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGHUP, SIGTERM,
+                    SIGWINCH, SIGALRM})
+        ::signal(sig, SIG_DFL);
+    // The shell's own descriptors (its terminal above all) are not the child's.
+    if (::close_range(3, ~0U, 0) != 0)
+        for (long fd = 3, top = ::sysconf(_SC_OPEN_MAX); fd < top; ++fd) ::close(static_cast<int>(fd));
+    if (*cwd && ::chdir(cwd) != 0) {
+        child_says("Invalid directory\n");
+        ::_exit(127);
+    }
+    ::execve(argv[0], argv, envp);
+    child_says("Bad command or file name\n");
+    ::_exit(127);
+}
+
+int exit_status(int wait_status) {
+    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+    return -1;
+}
+
+class fd_closer {
+public:
+    explicit fd_closer(int fd) : fd_(fd) {}
+    ~fd_closer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    fd_closer(const fd_closer&) = delete;
+    fd_closer& operator=(const fd_closer&) = delete;
+
+private:
+    int fd_;
+};
+
+// Tells the front end that the terminal is the child's, and gives it back
+// however the run ends.
+class terminal_lent {
+public:
+    explicit terminal_lent(front_end* f) : front_(f) {
+        if (front_) front_->child_running(true);
+    }
+    ~terminal_lent() {
+        if (front_) front_->child_running(false);
+    }
+    terminal_lent(const terminal_lent&) = delete;
+    terminal_lent& operator=(const terminal_lent&) = delete;
+
+private:
+    front_end* front_;
+};
+
+int poll_timeout(clock_type::time_point deadline, clock_type::time_point now) {
+    if (deadline <= now) return 0;
+    return static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count());
+}
+
+}  // namespace
+
+int run_child(const std::vector<std::string>& argv, const std::string& cwd,
+              const std::vector<std::string>& extra_env) {
+    if (argv.empty()) return -1;
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> args = argv, env = child_environment(extra_env);
+    std::vector<char*> c_args = c_strings(args), c_env = c_strings(env);
+
+    child_screen term;
+    term.load_video_buffer();
+
+    winsize size{};
+    size.ws_row = screen_rows;
+    size.ws_col = screen_cols;
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        cputs("Cannot start the program\r\n");
+        return -1;
+    }
+    if (pid == 0) exec_child(c_args.data(), c_env.data(), cwd.c_str());
+
+    fd_closer master_closer(master);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    front_end* front = current_front_end();
+    terminal_lent lent(front);
+    int input_fd = front ? front->raw_input_fd() : -1;
+
+    bool exited = false, master_open = true;
+    int wait_status = 0;
+    std::string& to_child = term.replies();  // keys join the terminal's replies
+    auto last_flush = clock_type::now(), last_output = last_flush, last_exit_check = last_flush;
+    auto exit_time = last_flush;
+    char buf[16384];
+
+    for (;;) {
+        auto now = clock_type::now();
+        if (!exited && (!master_open || now - last_exit_check >= exit_poll_period)) {
+            last_exit_check = now;
+            // With the terminal closed there is nothing left to read: just wait.
+            pid_t r = ::waitpid(pid, &wait_status, master_open ? WNOHANG : 0);
+            if (r == pid || (r < 0 && errno != EINTR)) exited = true;
+            if (exited) {
+                exit_time = now;
+                last_output = std::max(last_output, now - drain_silence / 2);
+            }
+        }
+        if (exited && (!master_open || now - last_output >= drain_silence || now - exit_time >= drain_limit))
+            break;
+        if (!master_open) continue;
+
+        auto deadline = now + exit_poll_period;
+        if (term.dirty()) deadline = std::min(deadline, last_flush + batch_period);
+        if (exited) deadline = std::min(deadline, last_output + drain_silence);
+
+        pollfd fds[2] = {{master, static_cast<short>(POLLIN | (to_child.empty() ? 0 : POLLOUT)), 0},
+                         {input_fd, POLLIN, 0}};
+        int n = ::poll(fds, input_fd >= 0 ? 2 : 1, poll_timeout(deadline, now));
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) {
+            // Output has paused: show what there is.
+            if (term.dirty()) {
+                term.copy_to_video_buffer(false);
+                present();
+                last_flush = clock_type::now();
+            }
+            continue;
+        }
+
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            // A bounded helping per round, so that keys and drawing keep their turn.
+            for (int round = 0; round < 16; ++round) {
+                ssize_t got = ::read(master, buf, sizeof buf);
+                if (got > 0) {
+                    term.write(std::string_view(buf, static_cast<std::size_t>(got)));
+                    last_output = clock_type::now();
+                    continue;
+                }
+                if (got < 0 && errno == EINTR) continue;
+                if (got == 0 || (got < 0 && errno != EAGAIN)) master_open = false;  // EIO: slave closed
+                break;
+            }
+        }
+        if (input_fd >= 0 && fds[1].revents) {
+            ssize_t got = (fds[1].revents & POLLIN) ? ::read(input_fd, buf, sizeof buf) : 0;
+            if (got > 0) {
+                if (to_child.size() + static_cast<std::size_t>(got) <= max_pending_input)
+                    to_child.append(buf, static_cast<std::size_t>(got));
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                input_fd = -1;  // the terminal went away; the child runs on without keys
+            }
+        }
+        if (master_open && !to_child.empty()) {
+            ssize_t put = ::write(master, to_child.data(), to_child.size());
+            if (put > 0) to_child.erase(0, static_cast<std::size_t>(put));
+            else if (put < 0 && errno != EAGAIN && errno != EINTR) to_child.clear();
+        }
+        if (term.dirty() && clock_type::now() - last_flush >= batch_period) {
+            term.copy_to_video_buffer(false);
+            present();
+            last_flush = clock_type::now();
+        }
+    }
+
+    while (!exited) {
+        pid_t r = ::waitpid(pid, &wait_status, 0);
+        if (r == pid || (r < 0 && errno != EINTR)) exited = true;
+    }
+    term.leave_alternate_screen();
+    term.copy_to_video_buffer(true);
+    return exit_status(wait_status);
+}
+
+}  // namespace bp

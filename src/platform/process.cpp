@@ -1,0 +1,240 @@
+#include "platform/process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/child_console.h"
+#include "platform/cp866.h"
+#include "platform/dos.h"
+
+namespace bp {
+
+namespace {
+
+// DOS keeps a command tail in 127 bytes: "/C ", the command and the CR.
+constexpr std::size_t max_command = 123;
+
+bool is_executable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The child starts in another directory: a program found relative to ours
+// is handed over with the whole path.
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char buf[4096];
+    if (!::getcwd(buf, sizeof buf)) return path;
+    return std::string(buf) + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
+std::vector<std::string> split_blanks(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::string self_directory() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string exe(buf, static_cast<std::size_t>(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+std::string path_variable() {
+    const char* p = std::getenv("PATH");
+    return p ? p : "/usr/local/bin:/usr/bin:/bin";
+}
+
+// The file through which the interpreter gets the machine's drives and
+// current directories and hands them back; removed when the run is over.
+class state_file {
+public:
+    state_file() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/bluepanel-state-XXXXXX";
+        int fd = ::mkstemp(templ.data());
+        if (fd < 0) return;
+        ::close(fd);
+        path_ = templ;
+    }
+    ~state_file() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    state_file(const state_file&) = delete;
+    state_file& operator=(const state_file&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+
+    void write(const std::string& text) const {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string read() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+private:
+    std::string path_;
+};
+
+bool is_dos_editor(const char* path) {
+    if (std::strpbrk(path, "\\/:")) return false;  // only the bare name in the current directory
+    const char* want = "edit.exe";
+    for (; *path && *want; ++path, ++want)
+        if ((*path | 0x20) != *want) return false;
+    return !*path && !*want;
+}
+
+// Host file that a DOS name for a new or existing file means: the file when
+// it exists, else the name in its (existing) directory.
+std::string host_file_for(const char* dos_name) {
+    std::string host;
+    if (dos_host_path(dos_name, host)) return host;
+    std::string name(dos_name);
+    std::size_t cut = name.find_last_of("\\/:");
+    std::string dir = dos_host_cwd();
+    if (cut != std::string::npos) {
+        std::string dos_dir = name.substr(0, cut + 1);
+        if (dos_dir.size() > 1 && dos_dir.back() != ':') dos_dir.pop_back();  // "SUB\" -> "SUB", "\" stays
+        if (!dos_host_path(dos_dir.c_str(), dir)) dir = dos_host_cwd();
+        name = name.substr(cut + 1);
+    }
+    return dir + (dir.empty() || dir.back() != '/' ? "/" : "") + cp866_to_utf8(name);
+}
+
+// A program file as DOS finds it: the name as given, or with .COM or .EXE
+// added when it has no extension.
+bool find_program(const char* path, std::string& host) {
+    if (dos_host_path(path, host)) return true;
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    if (std::strchr(base, '.')) return false;
+    for (const char* ext : {".COM", ".EXE"})
+        if (dos_host_path((std::string(path) + ext).c_str(), host)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string find_on_path(const std::string& name, const std::string& path_var) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return is_executable_file(name) ? absolute(name) : std::string();
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t to = path_var.find(':', from);
+        std::string dir = path_var.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (is_executable_file(candidate)) return absolute(candidate);
+        if (to == std::string::npos) return {};
+        from = to + 1;
+    }
+}
+
+std::string interpreter_path(const char* comspec, const std::string& self_dir) {
+    if (comspec && *comspec) return comspec;
+    if (self_dir.empty()) return {};
+    std::string own = self_dir + "/bluepanel-command";
+    return is_executable_file(own) ? own : std::string();
+}
+
+std::vector<std::string> choose_editor(const char* visual, const char* editor,
+                                       const std::function<std::string(const std::string&)>& find) {
+    for (const char* setting : {visual, editor}) {
+        if (!setting) continue;
+        std::vector<std::string> words = split_blanks(setting);
+        if (words.empty()) continue;
+        std::string program = find(words[0]);
+        if (program.empty()) continue;
+        words[0] = program;
+        return words;
+    }
+    for (const char* common : {"nano", "vi", "vim", "mcedit", "ne"}) {
+        std::string program = find(common);
+        if (!program.empty()) return {program};
+    }
+    return {};
+}
+
+int system(const char* cmd) {
+    std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self_directory());
+    // COMSPEC may name the interpreter the DOS way, as a DOS user sets it.
+    std::string host;
+    if (!interpreter.empty() && !is_executable_file(interpreter) && dos_host_path(interpreter.c_str(), host))
+        interpreter = host;
+    if (!cmd) return interpreter.empty() ? 0 : 1;
+    if (std::strlen(cmd) > max_command || interpreter.empty()) return -1;
+
+    std::vector<std::string> argv{interpreter};
+    if (*cmd) {
+        argv.push_back("/C");
+        argv.push_back(cp866_to_utf8(cmd));
+    }
+    // The interpreter continues from the machine's drives and directories,
+    // and a CD or drive change it makes becomes the machine's.
+    state_file state;
+    std::vector<std::string> env;
+    if (state.ok()) {
+        state.write(dos_state_save());
+        env.push_back("BLUEPANEL_STATE=" + state.path());
+    }
+    int status = run_child(argv, dos_host_cwd(), env);
+    if (state.ok()) {
+        std::string after = state.read();
+        if (!after.empty()) dos_state_load(after);
+    }
+    return status;
+}
+
+int spawnl(int mode, const char* path, const char* arg0, ...) {
+    std::vector<const char*> args;
+    va_list ap;
+    va_start(ap, arg0);
+    while (const char* a = va_arg(ap, const char*)) args.push_back(a);
+    va_end(ap);
+    (void)arg0;  // DOS gives the child no argument 0
+
+    if (mode != 0 || !path) {
+        errno = EINVAL_DOS;
+        return -1;
+    }
+    std::vector<std::string> argv;
+    std::string host;
+    if (find_program(path, host)) {
+        if (!is_executable_file(host)) {
+            errno = EACCES_DOS;
+            return -1;
+        }
+        argv.push_back(host);
+        for (const char* a : args) argv.push_back(cp866_to_utf8(a));
+    } else if (is_dos_editor(path)) {
+        // No EDIT.EXE here: the host's editor stands in for it, on the host file.
+        std::string path_var = path_variable();
+        argv = choose_editor(std::getenv("VISUAL"), std::getenv("EDITOR"),
+                             [&](const std::string& name) { return find_on_path(name, path_var); });
+        if (argv.empty()) {
+            errno = ENOENT_DOS;
+            return -1;
+        }
+        for (const char* a : args) argv.push_back(host_file_for(a));
+    } else {
+        errno = ENOENT_DOS;
+        return -1;
+    }
+    return run_child(argv, dos_host_cwd(), {});
+}
+
+}  // namespace bp

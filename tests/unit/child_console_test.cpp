@@ -1,0 +1,287 @@
+#include "platform/child_console.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/machine.h"
+
+namespace bp {
+namespace {
+
+using test::attr_at;
+using test::char_at;
+using test::screen_bytes;
+using test::screen_text;
+
+// A front end that counts what the child console asks of it and can hand
+// the child "terminal" input through a pipe.
+class recording_front : public front_end {
+public:
+    void present() override {
+        ++presents;
+        if (on_present) on_present();
+    }
+    bool wait_keys(key_queue&) override { return false; }
+    void poll_keys(key_queue&) override {}
+    int raw_input_fd() override { return input_fd; }
+    void child_running(bool running) override { lent.push_back(running); }
+
+    int presents = 0;
+    int input_fd = -1;
+    std::vector<bool> lent;
+    std::function<void()> on_present;
+};
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+bool screen_has(const std::string& text) {
+    for (int row = 1; row <= 25; ++row)
+        if (screen_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+class ChildConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_reset();
+        set_front_end(&front);
+    }
+    void TearDown() override { set_front_end(nullptr); }
+
+    int sh(const std::string& script, const std::string& cwd = "", const std::vector<std::string>& env = {}) {
+        return run_child({"/bin/sh", "-c", script}, cwd, env);
+    }
+
+    recording_front front;
+};
+
+TEST_F(ChildConsole, OutputContinuesAtTheCursorAndLeavesTheRestAlone) {
+    textattr(0x1E);
+    gotoxy(1, 5);
+    cputs("earlier output");
+    textattr(0x07);
+    gotoxy(1, 10);
+    cputs("C:\\>");
+
+    EXPECT_EQ(sh("printf 'abc\\n'"), 0);
+
+    EXPECT_EQ(trimmed(screen_text(10)), "C:\\>abc");
+    EXPECT_EQ(trimmed(screen_text(5)), "earlier output");
+    EXPECT_EQ(attr_at(1, 5), 0x1E);
+    EXPECT_EQ(attr_at(5, 10), 0x07);
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 11);
+    EXPECT_EQ(front.lent, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ChildConsole, OutputAtTheBottomScrollsTheWholeScreenUp) {
+    textattr(0x1E);
+    for (int row = 1; row <= 24; ++row) {
+        gotoxy(1, row);
+        cprintf("line %02d", row);
+    }
+    textattr(0x07);
+    gotoxy(1, 25);
+
+    EXPECT_EQ(sh("printf 'one\\ntwo\\n'"), 0);
+
+    EXPECT_EQ(trimmed(screen_text(1)), "line 03");
+    EXPECT_EQ(trimmed(screen_text(22)), "line 24");
+    EXPECT_EQ(attr_at(1, 22), 0x1E);
+    EXPECT_EQ(trimmed(screen_text(23)), "one");
+    EXPECT_EQ(trimmed(screen_text(24)), "two");
+    EXPECT_EQ(trimmed(screen_text(25)), "");
+    EXPECT_EQ(wherey(), 25);
+}
+
+TEST_F(ChildConsole, ColoursBecomePcAttributes) {
+    struct { const char* sgr; unsigned char attr; } cases[] = {
+        {"", 0x07},                        // the terminal's default colours
+        {"\\033[31m", 0x04},               // ANSI red is PC colour 4
+        {"\\033[34m", 0x01},               // ANSI blue is PC colour 1
+        {"\\033[1;34m", 0x09},             // bold brightens the foreground
+        {"\\033[44m", 0x17},               // background only
+        {"\\033[32;43m", 0x62},
+        {"\\033[91m", 0x0C},               // bright red
+        {"\\033[7m", 0x70},                // reverse of the defaults
+        {"\\033[1;7;33m", 0xE0},           // reverse of bold yellow
+        {"\\033[38;5;21m", 0x01},          // 256-colour pure blue: nearest PC blue
+        {"\\033[38;2;255;255;0m", 0x0E},   // RGB yellow
+        {"\\033[38;5;231;48;5;28m", 0x2F}, // white on green from the cube
+    };
+    std::string script = "printf '";
+    for (auto& c : cases) script += std::string(c.sgr) + "X\\033[0m";
+    script += "\\n'";
+    ASSERT_EQ(sh(script), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(char_at(static_cast<int>(i) + 1, 1), 'X') << i;
+        EXPECT_EQ(attr_at(static_cast<int>(i) + 1, 1), cases[i].attr) << cases[i].sgr;
+    }
+}
+
+TEST_F(ChildConsole, UnicodeOutputLandsAsCodePage866) {
+    // Cyrillic and box drawing have bytes; the euro sign has none; the
+    // smiley is the adapter's picture of byte 1.
+    ASSERT_EQ(sh("printf 'Привет ─┼ € ☺\\n'"), 0);
+    EXPECT_EQ(screen_bytes(1, 1, 14), std::string("Привет ─┼ ? "_866) + '\x01' + " ");
+}
+
+TEST_F(ChildConsole, TheExistingScreenIsWhatTheChildSees) {
+    // A child that only moves the cursor and rewrites part of a row keeps
+    // the rest of what was there, characters and colours.
+    textattr(0x4F);
+    gotoxy(1, 3);
+    cputs("Файл ║ ok"_866);
+    gotoxy(1, 20);
+    ASSERT_EQ(sh("printf '\\033[3;8HOK'"), 0);
+    EXPECT_EQ(screen_text(3, 1, 9), "Файл ║ OK");
+    EXPECT_EQ(attr_at(1, 3), 0x4F);
+    EXPECT_EQ(attr_at(6, 3), 0x4F);
+    EXPECT_EQ(attr_at(8, 3), 0x07);
+}
+
+TEST_F(ChildConsole, AlternateScreenIsShownWhileUsedAndThePrimaryRemains) {
+    gotoxy(1, 3);
+    cputs("keep me");
+    gotoxy(1, 5);
+    bool alternate_shown = false;
+    front.on_present = [&] { alternate_shown = alternate_shown || screen_has("full screen"); };
+
+    ASSERT_EQ(sh("printf 'before\\n\\033[?1049h\\033[2J\\033[Hfull screen'; sleep 0.3;"
+                 "printf '\\033[?1049lafter\\n'"),
+              0);
+
+    EXPECT_TRUE(alternate_shown);
+    EXPECT_FALSE(screen_has("full screen"));
+    EXPECT_EQ(trimmed(screen_text(3)), "keep me");
+    EXPECT_EQ(trimmed(screen_text(5)), "before");
+    EXPECT_EQ(trimmed(screen_text(6)), "after");
+    EXPECT_EQ(wherey(), 7);
+}
+
+TEST_F(ChildConsole, AChildEndingOnTheAlternateScreenLeavesThePrimary) {
+    gotoxy(1, 2);
+    ASSERT_EQ(sh("printf 'base\\n\\033[?1049h\\033[2Jjunk\\033[?25l'"), 0);
+    EXPECT_FALSE(screen_has("junk"));
+    EXPECT_EQ(trimmed(screen_text(2)), "base");
+    EXPECT_EQ(wherey(), 3);
+}
+
+TEST_F(ChildConsole, ExitStatuses) {
+    struct { const char* script; int status; } cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -KILL $$", 128 + SIGKILL},
+        {"kill -SEGV $$", 128 + SIGSEGV},
+    };
+    for (auto& c : cases) EXPECT_EQ(sh(c.script), c.status) << c.script;
+}
+
+TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreen) {
+    gotoxy(1, 4);
+    EXPECT_EQ(run_child({"/nonexistent/program"}, "", {}), 127);
+    EXPECT_EQ(trimmed(screen_text(4)), "Bad command or file name");
+    EXPECT_EQ(wherey(), 5);
+}
+
+TEST_F(ChildConsole, DirectoryAndEnvironmentReachTheChild) {
+    char dir[] = "/tmp/bp_child_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(sh("pwd; echo \"$BP_EXTRA|$TERM|$COLUMNS|$(stty size)\"", dir,
+                 {"BP_EXTRA=42", "COLUMNS=132"}),
+              0);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir, real), nullptr);
+    EXPECT_EQ(trimmed(screen_text(1)), real);
+    EXPECT_EQ(trimmed(screen_text(2)), "42|xterm-256color|132|25 80");
+    rmdir(dir);
+}
+
+TEST_F(ChildConsole, TerminalInputGoesToTheChildRawAndCtrlCStopsOnlyIt) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    front.input_fd = pipe_fds[0];
+
+    ASSERT_EQ(write(pipe_fds[1], "hello\r", 6), 6);
+    EXPECT_EQ(sh("read line; echo \"got:$line\""), 0);
+    EXPECT_TRUE(screen_has("got:hello"));
+
+    // The pty's line discipline turns the byte into SIGINT for the child's
+    // group; this process, not in that group, carries on. The key is
+    // "pressed" once the child shows it is running.
+    bool pressed = false;
+    front.on_present = [&] {
+        if (!pressed && screen_has("ready")) pressed = write(pipe_fds[1], "\x03", 1) == 1;
+    };
+    EXPECT_EQ(sh("echo ready; sleep 20"), 128 + SIGINT);
+    EXPECT_TRUE(pressed);
+
+    close(pipe_fds[1]);
+    close(pipe_fds[0]);
+}
+
+TEST_F(ChildConsole, TerminalQueriesAreAnswered) {
+    // Full-screen programs ask where the cursor is; the answer comes back
+    // through the pty as a terminal would give it.
+    gotoxy(1, 3);
+    ASSERT_EQ(sh("stty -icanon -echo min 1; printf '\\033[6n'; r=$(timeout --foreground 3 dd bs=1 count=6 2>/dev/null);"
+                 "stty sane; printf '%s\\n' \"$r\" | tr '\\033' E"),
+              0);
+    EXPECT_EQ(trimmed(screen_text(3)), "E[3;1R");
+}
+
+TEST_F(ChildConsole, TheShellsDescriptorsAreNotInherited) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);  // not close-on-exec
+    ASSERT_EQ(sh("ls /proc/$$/fd | tr '\\n' ' '"), 0);
+    EXPECT_EQ(trimmed(screen_text(1)), "0 1 2");
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+}
+
+TEST_F(ChildConsole, AnEndOfTerminalInputDoesNotStopTheChild) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    front.input_fd = pipe_fds[0];
+    close(pipe_fds[1]);
+    EXPECT_EQ(sh("sleep 0.2; echo still here"), 0);
+    EXPECT_TRUE(screen_has("still here"));
+    close(pipe_fds[0]);
+}
+
+TEST_F(ChildConsole, ADaemonKeepingTheTerminalOpenDoesNotHoldTheShell) {
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(sh("(trap '' HUP; exec sleep 30) & echo daemon $!"), 0);
+    auto waited = std::chrono::steady_clock::now() - start;
+    // Far below the daemon's life: the run ended when its child did.
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    std::string line = screen_text(1);
+    ASSERT_EQ(line.rfind("daemon ", 0), 0u) << line;
+    kill(std::atoi(line.c_str() + 7), SIGKILL);
+}
+
+TEST_F(ChildConsole, MegabytesOfOutputAreDrawnInBatches) {
+    // About 5 MB in 300000 lines.
+    ASSERT_EQ(sh("yes 'a line of the output' | head -n 300000; echo end"), 0);
+    EXPECT_EQ(trimmed(screen_text(23)), "a line of the output");
+    EXPECT_EQ(trimmed(screen_text(24)), "end");
+    EXPECT_EQ(wherey(), 25);
+    // Shown a batch at a time, not once a line or once a read.
+    EXPECT_LT(front.presents, 3000);
+}
+
+}  // namespace
+}  // namespace bp

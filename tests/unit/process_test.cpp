@@ -1,0 +1,233 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+// TEST-ONLY STAND-INS for the host side of the DOS personality, so that this
+// test links before the real one is merged; drop this block when it is.
+// The current directory is one host directory and DOS names are host names.
+namespace bp {
+namespace fake_dos {
+std::string cwd;
+std::string saved = "fake-state";
+std::vector<std::string> loaded;
+}  // namespace fake_dos
+
+bool dos_host_path(const char* dos_path, std::string& host) {
+    host = fake_dos::cwd + "/" + cp866_to_utf8(dos_path);
+    return ::access(host.c_str(), F_OK) == 0;
+}
+std::string dos_host_cwd() { return fake_dos::cwd; }
+std::string dos_state_save() { return fake_dos::saved; }
+bool dos_state_load(const std::string& state) {
+    fake_dos::loaded.push_back(state);
+    return true;
+}
+}  // namespace bp
+// END OF TEST-ONLY STAND-INS.
+
+namespace bp {
+namespace {
+
+using test::screen_text;
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void write_file(const std::string& path, const std::string& text, mode_t mode) {
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+class temp_dir {
+public:
+    temp_dir() {
+        char templ[] = "/tmp/bp_process_XXXXXX";
+        char* made = ::mkdtemp(templ);
+        char real[PATH_MAX];
+        path = made && ::realpath(made, real) ? real : "";
+    }
+    ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string path;
+};
+
+TEST(FindOnPath, FindsOnlyExecutableFiles) {
+    temp_dir d;
+    write_file(d.path + "/tool", "#!/bin/sh\n", 0755);
+    write_file(d.path + "/data", "", 0644);
+    ::mkdir((d.path + "/folder").c_str(), 0755);
+    struct { std::string name, path_var, want; } cases[] = {
+        {"tool", d.path, d.path + "/tool"},
+        {"tool", "/nonexistent:" + d.path, d.path + "/tool"},
+        {"data", d.path, ""},
+        {"folder", d.path, ""},
+        {"missing", d.path, ""},
+        {d.path + "/tool", "", d.path + "/tool"},  // a name with a slash is not searched for
+        {d.path + "/data", d.path, ""},
+        {"", d.path, ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(find_on_path(c.name, c.path_var), c.want) << c.name << " in " << c.path_var;
+}
+
+TEST(InterpreterPath, ComspecThenOwnInterpreterBesideTheProgram) {
+    temp_dir with, without;
+    write_file(with.path + "/bluepanel-command", "#!/bin/sh\n", 0755);
+    EXPECT_EQ(interpreter_path("/bin/cmd", with.path), "/bin/cmd");
+    EXPECT_EQ(interpreter_path(nullptr, with.path), with.path + "/bluepanel-command");
+    EXPECT_EQ(interpreter_path("", with.path), with.path + "/bluepanel-command");
+    EXPECT_EQ(interpreter_path(nullptr, without.path), "");
+    EXPECT_EQ(interpreter_path(nullptr, ""), "");
+}
+
+TEST(ChooseEditor, VisualThenEditorThenACommonOne) {
+    std::map<std::string, std::string> all = {
+        {"code", "/opt/code"}, {"vim", "/bin/vim"}, {"nano", "/bin/nano"}, {"vi", "/bin/vi"}, {"ne", "/bin/ne"}};
+    auto finder = [](std::map<std::string, std::string> known) {
+        return [known](const std::string& name) {
+            auto it = known.find(name);
+            return it == known.end() ? std::string() : it->second;
+        };
+    };
+    using words = std::vector<std::string>;
+    EXPECT_EQ(choose_editor("code -w  --new", "vim", finder(all)), (words{"/opt/code", "-w", "--new"}));
+    EXPECT_EQ(choose_editor("", "vim", finder(all)), (words{"/bin/vim"}));
+    EXPECT_EQ(choose_editor("  ", nullptr, finder(all)), (words{"/bin/nano"}));
+    EXPECT_EQ(choose_editor("nosuch -x", "vim", finder(all)), (words{"/bin/vim"}));
+    EXPECT_EQ(choose_editor(nullptr, "nosuch", finder(all)), (words{"/bin/nano"}));
+    EXPECT_EQ(choose_editor(nullptr, nullptr, finder({{"vim", "/bin/vim"}, {"ne", "/bin/ne"}})), (words{"/bin/vim"}));
+    EXPECT_EQ(choose_editor(nullptr, nullptr, finder({{"ne", "/bin/ne"}})), (words{"/bin/ne"}));
+    EXPECT_EQ(choose_editor(nullptr, nullptr, finder({})), words{});
+}
+
+// Runs the services with a scratch directory as the current DOS directory.
+class Process : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_reset();
+        fake_dos::cwd = dir.path;
+        fake_dos::loaded.clear();
+        saved_comspec = getenv_or_null("COMSPEC");
+        saved_editor = getenv_or_null("EDITOR");
+        saved_visual = getenv_or_null("VISUAL");
+        // Shows its arguments, where it runs and the state it was given, and
+        // hands a new state back.
+        write_file(dir.path + "/interp",
+                   "#!/bin/sh\necho \"$#:$*\"\npwd\necho \"state:$(cat \"$BLUEPANEL_STATE\")\"\n"
+                   "echo \"$BLUEPANEL_STATE\"\nprintf 'after-state' > \"$BLUEPANEL_STATE\"\nexit 5\n",
+                   0755);
+        ::setenv("COMSPEC", (dir.path + "/interp").c_str(), 1);
+    }
+    void TearDown() override {
+        restore("COMSPEC", saved_comspec);
+        restore("EDITOR", saved_editor);
+        restore("VISUAL", saved_visual);
+    }
+    static std::optional<std::string> getenv_or_null(const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+
+    temp_dir dir;
+    std::optional<std::string> saved_comspec, saved_editor, saved_visual;
+};
+
+TEST_F(Process, SystemRunsOneCommandThroughComspecAndTakesTheStateBack) {
+    EXPECT_EQ(system("dir /w"), 5);
+    EXPECT_EQ(trimmed(screen_text(1)), "2:/C dir /w");
+    EXPECT_EQ(trimmed(screen_text(2)), dir.path);
+    EXPECT_EQ(trimmed(screen_text(3)), "state:fake-state");
+    EXPECT_EQ(fake_dos::loaded, std::vector<std::string>{"after-state"});
+    std::string state_path = trimmed(screen_text(4));
+    EXPECT_FALSE(state_path.empty());
+    EXPECT_NE(::access(state_path.c_str(), F_OK), 0) << "state file left behind";
+}
+
+TEST_F(Process, SystemCommandTexts) {
+    struct { std::string cmd; int status; std::string shown; } cases[] = {
+        {"echo Привет"_866, 5, "2:/C echo Привет"},  // code page 866 reaches the host as UTF-8
+        {"", 5, "0:"},                                // no command: interactive, no /C
+        {std::string(123, 'x'), 5, "2:/C " + std::string(75, 'x')},
+        {std::string(124, 'x'), -1, ""},              // too long: not run at all
+    };
+    for (auto& c : cases) {
+        machine_reset();
+        fake_dos::loaded.clear();
+        EXPECT_EQ(system(c.cmd.c_str()), c.status) << c.cmd.size();
+        EXPECT_EQ(trimmed(screen_text(1)), c.shown) << c.cmd.size();
+        EXPECT_EQ(fake_dos::loaded.size(), c.status < 0 ? 0u : 1u);
+    }
+}
+
+TEST_F(Process, ComspecMayBeADosName) {
+    ::setenv("COMSPEC", "interp", 1);  // found through the DOS personality
+    EXPECT_EQ(system("ver"), 5);
+    EXPECT_EQ(trimmed(screen_text(1)), "2:/C ver");
+}
+
+TEST_F(Process, SystemWithoutAnyInterpreterFails) {
+    ::unsetenv("COMSPEC");
+    // The test program has no interpreter standing beside it.
+    EXPECT_EQ(system("dir"), -1);
+    EXPECT_EQ(system(nullptr), 0);
+    ::setenv("COMSPEC", (dir.path + "/interp").c_str(), 1);
+    EXPECT_EQ(system(nullptr), 1);
+}
+
+TEST_F(Process, SpawnlRunsTheFileAsNamedWithoutArgumentZero) {
+    write_file(dir.path + "/prog.EXE", "#!/bin/sh\necho \"$#:$1\"\nexit 7\n", 0755);
+    write_file(dir.path + "/data.txt", "", 0644);
+    EXPECT_EQ(spawnl(0, "prog", "prog.exe", "one two", nullptr), 7);  // .EXE found for a bare name
+    EXPECT_EQ(trimmed(screen_text(1)), "1:one two");
+    EXPECT_EQ(spawnl(0, "prog.EXE", "prog", nullptr), 7);
+    EXPECT_EQ(trimmed(screen_text(2)), "0:");
+
+    EXPECT_EQ(spawnl(0, "prog.bat", "prog", nullptr), -1);  // has an extension: nothing else tried
+    EXPECT_EQ(spawnl(0, "missing", "missing", nullptr), -1);
+    EXPECT_EQ(spawnl(0, "data.txt", "data.txt", nullptr), -1);
+    EXPECT_EQ(spawnl(1, "prog.EXE", "prog", nullptr), -1);  // only waiting is supported
+}
+
+TEST_F(Process, EditExeIsTheUsersEditorOnTheHostFile) {
+    write_file(dir.path + "/myedit", "#!/bin/sh\necho \"$#:$*\"\nexit 4\n", 0755);
+    write_file(dir.path + "/readme.txt", "text", 0644);
+    ::unsetenv("VISUAL");
+    ::setenv("EDITOR", (dir.path + "/myedit -x").c_str(), 1);
+
+    EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
+    EXPECT_EQ(trimmed(screen_text(1)), "2:-x " + dir.path + "/readme.txt");
+    EXPECT_EQ(spawnl(0, "EDIT.EXE", "edit.com", "new.txt", nullptr), 4);  // not there yet
+    EXPECT_EQ(trimmed(screen_text(2)), "2:-x " + dir.path + "/new.txt");
+
+    ::setenv("VISUAL", (dir.path + "/myedit").c_str(), 1);
+    EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
+    EXPECT_EQ(trimmed(screen_text(3)), "1:" + dir.path + "/readme.txt");
+
+    // A real EDIT.EXE in the current directory is run as it is.
+    write_file(dir.path + "/edit.exe", "#!/bin/sh\necho real edit\n", 0755);
+    EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 0);
+    EXPECT_EQ(trimmed(screen_text(4)), "real edit");
+}
+
+}  // namespace
+}  // namespace bp

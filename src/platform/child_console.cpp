@@ -192,6 +192,25 @@ public:
         if (altscreen_) write("\x1b[?1049l");
     }
 
+    // A child whose output ended in the last column has the terminal's
+    // cursor waiting there to wrap; on the PC it has already gone to the
+    // next line, scrolling at the bottom. One more glyph shows which it is;
+    // the emulator's cells are not looked at again afterwards.
+    void wrap_pending_cursor() {
+        VTermPos before = cursor_;
+        if (before.col != screen_cols - 1) return;
+        write("X");
+        if (cursor_.col != 1) return;
+        if (before.row == screen_rows - 1) {
+            for (int row = 0; row + 1 < screen_rows; ++row)
+                for (int col = 0; col < screen_cols; ++col) (*screen_ptr)[row][col] = (*screen_ptr)[row + 1][col];
+            for (int col = 0; col < screen_cols; ++col) (*screen_ptr)[screen_rows - 1][col] = {' ', 0x07};
+            console_set_cursor(0, screen_rows - 1);
+        } else {
+            console_set_cursor(0, before.row + 1);
+        }
+    }
+
     std::string& replies() { return replies_; }
 
 private:
@@ -432,6 +451,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     }
     term.leave_alternate_screen();
     term.copy_to_video_buffer(true);
+    term.wrap_pending_cursor();
     return exit_status(wait_status);
 }
 

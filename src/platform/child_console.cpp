@@ -297,6 +297,25 @@ void child_says(const char* text) {
     ::_exit(127);
 }
 
+// Waits for the child (blocking or not) and tells whether it has ended. A
+// child that stopped itself is made to go on: there is no job control to
+// bring it back later, and the shell would wait for it for ever.
+bool child_ended(pid_t pid, int& wait_status, bool block) {
+    for (;;) {
+        pid_t r = ::waitpid(pid, &wait_status, WUNTRACED | (block ? 0 : WNOHANG));
+        if (r == pid && WIFSTOPPED(wait_status)) {
+            ::kill(pid, SIGCONT);
+            if (!block) return false;
+            continue;
+        }
+        if (r < 0 && errno == EINTR) {
+            if (!block) return false;
+            continue;
+        }
+        return r == pid || r < 0;  // gone, or not ours to wait for any more
+    }
+}
+
 int exit_status(int wait_status) {
     if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
     if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -381,8 +400,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
         if (!exited && (!master_open || now - last_exit_check >= exit_poll_period)) {
             last_exit_check = now;
             // With the terminal closed there is nothing left to read: just wait.
-            pid_t r = ::waitpid(pid, &wait_status, master_open ? WNOHANG : 0);
-            if (r == pid || (r < 0 && errno != EINTR)) exited = true;
+            exited = child_ended(pid, wait_status, !master_open);
             if (exited) {
                 exit_time = now;
                 last_output = std::max(last_output, now - drain_silence / 2);
@@ -445,10 +463,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
         }
     }
 
-    while (!exited) {
-        pid_t r = ::waitpid(pid, &wait_status, 0);
-        if (r == pid || (r < 0 && errno != EINTR)) exited = true;
-    }
+    if (!exited) child_ended(pid, wait_status, true);
     term.leave_alternate_screen();
     term.copy_to_video_buffer(true);
     term.wrap_pending_cursor();

@@ -216,6 +216,7 @@ TEST_F(ChildConsole, ExitStatuses) {
         {"exit 3", 3},
         {"kill -KILL $$", 128 + SIGKILL},
         {"kill -SEGV $$", 128 + SIGSEGV},
+        {"kill -STOP $$; exit 6", 6},  // a stopped child is made to go on
     };
     for (auto& c : cases) EXPECT_EQ(sh(c.script), c.status) << c.script;
 }

@@ -192,6 +192,25 @@ public:
         if (altscreen_) write("\x1b[?1049l");
     }
 
+    // A child whose output ended in the last column has the terminal's
+    // cursor waiting there to wrap; on the PC it has already gone to the
+    // next line, scrolling at the bottom. One more glyph shows which it is;
+    // the emulator's cells are not looked at again afterwards.
+    void wrap_pending_cursor() {
+        VTermPos before = cursor_;
+        if (before.col != screen_cols - 1) return;
+        write("X");
+        if (cursor_.col != 1) return;
+        if (before.row == screen_rows - 1) {
+            for (int row = 0; row + 1 < screen_rows; ++row)
+                for (int col = 0; col < screen_cols; ++col) (*screen_ptr)[row][col] = (*screen_ptr)[row + 1][col];
+            for (int col = 0; col < screen_cols; ++col) (*screen_ptr)[screen_rows - 1][col] = {' ', 0x07};
+            console_set_cursor(0, screen_rows - 1);
+        } else {
+            console_set_cursor(0, before.row + 1);
+        }
+    }
+
     std::string& replies() { return replies_; }
 
 private:
@@ -278,6 +297,25 @@ void child_says(const char* text) {
     ::_exit(127);
 }
 
+// Waits for the child (blocking or not) and tells whether it has ended. A
+// child that stopped itself is made to go on: there is no job control to
+// bring it back later, and the shell would wait for it for ever.
+bool child_ended(pid_t pid, int& wait_status, bool block) {
+    for (;;) {
+        pid_t r = ::waitpid(pid, &wait_status, WUNTRACED | (block ? 0 : WNOHANG));
+        if (r == pid && WIFSTOPPED(wait_status)) {
+            ::kill(pid, SIGCONT);
+            if (!block) return false;
+            continue;
+        }
+        if (r < 0 && errno == EINTR) {
+            if (!block) return false;
+            continue;
+        }
+        return r == pid || r < 0;  // gone, or not ours to wait for any more
+    }
+}
+
 int exit_status(int wait_status) {
     if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
     if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -362,8 +400,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
         if (!exited && (!master_open || now - last_exit_check >= exit_poll_period)) {
             last_exit_check = now;
             // With the terminal closed there is nothing left to read: just wait.
-            pid_t r = ::waitpid(pid, &wait_status, master_open ? WNOHANG : 0);
-            if (r == pid || (r < 0 && errno != EINTR)) exited = true;
+            exited = child_ended(pid, wait_status, !master_open);
             if (exited) {
                 exit_time = now;
                 last_output = std::max(last_output, now - drain_silence / 2);
@@ -426,12 +463,10 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
         }
     }
 
-    while (!exited) {
-        pid_t r = ::waitpid(pid, &wait_status, 0);
-        if (r == pid || (r < 0 && errno != EINTR)) exited = true;
-    }
+    if (!exited) child_ended(pid, wait_status, true);
     term.leave_alternate_screen();
     term.copy_to_video_buffer(true);
+    term.wrap_pending_cursor();
     return exit_status(wait_status);
 }
 

@@ -107,6 +107,36 @@ TEST_F(ChildConsole, OutputAtTheBottomScrollsTheWholeScreenUp) {
     EXPECT_EQ(wherey(), 25);
 }
 
+TEST_F(ChildConsole, OutputEndingInTheLastColumnLeavesTheCursorOnTheNextLine) {
+    gotoxy(1, 7);
+    ASSERT_EQ(sh("printf '%80s' end"), 0);
+    EXPECT_EQ(screen_text(7, 78, 80), "end");
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 8);
+
+    // At the bottom the screen has already moved up, as the PC's would.
+    gotoxy(1, 25);
+    ASSERT_EQ(sh("printf '%80s' last"), 0);
+    EXPECT_EQ(screen_text(24, 77, 80), "last");
+    EXPECT_EQ(screen_text(6, 78, 80), "end");
+    EXPECT_EQ(trimmed(screen_text(25)), "");
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 25);
+
+    // Output that stops one short of the edge leaves the cursor in the last column.
+    gotoxy(1, 10);
+    ASSERT_EQ(sh("printf '%79s' x"), 0);
+    EXPECT_EQ(wherex(), 80);
+    EXPECT_EQ(wherey(), 10);
+}
+
+TEST_F(ChildConsole, BellsReachTheConsole) {
+    unsigned before = console_beeps();
+    ASSERT_EQ(sh("printf 'a\\ab\\a'"), 0);
+    EXPECT_EQ(console_beeps(), before + 2);
+    EXPECT_EQ(trimmed(screen_text(1)), "ab");
+}
+
 TEST_F(ChildConsole, ColoursBecomePcAttributes) {
     struct { const char* sgr; unsigned char attr; } cases[] = {
         {"", 0x07},                        // the terminal's default colours
@@ -186,6 +216,7 @@ TEST_F(ChildConsole, ExitStatuses) {
         {"exit 3", 3},
         {"kill -KILL $$", 128 + SIGKILL},
         {"kill -SEGV $$", 128 + SIGSEGV},
+        {"kill -STOP $$; exit 6", 6},  // a stopped child is made to go on
     };
     for (auto& c : cases) EXPECT_EQ(sh(c.script), c.status) << c.script;
 }

@@ -86,10 +86,12 @@ char* itoa(int value, char* buf, int radix);
 // Sets up the drives from a BLUEPANEL_DRIVES text ("C=/;D=/mnt/usb"; empty
 // means "C=/") and makes launch_dir current; false with a message on error.
 bool dos_setup(const std::string& drives, const std::string& launch_dir, std::string& error);
-// Host path that a DOS path names (any case, aliases resolved). A last
-// component that does not exist gives the path it would be made under; false
-// when a directory on the way is missing or that name could not be made.
+// Host path of the existing entry that a DOS path names (any case, aliases
+// resolved); false when it names nothing.
 bool dos_host_path(const char* dos_path, std::string& host);
+// DOS path of an existing host file on one of the drives; false when no
+// drive holds it or its DOS form is too long.
+bool dos_path_of_host(const std::string& host, std::string& dos);
 // Host path of the current directory of the current drive.
 std::string dos_host_cwd();
 // The machine's drives and current directories as text, so that a child

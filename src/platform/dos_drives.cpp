@@ -289,6 +289,22 @@ bool dos_setup(const std::string& text, const std::string& launch_dir, std::stri
     return false;
 }
 
+bool dos_path_of_host(const std::string& host, std::string& dos) {
+    std::string real = real_dir(host.substr(0, host.rfind('/') + 1));
+    std::string file = host.substr(host.rfind('/') + 1);
+    if (real.empty()) return false;
+    for (int d = 0; d < drive_count; ++d) {
+        std::vector<std::string> comps;
+        if (!drives[d].mounted || !below(drives[d].root, real, comps)) continue;
+        comps.push_back(file);
+        std::string form;
+        if (dos_form(d, comps, form) != comps.size() || form.size() > 60) continue;
+        dos = std::string(1, static_cast<char>('A' + d)) + ":\\" + form;
+        return true;
+    }
+    return false;
+}
+
 int getdisk() { return current_drive; }
 
 int setdisk(int d) {
@@ -348,9 +364,8 @@ void getdfree(unsigned char drive, dfree* df) {
 
 bool dos_host_path(const char* dos_path, std::string& host) {
     resolved r;
-    if (!resolve(dos_path, r)) return false;
-    std::string name;
-    if (!r.found && !new_host_name(r.last, name)) return false;
+    // Only what exists: callers that make a new entry resolve its directory.
+    if (!resolve(dos_path, r) || (!r.found && !r.last.empty())) return false;
     host = r.host();
     return true;
 }

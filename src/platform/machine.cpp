@@ -12,8 +12,9 @@ namespace bp {
 namespace {
 // Blocks handed out, so that a new run (a test) starts with an empty heap.
 std::unordered_set<void*>& blocks() {
-    static std::unordered_set<void*> b;
-    return b;
+    // Never destroyed, so that blocks still in use at exit stay reachable.
+    static auto* b = new std::unordered_set<void*>;
+    return *b;
 }
 bool exhausted = false;
 }  // namespace

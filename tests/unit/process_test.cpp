@@ -18,28 +18,6 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 
-// TEST-ONLY STAND-INS for the host side of the DOS personality, so that this
-// test links before the real one is merged; drop this block when it is.
-// The current directory is one host directory and DOS names are host names.
-namespace bp {
-namespace fake_dos {
-std::string cwd;
-std::string saved = "fake-state";
-std::vector<std::string> loaded;
-}  // namespace fake_dos
-
-bool dos_host_path(const char* dos_path, std::string& host) {
-    host = fake_dos::cwd + "/" + cp866_to_utf8(dos_path);
-    return ::access(host.c_str(), F_OK) == 0;
-}
-std::string dos_host_cwd() { return fake_dos::cwd; }
-std::string dos_state_save() { return fake_dos::saved; }
-bool dos_state_load(const std::string& state) {
-    fake_dos::loaded.push_back(state);
-    return true;
-}
-}  // namespace bp
-// END OF TEST-ONLY STAND-INS.
 
 namespace bp {
 namespace {
@@ -121,16 +99,21 @@ class Process : public ::testing::Test {
 protected:
     void SetUp() override {
         machine_reset();
-        fake_dos::cwd = dir.path;
-        fake_dos::loaded.clear();
+        std::string error;
+        ASSERT_TRUE(dos_setup("C=" + dir.path, dir.path, error)) << error;
+        // The state a child hands back: the same machine, with C:\SUB current.
+        ::mkdir((dir.path + "/SUB").c_str(), 0755);
+        ASSERT_EQ(chdir("SUB"), 0);
+        std::ofstream(dir.path + "/after.state") << dos_state_save();
+        ASSERT_EQ(chdir("\\"), 0);
         saved_comspec = getenv_or_null("COMSPEC");
         saved_editor = getenv_or_null("EDITOR");
         saved_visual = getenv_or_null("VISUAL");
         // Shows its arguments, where it runs and the state it was given, and
         // hands a new state back.
         write_file(dir.path + "/interp",
-                   "#!/bin/sh\necho \"$#:$*\"\npwd\necho \"state:$(cat \"$BLUEPANEL_STATE\")\"\n"
-                   "echo \"$BLUEPANEL_STATE\"\nprintf 'after-state' > \"$BLUEPANEL_STATE\"\nexit 5\n",
+                   "#!/bin/sh\necho \"$#:$*\"\npwd\necho \"state:$(head -n1 \"$BLUEPANEL_STATE\")\"\n"
+                   "echo \"$BLUEPANEL_STATE\"\ncat after.state > \"$BLUEPANEL_STATE\"\nexit 5\n",
                    0755);
         ::setenv("COMSPEC", (dir.path + "/interp").c_str(), 1);
     }
@@ -156,8 +139,10 @@ TEST_F(Process, SystemRunsOneCommandThroughComspecAndTakesTheStateBack) {
     EXPECT_EQ(system("dir /w"), 5);
     EXPECT_EQ(trimmed(screen_text(1)), "2:/C dir /w");
     EXPECT_EQ(trimmed(screen_text(2)), dir.path);
-    EXPECT_EQ(trimmed(screen_text(3)), "state:fake-state");
-    EXPECT_EQ(fake_dos::loaded, std::vector<std::string>{"after-state"});
+    EXPECT_EQ(trimmed(screen_text(3)), "state:bluepanel-dos 1");
+    char cur[64];
+    ASSERT_EQ(getcurdir(0, cur), 0);
+    EXPECT_STREQ(cur, "SUB");  // the child's change of directory is the machine's
     std::string state_path = trimmed(screen_text(4));
     EXPECT_FALSE(state_path.empty());
     EXPECT_NE(::access(state_path.c_str(), F_OK), 0) << "state file left behind";
@@ -172,10 +157,12 @@ TEST_F(Process, SystemCommandTexts) {
     };
     for (auto& c : cases) {
         machine_reset();
-        fake_dos::loaded.clear();
+        chdir("C:\\");
         EXPECT_EQ(system(c.cmd.c_str()), c.status) << c.cmd.size();
         EXPECT_EQ(trimmed(screen_text(1)), c.shown) << c.cmd.size();
-        EXPECT_EQ(fake_dos::loaded.size(), c.status < 0 ? 0u : 1u);
+        char cur[64];
+        getcurdir(0, cur);
+        EXPECT_STREQ(cur, c.status < 0 ? "" : "SUB") << c.cmd.size();  // state taken back only after a run
     }
 }
 

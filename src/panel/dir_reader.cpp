@@ -1,0 +1,42 @@
+#include "panel/dir_reader.h"
+
+#include <cstring>
+
+#include "platform/machine.h"
+#include "shell/state.h"
+
+namespace bp {
+
+int f_dir;
+
+namespace {
+ffblk scratch;  // DOS keeps its search state in here between calls
+}
+
+int get_dir() {
+    int n = 100;
+    const int blk_size = sizeof(ffblk);
+    int numfiles = 0;
+    if (f_dir) free(files);
+    else f_dir = 1;
+    files = static_cast<ffblk*>(calloc(100, blk_size));
+    if (!files) return 0;
+    int nomatch = findfirst("*.*", &scratch, 0x34);
+    while (nomatch == 0) {
+        if (std::strcmp(scratch.ff_name, ".") != 0) {
+            // The block's size is a 16-bit number: 1500 records are all it holds.
+            if (numfiles == max_entries) break;
+            if (numfiles + 1 > n) {
+                ffblk* grown = static_cast<ffblk*>(realloc(files, static_cast<std::size_t>(n + 50) * blk_size));
+                if (!grown) break;
+                files = grown;
+                n += 50;
+            }
+            files[numfiles++] = scratch;
+        }
+        nomatch = findnext(&scratch);
+    }
+    return numfiles;
+}
+
+}  // namespace bp

@@ -1,0 +1,170 @@
+#include "shell/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "panel/refresh.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "shell/state.h"
+
+namespace bp {
+
+namespace {
+
+constexpr int max_command = 63;
+
+bool printable(int ch) { return (ch & 0xFF) >= 0x20 && (ch & 0xFF) <= 0x7E; }
+
+// Beyond column 80 the echo would wrap onto the key bar; the row then
+// shows the end of the text instead.
+bool fits_row(int n) { return pos + n <= 80; }
+
+void type_char(loop_locals& L) {
+    if (L.len_comstr + 1 > max_command) {
+        putch(7);
+        return;
+    }
+    L.comstring[L.len_comstr++] = static_cast<char>(L.ch & 0xFF);
+    L.comstring[L.len_comstr] = '\0';
+    if (!fits_row(1)) {
+        show_command_line(L);
+        return;
+    }
+    putch(L.ch & 0xFF);
+    ++pos;
+}
+
+void erase_char(loop_locals& L) {
+    L.comstring[--L.len_comstr] = '\0';
+    if (pos > 80) {
+        show_command_line(L);
+        return;
+    }
+    putch(8);
+    --pos;
+    putch(' ');
+    putch(8);
+}
+
+void clear_command(loop_locals& L) {
+    L.comstring[0] = '\0';
+    L.len_comstr = 0;
+}
+
+bool has_command(const loop_locals& L) {
+    for (int k = 0; k < L.len_comstr; ++k)
+        if (L.comstring[k] != ' ') return true;
+    return false;
+}
+
+// Enter in the user-screen mode: run, then rebuild the prompt from DOS,
+// since the command may have changed the drive or directory.
+void run_in_user_screen(loop_locals& L) {
+    system(L.comstring);
+    full_path[0] = static_cast<char>('A' + getdisk());
+    full_path[1] = '\0';
+    std::strcat(full_path, s);
+    gotoxy(1, 24);
+    getcurdir(0, dirr);
+    std::strcat(full_path, dirr);
+    cprintf("%s>", full_path);
+    L.comstring[0] = '\0';
+    pos = static_cast<int>(std::strlen(full_path)) + 2;
+    gotoxy(pos, 24);
+    clreol();
+    L.len_comstr = 0;
+}
+
+}  // namespace
+
+int command_column() { return pos < 80 ? pos : 80; }
+
+void show_command_line(const loop_locals& L) {
+    char line[sizeof full_path + sizeof L.comstring + 1];
+    std::snprintf(line, sizeof line, "%s>%s", full_path, L.comstring);
+    int len = static_cast<int>(std::strlen(line));
+    pos = len + 1;
+    textattr(0x0F);
+    gotoxy(1, 24);
+    cputs(len > 79 ? line + len - 79 : line);
+    clreol();
+    gotoxy(command_column(), 24);
+}
+
+void key_typing(loop_locals& L) {
+    textattr(0x0F);
+    if (printable(L.ch)) type_char(L);
+    else if (L.ch == 0x0E08 && L.len_comstr > 0) erase_char(L);
+    textattr(0x17);
+}
+
+void key_esc(loop_locals& L) {
+    L.comstring[0] = '\0';
+    pos = static_cast<int>(std::strlen(full_path)) + 2;
+    gotoxy(pos, 24);
+    textattr(0x0F);
+    clreol();
+    L.len_comstr = 0;
+}
+
+void key_ctrl_enter(loop_locals& L) {
+    if (numfile == 0) return;
+    const char* name = files[curfile].ff_name;
+    int n = static_cast<int>(std::strlen(name));
+    if (L.len_comstr + n + 1 > max_command) {
+        putch(7);
+        return;
+    }
+    textattr(0x0F);
+    bool echo = fits_row(n + 1);
+    std::strcat(L.comstring, name);
+    L.j = n + 1;
+    if (echo) cputs(name);
+    pos += L.j;
+    L.len_comstr += L.j;
+    L.comstring[L.len_comstr - 1] = ' ';
+    L.comstring[L.len_comstr] = '\0';
+    if (!echo) show_command_line(L);
+    textattr(0x17);
+}
+
+void key_enter(loop_locals& L) {
+    if (has_command(L)) {
+        puttext(1, 1, 80, 23, L.bm);
+        system(L.comstring);
+        clear_command(L);
+        L.quit = true;
+        return;
+    }
+    if (numfile == 0) return;
+    ffblk& entry = files[curfile];
+    if (entry.ff_attrib & FA_DIREC) {
+        clear_command(L);  // blanks only: nothing worth keeping
+        chdir(entry.ff_name);
+        out_curdir();
+        L.m = 0;
+        return;
+    }
+    puttext(1, 1, 80, 23, L.bm);
+    system(entry.ff_name);
+    L.quit = true;
+}
+
+void key_ctrl_o(loop_locals& L) {
+    puttext(1, 1, 80, 23, L.bm);
+    textattr(0x0F);
+    gotoxy(pos, 24);
+    for (;;) {
+        L.ch = bioskey(0);
+        if (L.ch == 0x180F) break;
+        if (printable(L.ch)) type_char(L);
+        else if (L.ch == 0x0E08 && L.len_comstr > 0) erase_char(L);
+        else if (L.ch == 0x1C0D) run_in_user_screen(L);
+    }
+    textattr(0x17);
+    L.quit = true;
+}
+
+}  // namespace bp

@@ -1,0 +1,72 @@
+// Prints the time of one refresh of the panel for directories of 1500 and of
+// 100,000 entries, next to `ls -l` on the same directories.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "panel/refresh.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shell/state.h"
+#include "temp_drive.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+void fill(const bp::test::temp_dir& d, int n) {
+    for (int i = 0; i < n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file%06d.txt", i);
+        int fd = ::open((d / name).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+double best_of(int runs, auto&& f) {
+    double best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        auto t0 = clock_type::now();
+        f();
+        double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+        if (ms < best) best = ms;
+    }
+    return best;
+}
+
+double refresh_ms(const bp::test::temp_dir& d) {
+    std::string error;
+    if (!bp::dos_setup("C=" + d.path(), d.path(), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    bp::machine_reset();
+    bp::init_shell_state();
+    bp::textattr(0x17);
+    return best_of(5, [] { bp::out_curdir(); });
+}
+
+double ls_ms(const bp::test::temp_dir& d) {
+    std::string cmd = "ls -l '" + d.path() + "' >/dev/null";
+    return best_of(5, [&] {
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "ls failed\n");
+    });
+}
+
+}  // namespace
+
+int main() {
+    for (int n : {1500, 100000}) {
+        bp::test::temp_dir d;
+        fill(d, n);
+        double r = refresh_ms(d);
+        double l = ls_ms(d);
+        std::printf("%7d entries: refresh %8.2f ms   ls -l %8.2f ms\n", n, r, l);
+    }
+    return 0;
+}

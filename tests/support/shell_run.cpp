@@ -1,0 +1,22 @@
+#include "shell_run.h"
+
+#include "shell/main_loop.h"
+
+namespace bp::test {
+
+run_outcome run_shell(std::vector<std::uint16_t> k) { return run_with_keys([] { bp::main(); }, std::move(k)); }
+
+std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>> parts) {
+    std::vector<std::uint16_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::string name_cell(int i) {
+    int col = (i / 19) * 13 + 2;
+    return screen_text(i % 19 + 3, col, col + 11);
+}
+
+unsigned char name_attr(int i) { return attr_at((i / 19) * 13 + 2, i % 19 + 3); }
+
+}  // namespace bp::test

@@ -1,0 +1,80 @@
+#include "temp_drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos.h"
+
+namespace bp::test {
+
+namespace fs = std::filesystem;
+
+temp_dir::temp_dir() {
+    std::string templ = (fs::temp_directory_path() / "bptest.XXXXXX").string();
+    char* made = ::mkdtemp(templ.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+}
+
+temp_dir::~temp_dir() {
+    std::error_code ec;
+    // Read-only fixtures would stop the removal: give the owner its rights back.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void temp_dir::file(const std::string& rel, const std::string& content, std::time_t mtime) const {
+    fs::path p = fs::path(path_) / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+    if (mtime) {
+        struct utimbuf t{mtime, mtime};
+        ::utime(p.c_str(), &t);
+    }
+}
+
+void temp_dir::dir(const std::string& rel) const { fs::create_directories(fs::path(path_) / rel); }
+
+bool temp_dir::exists(const std::string& rel) const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(fs::path(path_) / rel, ec));
+}
+
+std::string temp_dir::read(const std::string& rel) const {
+    std::ifstream in(fs::path(path_) / rel, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void mount_drives(const std::vector<const temp_dir*>& drives, const std::string& start) {
+    std::string spec;
+    char letter = 'C';
+    for (const temp_dir* d : drives) {
+        if (!spec.empty()) spec += ';';
+        spec += std::string(1, letter++) + "=" + d->path();
+    }
+    std::string error;
+    ASSERT_TRUE(dos_setup(spec, start, error)) << error;
+}
+
+std::time_t local_time(int year, int month, int day, int hour, int min, int sec) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = min;
+    tm.tm_sec = sec;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+}  // namespace bp::test

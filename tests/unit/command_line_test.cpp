@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "shell/state.h"
+#include "shell_run.h"
+#include "temp_drive.h"
+
+namespace bp::test {
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.file("README.TXT", "r");
+        root.file("SUB/INNER.TXT", "i");
+        // Entries: README.TXT, SUB
+        mount_drives({&root}, root.path());
+    }
+    temp_dir root;
+};
+
+TEST_F(CommandLine, TypingAndBackspace) {
+    run_shell(keys({key_text("dir"), {K_BACKSPACE}}));
+    EXPECT_EQ(screen_text(24, 1, 8), "C:\\>di  ");
+    EXPECT_TRUE(attrs_are(24, 1, 80, 0x0F));
+    EXPECT_EQ(pos, 7);
+    EXPECT_EQ(wherex(), 7);
+    // Backspace on an empty line and Ctrl-H change nothing; bytes above 0x7E are not typed.
+    run_shell({K_BACKSPACE, 0x2308, 0x00E0, 0x0081});
+    EXPECT_EQ(screen_text(24, 1, 6), "C:\\>  ");
+    EXPECT_EQ(pos, 5);
+}
+
+TEST_F(CommandLine, EscClearsTheLineAndKeepsThePrompt) {
+    run_shell(keys({key_text("abc"), {K_ESC}}));
+    EXPECT_EQ(screen_text(24, 1, 8), "C:\\>    ");
+    EXPECT_EQ(pos, 5);
+    EXPECT_EQ(wherex(), 5);
+    run_shell(keys({key_text("abc"), {K_ESC}, key_text("x")}));
+    EXPECT_EQ(screen_text(24, 1, 6), "C:\\>x ");
+}
+
+TEST_F(CommandLine, CtrlEnterAppendsNamesWithABlank) {
+    run_shell({K_CTRL_ENTER, K_DOWN, K_CTRL_ENTER, key_char('!')});
+    EXPECT_EQ(screen_text(24, 1, 20), "C:\\>readme.txt SUB !");
+    EXPECT_EQ(pos, 21);
+}
+
+TEST_F(CommandLine, TextIsBoundedByItsBufferAndTheRow) {
+    run_shell(std::vector<std::uint16_t>(90, key_char('a')));
+    EXPECT_EQ(pos, 68);
+    EXPECT_EQ(screen_text(24, 5, 68), std::string(63, 'a') + " ");
+    EXPECT_EQ(screen_text(25, 1, 5), "1Help");  // nothing wrapped onto the key bar
+}
+
+TEST_F(CommandLine, EnterOnADirectoryWithBlanksEntersItAndDropsThem) {
+    run_shell({K_DOWN, key_char(' '), key_char(' '), K_ENTER, key_char('x')});
+    EXPECT_STREQ(full_path, "C:\\SUB");
+    EXPECT_EQ(screen_text(24, 1, 9), "C:\\SUB>x ");
+    EXPECT_EQ(curfile, 0);
+    EXPECT_EQ(name_attr(0), 0x2F);
+    EXPECT_STREQ(files[0].ff_name, "..");
+}
+
+TEST_F(CommandLine, DotDotLeadsToTheParent) {
+    mount_drives({&root}, root / "SUB");
+    run_shell({K_ENTER});
+    EXPECT_STREQ(full_path, "C:\\");
+    EXPECT_EQ(curfile, 0);
+    EXPECT_EQ(num_ins, 0);
+    EXPECT_EQ(name_cell(1), "SUB         ");
+}
+
+}  // namespace
+}  // namespace bp::test

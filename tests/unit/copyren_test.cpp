@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "shell/main_loop.h"
+#include "shell/state.h"
+#include "shell_run.h"
+#include "temp_drive.h"
+
+namespace bp::test {
+namespace {
+
+std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+}
+
+ino_t inode(const std::string& path) {
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// Drives C: and D: on temporary directories; the shell starts in C:\.
+// Entries of C:\: A.TXT, B.TXT, DEST, SUB.
+class CopyRename : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = std::getenv("BP_BUILD_DIR");
+        ASSERT_NE(build, nullptr) << "run through ctest";
+        ::setenv("COMSPEC", (std::string(build) + "/bluepanel-command").c_str(), 1);
+        c.file("A.TXT", "alpha");
+        c.file("B.TXT", "bravo");
+        c.dir("DEST");
+        c.file("SUB/X.TXT", "x");
+        d.file("OLD.TXT", "old");
+        mount_drives({&c, &d}, c.path());
+    }
+
+    // Runs the shell; every error box met is recorded by its message.
+    std::vector<std::string> run(const std::vector<std::uint16_t>& k) {
+        std::vector<std::string> seen;
+        run_with_keys([] { bp::main(); }, k, [&](std::size_t) {
+            if (screen_text(7, 35, 41) == " Error ") seen.push_back(trim(screen_text(8, 17, 61)));
+        });
+        return seen;
+    }
+
+    // F2 or F3 on the cursor entry (or the marks) to the typed destination.
+    static std::vector<std::uint16_t> to(std::uint16_t fkey, const std::string& dest, int boxes = 0) {
+        auto k = keys({{fkey}, key_text(dest), {K_ENTER}});
+        for (int i = 0; i < boxes; ++i) k.push_back(K_F1);
+        return k;
+    }
+
+    bool no_temp_left() const {
+        return !c.exists("VORtime.tim") && !c.exists("DEST/VORtime.tim") && !d.exists("VORtime.tim");
+    }
+
+    temp_dir c, d;
+};
+
+TEST_F(CopyRename, CopyIntoADirectoryUnderItsOwnName) {
+    EXPECT_TRUE(run(to(K_F2, "DEST")).empty());
+    EXPECT_EQ(c.read("DEST/a.txt"), "alpha");
+    EXPECT_EQ(c.read("A.TXT"), "alpha");
+    EXPECT_TRUE(no_temp_left());
+    // The story path as proposed, an absolute directory on another drive.
+    EXPECT_TRUE(run(to(K_F2, "D:\\")).empty());
+    EXPECT_EQ(d.read("a.txt"), "alpha");
+}
+
+TEST_F(CopyRename, CopyToANewNameHereAndElsewhere) {
+    EXPECT_TRUE(run(to(K_F2, "COPY.TXT")).empty());
+    EXPECT_EQ(c.read("COPY.TXT"), "alpha");
+    EXPECT_EQ(c.read("A.TXT"), "alpha");
+    EXPECT_TRUE(run(to(K_F2, "D:\\NEW.TXT")).empty());
+    EXPECT_EQ(d.read("NEW.TXT"), "alpha");
+    EXPECT_TRUE(no_temp_left());
+}
+
+TEST_F(CopyRename, NothingIsOverwritten) {
+    auto seen = run(to(K_F2, "B.TXT", 1));
+    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл a.txt"});
+    EXPECT_EQ(c.read("B.TXT"), "bravo");
+    seen = run(to(K_F3, "D:\\OLD.TXT", 1));
+    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя переименовывать файл a.txt"});
+    EXPECT_EQ(d.read("OLD.TXT"), "old");
+    EXPECT_EQ(c.read("A.TXT"), "alpha");
+    // The entry itself.
+    seen = run(to(K_F2, "A.TXT", 1));
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(c.read("A.TXT"), "alpha");
+}
+
+TEST_F(CopyRename, SeveralEntriesToOneNameTreatTheFirstOnly) {
+    auto seen = run(keys({{K_INSERT, K_INSERT}, to(K_F2, "ONE.TXT", 1)}));
+    EXPECT_EQ(c.read("ONE.TXT"), "alpha");
+    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл b.txt"});
+    EXPECT_EQ(num_ins, 0);
+}
+
+TEST_F(CopyRename, EmptyDestinationIsRefused) {
+    auto seen = run(keys({{K_F2, K_ENTER, K_F1}}));
+    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл a.txt"});
+}
+
+TEST_F(CopyRename, ASetAsideFileComesBackWithItsContent) {
+    // D:\ already holds a file of the entry's name; the copy goes to a new name.
+    d.file("A.TXT", "other");
+    EXPECT_TRUE(run(to(K_F2, "D:\\NEW.TXT")).empty());
+    EXPECT_EQ(d.read("NEW.TXT"), "alpha");
+    EXPECT_EQ(d.read("A.TXT"), "other");
+    EXPECT_TRUE(no_temp_left());
+}
+
+TEST_F(CopyRename, RenameOnOneDriveUsesTheRenameServiceAlone) {
+    ino_t before = inode(c / "A.TXT");
+    EXPECT_TRUE(run(to(K_F3, "DEST\\MOVED.TXT")).empty());
+    EXPECT_FALSE(c.exists("A.TXT"));
+    EXPECT_EQ(c.read("DEST/MOVED.TXT"), "alpha");
+    EXPECT_EQ(inode(c / "DEST/MOVED.TXT"), before);
+    EXPECT_TRUE(no_temp_left());
+    // Into a directory under its own name.
+    EXPECT_TRUE(run(to(K_F3, "DEST")).empty());  // the cursor entry is now B.TXT
+    EXPECT_EQ(c.read("DEST/b.txt"), "bravo");
+}
+
+TEST_F(CopyRename, RenameBetweenDrivesCopiesThenDeletesTheSource) {
+    EXPECT_TRUE(run(to(K_F3, "D:\\")).empty());
+    EXPECT_EQ(d.read("a.txt"), "alpha");
+    EXPECT_FALSE(c.exists("A.TXT"));
+    EXPECT_TRUE(no_temp_left());
+}
+
+TEST_F(CopyRename, CancelledDialogChangesNothingAndEmptiesTheMarks) {
+    run(keys({{K_INSERT, K_F2}, key_text("DEST"), {K_ESC}}));
+    EXPECT_FALSE(c.exists("DEST/a.txt"));
+    EXPECT_EQ(num_ins, 0);
+}
+
+TEST_F(CopyRename, DirectoriesAreSkipped) {
+    // Only DEST and SUB marked: nothing happens.
+    auto seen = run(keys({{K_END, K_INSERT, K_UP, K_UP, K_INSERT}, to(K_F2, "D:\\")}));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(d.exists("DEST"));
+    EXPECT_FALSE(d.exists("SUB"));
+    EXPECT_FALSE(d.exists("X.TXT"));
+}
+
+TEST_F(CopyRename, PromptNamesTheEntryOrTheCount) {
+    std::string one, three;
+    run_with_keys([] { bp::main(); }, {K_F2, K_ESC},
+                  [&](std::size_t i) { if (i == 1) one = trim(screen_text(14, 8, 72)); });
+    EXPECT_EQ(one, "Copy a.txt to");
+    run_with_keys([] { bp::main(); }, {K_INSERT, K_INSERT, K_INSERT, K_F3, K_ESC},
+                  [&](std::size_t i) { if (i == 4) three = trim(screen_text(14, 8, 72)); });
+    EXPECT_EQ(three, "Rename 3 files to");
+}
+
+// A copy that fails part way leaves the source, any earlier file at the
+// destination, and no partial file.
+TEST_F(CopyRename, FailedCopyLeavesNoPartialFile) {
+    c.file("BIG.DAT", std::string(200000, 'z'));
+    struct rlimit old{}, small{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    small = old;
+    small.rlim_cur = 50000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    // BIG.DAT is the cursor entry (entries sort A, B, BIG, DEST, SUB).
+    auto copy_seen = run(keys({{K_DOWN, K_DOWN}, to(K_F2, "D:\\BIG.DAT", 1)}));
+    auto move_seen = run(keys({{K_DOWN, K_DOWN}, to(K_F3, "D:\\", 1)}));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(copy_seen, std::vector<std::string>{"Нельзя копировать файл big.dat"});
+    EXPECT_EQ(move_seen, std::vector<std::string>{"Нельзя копировать файл big.dat"});
+    EXPECT_EQ(c.read("BIG.DAT"), std::string(200000, 'z'));
+    EXPECT_FALSE(d.exists("BIG.DAT"));
+    EXPECT_FALSE(d.exists("big.dat"));
+    EXPECT_EQ(d.read("OLD.TXT"), "old");
+    EXPECT_TRUE(no_temp_left());
+}
+
+}  // namespace
+}  // namespace bp::test

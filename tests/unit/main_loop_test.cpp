@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "shell/state.h"
+#include "shell_run.h"
+#include "temp_drive.h"
+
+namespace bp::test {
+namespace {
+
+class MainLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.file("readme.txt", "hello");
+        root.dir("dos");
+        mount_drives({&root}, root.path());
+    }
+    temp_dir root;
+};
+
+TEST_F(MainLoop, KeyBarCellByCell) {
+    run_shell({});
+    EXPECT_EQ(screen_text(25), "1Help  2Copy   3Renmov 4Mkdir  5Delete 6Edit   7Pathmem8Memory 9Fl/Brf 10Quit   ");
+    struct { int from, to; unsigned char attr; } spans[] = {
+        {1, 1, 0x0D},   {2, 7, 0x20},   {8, 8, 0x0D},   {9, 15, 0x20},  {16, 16, 0x0D},
+        {17, 23, 0x20}, {24, 24, 0x0D}, {25, 31, 0x20}, {32, 32, 0x0D}, {33, 39, 0x20},
+        {40, 40, 0x0D}, {41, 47, 0x20}, {48, 48, 0x0D}, {49, 55, 0x20}, {56, 56, 0x0D},
+        {57, 63, 0x20}, {64, 64, 0x0D}, {65, 71, 0x20}, {72, 73, 0x0D}, {74, 80, 0x20},
+    };
+    for (auto s : spans) EXPECT_TRUE(attrs_are(25, s.from, s.to, s.attr)) << s.from << ".." << s.to;
+}
+
+TEST_F(MainLoop, F10RestoresTheUserScreenAndExitsWithOne) {
+    // The first user screen is what the machine showed before the shell.
+    auto out = run_with_keys(
+        [] {
+            gotoxy(1, 3);
+            textattr(0x1E);
+            cputs("before the shell");
+            bp::main();
+        },
+        {K_DOWN, key_char('x'), K_F10});
+    ASSERT_TRUE(out.exited);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(screen_text(3, 1, 16), "before the shell");
+    EXPECT_EQ(attr_at(1, 3), 0x1E);
+    EXPECT_EQ(screen_text(1), std::string(80, ' '));
+    EXPECT_EQ(attr_at(40, 1), 0x07);
+    // Row 24 keeps the command line, row 25 is blank white on black.
+    std::string prompt = "C:\\>x";
+    EXPECT_EQ(screen_text(24, 1, 5), prompt);
+    EXPECT_EQ(screen_text(25), std::string(80, ' '));
+    EXPECT_TRUE(attrs_are(25, 1, 80, 0x0F));
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 25);
+}
+
+TEST_F(MainLoop, F7ShowsTheStoryPathAndKeepsItAcrossDirectories) {
+    std::string before_row20;
+    run_shell({K_F1, K_F7});
+    EXPECT_EQ(screen_text(19, 45, 48), "C:\\ ");
+    EXPECT_STREQ(paths, "C:\\");
+    EXPECT_TRUE(attrs_are(19, 45, 80, 0x17));
+    // Into DOS and back: the story path stays.
+    run_shell({K_F7, K_ENTER});
+    EXPECT_STREQ(full_path, "C:\\DOS");
+    EXPECT_EQ(screen_text(19, 45, 48), "C:\\ ");
+}
+
+TEST_F(MainLoop, F1ChangesNothingButTheCursorBar) {
+    run_shell({});
+    std::vector<unsigned char> before(4000), after(4000);
+    gettext(1, 1, 80, 25, before.data());
+    run_shell({K_F1});
+    gettext(1, 1, 80, 25, after.data());
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(MainLoop, KeysTypedWhileBusyAreDiscarded) {
+    // A key already waiting when the cycle starts is drained, not acted on.
+    auto out = run_with_keys([] { bp::main(); }, {K_DOWN, K_DOWN},
+                             [](std::size_t i) {
+                                 if (i != 1) return;
+                                 push_key(K_DOWN);
+                                 push_key(K_F10);  // typed ahead, behind the key in hand
+                             });
+    EXPECT_FALSE(out.exited);
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "shell/state.h"
+#include "shell_run.h"
+#include "temp_drive.h"
+
+namespace bp::test {
+namespace {
+
+// A root directory of n files F000.DAT, F001.DAT, ...: entry i is file i.
+void make_files(const temp_dir& d, int n) {
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.DAT", i);
+        d.file(name);
+    }
+    mount_drives({&d}, d.path());
+}
+
+class Movement : public ::testing::Test {
+protected:
+    void make(int n) { make_files(root, n); }
+    static std::vector<std::uint16_t> times(int n, std::uint16_t key) { return std::vector<std::uint16_t>(n, key); }
+    temp_dir root;
+};
+
+struct move_case {
+    const char* what;
+    int entries;
+    std::vector<std::uint16_t> keys;
+    int mode, curfile, first_file, last_file;
+};
+
+TEST_F(Movement, CursorAndVisibleRange) {
+    std::vector<move_case> cases = {
+        {"Right from 0 in 30", 30, {K_RIGHT}, 1, 19, 1, 19},
+        {"Right twice in 30", 30, {K_RIGHT, K_RIGHT}, 1, 29, 11, 29},
+        {"Right from 50 brief", 100, keys({{K_F9}, times(50, K_DOWN), {K_RIGHT}}), 0, 69, 13, 69},
+        {"F9 from 45 brief", 100, keys({{K_F9}, times(45, K_DOWN), {K_F9}}), 1, 45, 38, 56},
+        {"F9 back to brief", 100, keys({{K_F9}, times(45, K_DOWN), {K_F9, K_F9}}), 0, 45, 38, 94},
+        {"Up at 0", 30, {K_UP, K_HOME}, 1, 0, 0, 18},
+        {"Left at 0", 30, {K_LEFT}, 1, 0, 0, 18},
+        {"End then Down", 30, {K_END, K_DOWN}, 1, 29, 11, 29},
+        {"Home from the end", 30, {K_END, K_HOME}, 1, 0, 0, 18},
+        {"Up scrolls by one", 30, {K_END, K_LEFT, K_UP}, 1, 9, 9, 27},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir d;
+        make_files(d, c.entries);
+        run_shell(c.keys);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(curfile, c.curfile);
+        EXPECT_EQ(first_file, c.first_file);
+        EXPECT_EQ(last_file, c.last_file);
+        EXPECT_EQ(name_attr(curfile - first_file), 0x2F);
+        char want[16];
+        std::snprintf(want, sizeof want, "f%03d.dat    ", c.first_file);
+        EXPECT_EQ(name_cell(0), want);
+    }
+}
+
+// A mark painted on the panel survives a move inside the visible range
+// (two names redrawn) and is gone once the range scrolls (whole panel).
+TEST_F(Movement, RedrawsTwoNamesInsideTheRangeAndThePanelWhenItScrolls) {
+    make(30);
+    auto paint = [](std::size_t) { (*screen_ptr)[10][30].ch = '#'; };
+    run_with_keys([] { bp::main(); }, {K_DOWN, K_DOWN}, paint);
+    EXPECT_EQ(char_at(31, 11), '#');
+    EXPECT_EQ(name_attr(0), 0x17);
+    EXPECT_EQ(name_attr(1), 0x17);
+    EXPECT_EQ(name_attr(2), 0x2F);
+
+    int painted = 0;
+    run_with_keys([] { bp::main(); }, keys({times(18, K_DOWN), {K_DOWN}}),
+                  [&](std::size_t i) {
+                      if (i == 18) { (*screen_ptr)[10][30].ch = '#'; ++painted; }
+                  });
+    EXPECT_EQ(painted, 1);
+    EXPECT_NE(char_at(31, 11), '#');
+    EXPECT_EQ(first_file, 1);
+}
+
+TEST_F(Movement, ViewSwitchRedrawsFrameAndTitle) {
+    make(3);
+    run_shell({K_F9});
+    EXPECT_EQ(screen_text(2, 1, 40), "║    Name    │    Name    │    Name    ║");
+    EXPECT_EQ(screen_text(1, 18, 22), " C:\\ ");
+    run_shell({K_F9, K_F9});
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(screen_text(2, 1, 40), "║    Name    │  Size   │  Date  │ Time ║");
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -188,6 +188,10 @@ void terminal_view::start() {
     ::leaveok(stdscr, FALSE);
     if (::has_colors()) {
         ::start_color();
+        // Every cell names its colours; the terminal's own then serve for
+        // clearing, which spares a screenful of coloured blanks on terminals
+        // that cannot erase in colour.
+        ::use_default_colors();
         colours_ = COLORS;
     }
     remember_exit_sequence();

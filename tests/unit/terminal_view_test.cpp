@@ -288,17 +288,22 @@ TEST_F(TerminalViewInPty, KeysReachTheShellAndTheLastScreenStays) {
     EXPECT_TRUE(tty_is_cooked());
 }
 
-TEST_F(TerminalViewInPty, TermSignalRestoresTheTerminal) {
-    start_child();
-    ASSERT_TRUE(wait_for_output("Готово"));
-    EXPECT_FALSE(tty_is_cooked());
-    output_.clear();
-    kill(pid_, SIGTERM);
-    int status = wait_child();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_NE(output_.find("Готово"), std::string::npos);
-    EXPECT_TRUE(tty_is_cooked());
+TEST_F(TerminalViewInPty, TermAndHangupSignalsRestoreTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        start_child();
+        ASSERT_TRUE(wait_for_output("Готово")) << sig;
+        EXPECT_FALSE(tty_is_cooked()) << sig;
+        output_.clear();
+        kill(pid_, sig);
+        int status = wait_child();
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_NE(output_.find("Готово"), std::string::npos) << sig;
+        EXPECT_TRUE(tty_is_cooked()) << sig;
+        TearDown();
+        master_ = codes_ = -1;
+        output_.clear();
+    }
 }
 
 }  // namespace

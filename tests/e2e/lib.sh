@@ -1,0 +1,74 @@
+# Helpers for end-to-end tests: the built programs in a real terminal (tmux).
+set -euo pipefail
+
+BP_BUILD_DIR=${BP_BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../build" && pwd)}
+BIN="$BP_BUILD_DIR/bluepanel"
+SOCK="bp-e2e-$$-$RANDOM"
+TMUX_CMD=(tmux -L "$SOCK" -f /dev/null)
+WORK=$(mktemp -d /tmp/bp-e2e.XXXXXX)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+cleanup() {
+    "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
+    chmod -R u+w "$WORK" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "---- screen ----" >&2
+    screen >&2 || true
+    exit 1
+}
+
+# Starts bash in an 80x25 pane; the shell under test is run from it, so that
+# the pane outlives the program and its exit status can be read.
+start_pane() {
+    local cols=${1:-80} rows=${2:-25}
+    "${TMUX_CMD[@]}" new-session -d -s t -x "$cols" -y "$rows" \
+        "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 bash --norc --noprofile"
+    "${TMUX_CMD[@]}" set-option -t t status off >/dev/null
+    "${TMUX_CMD[@]}" set-option -g escape-time 0 >/dev/null
+    sleep 0.3
+}
+
+# Runs a command line in the pane's bash.
+type_line() { "${TMUX_CMD[@]}" send-keys -t t -l "$1"; "${TMUX_CMD[@]}" send-keys -t t Enter; }
+# One key at a time, as a person types: the shell drops keys typed ahead of
+# the key it is working on.
+keys() {
+    local k
+    for k in "$@"; do
+        "${TMUX_CMD[@]}" send-keys -t t "$k"
+        sleep 0.12
+    done
+}
+# Types a text one character at a time.
+text() {
+    local s=$1 i
+    for ((i = 0; i < ${#s}; i++)); do
+        "${TMUX_CMD[@]}" send-keys -t t -l "${s:i:1}"
+        sleep 0.08
+    done
+}
+screen() { "${TMUX_CMD[@]}" capture-pane -t t -p; }
+screen_colour() { "${TMUX_CMD[@]}" capture-pane -t t -p -e; }
+row() { screen | sed -n "${1}p"; }
+cursor() { "${TMUX_CMD[@]}" display-message -t t -p '#{cursor_x},#{cursor_y}'; }
+
+# Waits until the screen shows the text (a fixed string), at most 10 s.
+wait_for() {
+    local text=$1
+    for _ in $(seq 1 100); do
+        screen | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for: $text"
+}
+
+expect_row() {
+    local n=$1 want=$2 got
+    got=$(row "$n")
+    [ "$got" = "$want" ] || fail "row $n: got [$got] want [$want]"
+}

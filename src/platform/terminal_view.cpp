@@ -34,6 +34,13 @@ terminal_view* active_view = nullptr;
 int winch_pipe[2] = {-1, -1};
 struct sigaction old_winch, old_term, old_hup;
 
+// xterm's modifyOtherKeys, level 1: Ctrl-Enter comes as ESC [ 27;5;13 ~
+// instead of a bare CR, while Ctrl-C and the other control keys still send
+// their control bytes (which a child in its pseudo-terminal needs).
+// Terminals that do not know it ignore it.
+constexpr char keys_on[] = "\x1b[>4;1m";
+constexpr char keys_off[] = "\x1b[>4m";
+
 // What curses sends on its way out (leave the alternate screen, plain
 // attributes, visible cursor), kept for the signal handlers.
 char exit_sequence[256];
@@ -197,6 +204,7 @@ void terminal_view::start() {
     remember_exit_sequence();
     take_size();
     pump();
+    send(keys_on);
 }
 
 void terminal_view::take_size() {
@@ -354,15 +362,24 @@ int terminal_view::raw_input_fd() {
 void terminal_view::child_running(bool running) {
     if (running) {
         present();  // the tty stays raw: the child's keys pass through the shell
+        if (!ended_) send(keys_off);  // the child asks for its own key forms
     } else if (started_ && !ended_) {
+        send(keys_on);
         full_redraw_ = true;
         ::clearok(curscr, TRUE);
     }
 }
 
+void terminal_view::send(const char* text) {
+    std::size_t n = std::strlen(text);
+    write_all(out_fd_, text, n);
+    bytes_ += n;
+}
+
 void terminal_view::emergency_restore() {
     if (!started_ || ended_) return;
     ended_ = true;
+    write_all(out_fd_, keys_off, sizeof keys_off - 1);
     write_all(out_fd_, exit_sequence, exit_sequence_len);
     int rows = 25, cols = 80, col = 0, row = 0;
     query_size(out_fd_, rows, cols);
@@ -376,6 +393,7 @@ void terminal_view::shutdown() {
     if (!started_) return;
     if (!ended_ && screen_) {
         ended_ = true;
+        send(keys_off);
         ::endwin();
         pump();
         // curses may have left the alternate screen and with it the picture:

@@ -49,6 +49,7 @@ private:
     int pair_for(int fg, int bg);
     void show_notice();
     void pump();  // curses' output, from the pipe to the terminal
+    void send(const char* text);  // straight to the terminal, counted
     bool read_input(key_queue& q);  // false when nothing could be read
 
     bool started_ = false;

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ int main() {
         status = e.status;
     } catch (const bp::machine_halt&) {
         status = 3;  // the terminal went away
+    } catch (const std::exception& e) {
+        view.shutdown();
+        std::fprintf(stderr, "bluepanel: %s\n", e.what());
+        return 2;
     }
     view.shutdown();
     bp::set_front_end(nullptr);

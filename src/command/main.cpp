@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     int status = 0;
     if (argc >= 2 && (std::string(argv[1]) == "/C" || std::string(argv[1]) == "/c")) {
         std::string line;
-        for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
+        for (int i = 2; i < argc; ++i) {
+            if (i > 2) line += ' ';
+            line += argv[i];
+        }
         bool leave = false;
         status = bp::command::run_line(line, leave);
     } else {

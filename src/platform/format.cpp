@@ -98,7 +98,7 @@ void put_integer(std::string& out, const spec& s, const fmt_arg* a) {
     if (s.precision > static_cast<int>(body.size()))
         body.insert(0, static_cast<std::size_t>(s.precision) - body.size(), '0');
     if (s.alt && mag != 0 && base == 16) sign += s.conv == 'X' ? "0X" : "0x";
-    if (s.alt && base == 8 && body[0] != '0') body.insert(0, "0");
+    if (s.alt && base == 8 && body[0] != '0') body.insert(body.begin(), '0');
     put_field(out, s, sign, body, true);
 }
 

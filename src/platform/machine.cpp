@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -38,11 +39,10 @@ void* calloc(std::size_t count, std::size_t size) {
 void* realloc(void* block, std::size_t size) {
     if (!block) return malloc(size);
     if (exhausted) return nullptr;
+    // Forgotten first: once the block has moved its old address means nothing.
+    blocks().erase(block);
     void* p = std::realloc(block, size ? size : 1);
-    if (p) {
-        blocks().erase(block);
-        blocks().insert(p);
-    }
+    blocks().insert(p ? p : block);  // a failed realloc leaves the block as it was
     return p;
 }
 

@@ -107,7 +107,13 @@ TEST(DosMemory, ShellEnvironmentKeepsWhatConvertsAndFits) {
 
     // Far more than 32 KB: as many as fit, and the path is still found.
     std::vector<std::string> big;
-    for (int i = 0; i < 100; ++i) big.push_back("V" + std::to_string(i) + "=" + std::string(1000, 'x'));
+    for (int i = 0; i < 100; ++i) {
+        std::string v = "V";
+        v += std::to_string(i);
+        v += '=';
+        v.append(1000, 'x');
+        big.push_back(v);
+    }
     build_conventional_memory(big, shell_path);
     chain = walk_chain();
     ASSERT_EQ(chain.back().kind, 'Z');

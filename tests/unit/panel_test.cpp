@@ -47,7 +47,11 @@ TEST_F(Panel, FullViewFrameAndEntryRows) {
 }
 
 TEST_F(Panel, BriefViewColumnsAndBlankCells) {
-    for (int k = 0; k < 40; ++k) root.file("F" + std::to_string(100 + k) + ".DAT", "");
+    for (int k = 0; k < 40; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%d.DAT", 100 + k);
+        root.file(name);
+    }
     mount_drives({&root}, root.path());
     run_shell({K_F9});
     EXPECT_EQ(mode, 0);

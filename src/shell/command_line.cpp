@@ -48,6 +48,35 @@ void erase_char(loop_locals& L) {
     putch(8);
 }
 
+void scroll_screen_up(int n) {
+    static texel_struct rows[screen_rows * screen_cols];
+    gettext(1, n + 1, 80, 25, rows);
+    puttext(1, 1, 80, 25 - n, rows);
+    window(1, 1, 80, 25);
+    textattr(0x07);
+    for (int r = 25 - n + 1; r <= 25; ++r) {
+        gotoxy(1, r);
+        clreol();
+    }
+}
+
+// A command's output belongs on the user screen: it starts on a fresh line
+// below the command line, in place of the key bar, and once it is done the
+// screen moves up until what it wrote stands on rows 1 to 23, where the next
+// outer pass takes the user screen from.
+void run_command(const char* cmd) {
+    putch(13);
+    putch(10);
+    textattr(0x07);
+    clreol();
+    system(cmd);
+    int col, row;
+    console_cursor(col, row);
+    int below = row + 1 - 23;  // rows the cursor's line lies below row 23
+    if (below > 0) scroll_screen_up(below);
+    console_set_cursor(col, row - (below > 0 ? below : 0));
+}
+
 void clear_command(loop_locals& L) {
     L.comstring[0] = '\0';
     L.len_comstr = 0;
@@ -62,7 +91,7 @@ bool has_command(const loop_locals& L) {
 // Enter in the user-screen mode: run, then rebuild the prompt from DOS,
 // since the command may have changed the drive or directory.
 void run_in_user_screen(loop_locals& L) {
-    system(L.comstring);
+    run_command(L.comstring);
     full_path[0] = static_cast<char>('A' + getdisk());
     full_path[1] = '\0';
     std::strcat(full_path, s);
@@ -133,7 +162,7 @@ void key_ctrl_enter(loop_locals& L) {
 void key_enter(loop_locals& L) {
     if (has_command(L)) {
         puttext(1, 1, 80, 23, L.bm);
-        system(L.comstring);
+        run_command(L.comstring);
         clear_command(L);
         L.quit = true;
         return;
@@ -148,7 +177,7 @@ void key_enter(loop_locals& L) {
         return;
     }
     puttext(1, 1, 80, 23, L.bm);
-    system(entry.ff_name);
+    run_command(entry.ff_name);
     L.quit = true;
 }
 

@@ -53,6 +53,9 @@ void key_delete(loop_locals& L) {
 
 void key_edit(loop_locals& L) {
     if (numfile == 0) return;
+    // An editor on the alternate screen gives back the screen it started on:
+    // the user screen, not the panel, is what it should leave.
+    puttext(1, 1, 80, 23, L.bm);
     spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr);
     L.quit = true;
 }

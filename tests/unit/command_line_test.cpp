@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
@@ -71,6 +72,69 @@ TEST_F(CommandLine, DotDotLeadsToTheParent) {
     EXPECT_EQ(curfile, 0);
     EXPECT_EQ(num_ins, 0);
     EXPECT_EQ(name_cell(1), "SUB         ");
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// Commands run through the project's own interpreter, on two drives.
+class UserScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = std::getenv("BP_BUILD_DIR");
+        ASSERT_NE(build, nullptr) << "run through ctest";
+        ::setenv("COMSPEC", (std::string(build) + "/bluepanel-command").c_str(), 1);
+        c.file("HELLO.SH", "#!/bin/sh\necho hello-from-script\n");
+        c.file("SUB/X.TXT", "x");
+        d.dir("DATA");
+        mount_drives({&c, &d}, c.path());
+    }
+    // The user screen as Ctrl-O shows it, as text rows 1 to 23.
+    static std::string user_screen() {
+        std::string all;
+        for (int r = 1; r <= 23; ++r) all += screen_text(r) + "\n";
+        return all;
+    }
+    temp_dir c, d;
+};
+
+TEST_F(UserScreen, EnterRunsTheCommandAndCtrlOShowsItsOutput) {
+    run_shell(keys({key_text("echo six"), {K_ENTER}, key_text("pwd"), {K_ENTER, K_CTRL_O}}));
+    std::string shown = user_screen();
+    EXPECT_NE(shown.find("C:\\>echo six"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nsix "), std::string::npos) << shown;
+    // The second command is exactly its three characters.
+    EXPECT_NE(shown.find("C:\\>pwd "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.path()), std::string::npos) << shown;
+}
+
+TEST_F(UserScreen, EnterOnAFileRunsItByItsName) {
+    run_shell({K_ENTER, K_CTRL_O});  // HELLO.SH is the first entry
+    EXPECT_NE(user_screen().find("hello-from-script"), std::string::npos) << user_screen();
+}
+
+TEST_F(UserScreen, ModeKeysPromptAndTextKept) {
+    // Esc, Ctrl-Enter, F5 and Down do nothing here; a drive change shows at once.
+    run_shell(keys({{K_CTRL_O, K_ESC, K_CTRL_ENTER, K_F5, K_DOWN}, key_text("d:"), {K_ENTER}}));
+    EXPECT_EQ(screen_text(24, 1, 5), "D:\\> ");
+    EXPECT_EQ(pos, 5);
+    // Text typed and not run stays on the command line when the mode ends;
+    // the panel follows the drive change.
+    run_shell(keys({{K_CTRL_O}, key_text("d:"), {K_ENTER}, key_text("cd data"), {K_ENTER}, key_text("abc"),
+                    {K_CTRL_O}}));
+    EXPECT_STREQ(full_path, "D:\\DATA");
+    EXPECT_EQ(screen_text(24, 1, 12), "D:\\DATA>abc ");
+    EXPECT_EQ(screen_text(1, 16, 24), " D:\\DATA ");
+}
+
+TEST_F(UserScreen, CdOnTheCommandLineMovesThePanel) {
+    run_shell(keys({key_text("cd sub"), {K_ENTER}}));
+    EXPECT_STREQ(full_path, "C:\\SUB");
+    EXPECT_STREQ(files[0].ff_name, "..");
+    EXPECT_EQ(screen_text(24, 1, 8), "C:\\SUB> ");
 }
 
 }  // namespace

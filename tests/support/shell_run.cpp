@@ -12,6 +12,19 @@ std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>
     return all;
 }
 
+std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+}
+
+std::function<void(std::size_t)> error_boxes::watch() {
+    return [this](std::size_t) {
+        // The title " Error " on the frame's top line, the message below it.
+        if (screen_text(7, 35, 41) == " Error ") seen.push_back(trim(screen_text(8, 17, 61)));
+    };
+}
+
 std::string name_cell(int i) {
     int col = (i / 19) * 13 + 2;
     return screen_text(i % 19 + 3, col, col + 11);

@@ -1,6 +1,7 @@
 // Runs the whole shell on the headless machine.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@ run_outcome run_shell(std::vector<std::uint16_t> keys);
 
 // Concatenates key lists: keys({K_DOWN}, key_text("dir"), {K_ENTER}).
 std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>> parts);
+
+// Text without the blanks at either end.
+std::string trim(std::string s);
+
+// The message of each error box shown during a run, as read when the box
+// waits for its key; pass watch() as the run's before_key.
+struct error_boxes {
+    std::vector<std::string> seen;
+    std::function<void(std::size_t)> watch();
+};
 
 // The name cell (12 columns) of the entry at offset i of the visible range.
 std::string name_cell(int i);

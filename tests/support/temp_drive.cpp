@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,14 @@ std::string temp_dir::read(const std::string& rel) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void numbered_files(const temp_dir& d, int n) {
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.DAT", i);
+        d.file(name);
+    }
 }
 
 void mount_drives(const std::vector<const temp_dir*>& drives, const std::string& start) {

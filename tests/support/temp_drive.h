@@ -26,6 +26,9 @@ private:
     std::string path_;
 };
 
+// Creates n empty files F000.DAT, F001.DAT, ... in d.
+void numbered_files(const temp_dir& d, int n);
+
 // Mounts the directories as drives C:, D:, ... and makes start current
 // (a host path); fails the test on error.
 void mount_drives(const std::vector<const temp_dir*>& drives, const std::string& start);

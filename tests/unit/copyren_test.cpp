@@ -12,12 +12,6 @@
 namespace bp::test {
 namespace {
 
-std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
 ino_t inode(const std::string& path) {
     struct stat st{};
     ::stat(path.c_str(), &st);
@@ -42,11 +36,9 @@ protected:
 
     // Runs the shell; every error box met is recorded by its message.
     std::vector<std::string> run(const std::vector<std::uint16_t>& k) {
-        std::vector<std::string> seen;
-        run_with_keys([] { bp::main(); }, k, [&](std::size_t) {
-            if (screen_text(7, 35, 41) == " Error ") seen.push_back(trim(screen_text(8, 17, 61)));
-        });
-        return seen;
+        error_boxes b;
+        run_with_keys([] { bp::main(); }, k, b.watch());
+        return b.seen;
     }
 
     // F2 or F3 on the cursor entry (or the marks) to the typed destination.

@@ -13,11 +13,7 @@ namespace {
 class Marking : public ::testing::Test {
 protected:
     void make(int n) {
-        for (int i = 0; i < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "F%03d.DAT", i);
-            root.file(name);
-        }
+        numbered_files(root, n);
         mount_drives({&root}, root.path());
     }
     static std::vector<std::uint16_t> times(int n, std::uint16_t key) { return std::vector<std::uint16_t>(n, key); }

@@ -11,22 +11,6 @@
 namespace bp::test {
 namespace {
 
-// Each error box shown, as its message row read when it waits for its key.
-struct boxes {
-    std::vector<std::string> seen;
-    std::function<void(std::size_t)> watch() {
-        return [this](std::size_t) {
-            if (screen_text(7, 35, 41) == " Error ") seen.push_back(screen_text(8, 17, 61));
-        };
-    }
-};
-
-std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
 class Mkdir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,10 +38,10 @@ TEST_F(Mkdir, CancelledMakesNothing) {
 }
 
 TEST_F(Mkdir, EmptyNameIsRefusedWithItsMessage) {
-    boxes b;
+    error_boxes b;
     run_with_keys([] { bp::main(); }, {K_F4, K_ENTER, K_ENTER}, b.watch());
     ASSERT_EQ(b.seen.size(), 1u);
-    EXPECT_EQ(trim(b.seen[0]), "Ошибка при создании директории");
+    EXPECT_EQ(b.seen[0], "Ошибка при создании директории");
     EXPECT_EQ(numfile, 1);
 }
 
@@ -98,7 +82,7 @@ TEST_F(Delete, AnswersYesNoEscAndUpperCaseIgnored) {
 }
 
 TEST_F(Delete, MarkedEntriesInOrderWithOneBoxPerFailure) {
-    boxes b;
+    error_boxes b;
     // Mark B.TXT, C.TXT, FULL and EMPTY; the cursor entry A.TXT is not marked.
     run_with_keys([] { bp::main(); },
                   {K_DOWN, K_INSERT, K_INSERT, K_INSERT, K_INSERT, K_F5, key_char('y'), K_ENTER}, b.watch());
@@ -108,26 +92,26 @@ TEST_F(Delete, MarkedEntriesInOrderWithOneBoxPerFailure) {
     EXPECT_FALSE(root.exists("EMPTY"));
     EXPECT_TRUE(root.read("FULL/INSIDE.TXT") == "i");
     ASSERT_EQ(b.seen.size(), 1u);
-    EXPECT_EQ(trim(b.seen[0]), "Нельзя удалить директорий");
+    EXPECT_EQ(b.seen[0], "Нельзя удалить директорий");
     EXPECT_EQ(num_ins, 0);
 }
 
 TEST_F(Delete, ReadOnlyFilesAreRefusedOneBoxEach) {
     for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) ::chmod((root / f).c_str(), 0444);
-    boxes b;
+    error_boxes b;
     run_with_keys([] { bp::main(); },
                   {K_INSERT, K_INSERT, K_INSERT, K_F5, key_char('y'), K_ENTER, K_ENTER, K_ENTER}, b.watch());
     EXPECT_EQ(b.seen.size(), 3u);
-    for (const auto& m : b.seen) EXPECT_EQ(trim(m), "Нельзя удалить файл");
+    for (const auto& m : b.seen) EXPECT_EQ(m, "Нельзя удалить файл");
     EXPECT_EQ(root.read("B.TXT"), "b");
 }
 
 TEST_F(Delete, ParentEntryIsRefused) {
     mount_drives({&root}, root / "FULL");
-    boxes b;
+    error_boxes b;
     run_with_keys([] { bp::main(); }, {K_F5, key_char('y'), K_ENTER}, b.watch());
     ASSERT_EQ(b.seen.size(), 1u);
-    EXPECT_EQ(trim(b.seen[0]), "Нельзя удалить директорий");
+    EXPECT_EQ(b.seen[0], "Нельзя удалить директорий");
     EXPECT_TRUE(root.exists("FULL/INSIDE.TXT"));
 }
 

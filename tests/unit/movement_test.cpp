@@ -10,18 +10,10 @@ namespace bp::test {
 namespace {
 
 // A root directory of n files F000.DAT, F001.DAT, ...: entry i is file i.
-void make_files(const temp_dir& d, int n) {
-    for (int i = 0; i < n; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%03d.DAT", i);
-        d.file(name);
-    }
-    mount_drives({&d}, d.path());
-}
-
 class Movement : public ::testing::Test {
 protected:
-    void make(int n) { make_files(root, n); }
+    void make(int n) { numbered_files(root, n);
+        mount_drives({&root}, root.path()); }
     static std::vector<std::uint16_t> times(int n, std::uint16_t key) { return std::vector<std::uint16_t>(n, key); }
     temp_dir root;
 };
@@ -49,7 +41,8 @@ TEST_F(Movement, CursorAndVisibleRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir d;
-        make_files(d, c.entries);
+        numbered_files(d, c.entries);
+        mount_drives({&d}, d.path());
         run_shell(c.keys);
         EXPECT_EQ(mode, c.mode);
         EXPECT_EQ(curfile, c.curfile);

@@ -45,7 +45,10 @@ void redraw_previous(int m) {
 }  // namespace
 
 void post_key_step(loop_locals& L) {
-    if (numfile == 0) return;  // no entry to keep the cursor on
+    if (numfile == 0) {  // no entry to keep the cursor on
+        curfile = 0;
+        return;
+    }
     if (curfile < 0) curfile = 0;
     else if (curfile > numfile - 1) curfile = numfile - 1;
     if (curfile < first_file) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "panel/panel.h"
 #include "platform/console.h"
@@ -145,6 +146,20 @@ TEST_F(Panel, LongPathsStayInTheirPlaces) {
     EXPECT_EQ(screen_text(7, 45, 47), "C:\\");
     EXPECT_EQ(screen_text(8, 43, 57), "This path have ");
     EXPECT_EQ(screen_text(8, 1, 1), "║");
+}
+
+TEST_F(Panel, RemovedCurrentDirectoryShowsTheErrorOnceThenTheParent) {
+    mount_drives({&root}, root / "DOS/UTIL");
+    error_boxes b;
+    // Another program removes the directory; F5 with "n" refreshes the listing.
+    run_with_keys([] { bp::main(); }, {K_F5, key_char('n'), K_F1, K_F1},
+                  [&](std::size_t i) {
+                      if (i == 0) std::filesystem::remove_all(root / "DOS/UTIL");
+                      b.watch()(i);
+                  });
+    EXPECT_EQ(b.seen, std::vector<std::string>{"Дисковая ошибка"});
+    EXPECT_STREQ(full_path, "C:\\DOS");
+    EXPECT_EQ(screen_text(24, 1, 8), "C:\\DOS> ");
 }
 
 TEST(PanelSize, ColumnTable) {

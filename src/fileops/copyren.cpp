@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/cp866.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -66,6 +67,21 @@ void destination_of(const char* str, const char* fs, char* dest) {
     std::snprintf(dest, path_size, "%s%s%s", str, ends ? "" : "\\", fs);
 }
 
+// The interpreter's messages show while it works; the shell's screen, key
+// bar included, is put back afterwards, since no full redraw follows.
+int run_copy(const char* line) {
+    static texel_struct saved[screen_rows * screen_cols];
+    text_info before;
+    gettextinfo(&before);
+    gettext(1, 1, 80, 25, saved);
+    int status = system(line);
+    puttext(1, 1, 80, 25, saved);
+    window(before.winleft, before.wintop, before.winright, before.winbottom);
+    textattr(before.attribute);
+    gotoxy(before.curx, before.cury);
+    return status;
+}
+
 // The copy steps, for a destination that does not exist yet. True when it
 // now holds the whole of fs; otherwise nothing is left at the destination.
 bool copy_steps(const char* fs, const char* dest) {
@@ -79,7 +95,7 @@ bool copy_steps(const char* fs, const char* dest) {
     fclose(f);
     char line[2 * path_size];
     std::snprintf(line, sizeof line, "copy %s %s", fs, dest);
-    int status = system(line);
+    int status = run_copy(line);
     unsigned long long want = 0, got = 0;
     bool complete = status == 0 && file_size(fs, want) && file_size(dest, got) && want == got;
     if (!complete) {

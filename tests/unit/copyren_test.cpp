@@ -56,11 +56,12 @@ protected:
 };
 
 TEST_F(CopyRename, CopyIntoADirectoryUnderItsOwnName) {
-    EXPECT_TRUE(run(to(K_F2, "DEST")).empty());
+    EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, to(K_F2, "DEST")})).empty());
     EXPECT_EQ(c.read("DEST/a.txt"), "alpha");
+    EXPECT_EQ(c.read("DEST/b.txt"), "bravo");
     EXPECT_EQ(c.read("A.TXT"), "alpha");
     EXPECT_TRUE(no_temp_left());
-    // The interpreter's message is gone again: the shell's screen is whole.
+    // The interpreter's messages are gone again: the shell's screen is whole.
     EXPECT_EQ(screen_text(25, 1, 12), "1Help  2Copy");
     EXPECT_EQ(screen_text(24, 1, 5), "C:\\> ");
     // The story path as proposed, an absolute directory on another drive.

@@ -124,3 +124,16 @@ wait_user_screen() {
     done
     fail "timed out waiting for the user screen"
 }
+
+# The file named $2 in directory $1 in any letter case (DOS names have no
+# case; new names are made on the host as the shell spells them).
+find_ci() { find "$1" -maxdepth 1 -iname "$2" -print -quit 2>/dev/null; }
+
+# Waits until a file named $2 (any case) exists in directory $1, at most 10 s.
+wait_file() {
+    for _ in $(seq 1 100); do
+        [ -n "$(find_ci "$1" "$2")" ] && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for $2 in $1 (holds: $(ls "$1"))"
+}

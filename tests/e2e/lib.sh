@@ -137,3 +137,6 @@ wait_file() {
     done
     fail "timed out waiting for $2 in $1 (holds: $(ls "$1"))"
 }
+
+# Resizes the pane's window (tmux 3.3a: resize-window on a detached session).
+resize() { "${TMUX_CMD[@]}" resize-window -t t -x "$1" -y "$2"; }

@@ -72,3 +72,71 @@ expect_row() {
     got=$(row "$n")
     [ "$got" = "$want" ] || fail "row $n: got [$got] want [$want]"
 }
+
+# Starts the shell in the pane's bash from the host directory $1, with drive
+# C: mapped to $2 (default: $1), and waits for its key bar.
+start_shell() {
+    local dir=$1 drive=${2:-$1}
+    type_line "cd '$dir' && BLUEPANEL_DRIVES='C=$drive' $BIN; echo status=\$?"
+    wait_for "10Quit"
+}
+
+# Types a command line one character at a time and presses Enter.
+enter_line() { text "$1"; keys Enter; }
+
+# Waits until row $1 equals $2 exactly, at most 10 s.
+wait_row() {
+    local n=$1 want=$2
+    for _ in $(seq 1 100); do
+        [ "$(row "$n")" = "$want" ] && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for row $n to be [$want], it is [$(row "$n")]"
+}
+
+# Waits until the screen no longer shows the text (a fixed string), at most 10 s.
+wait_gone() {
+    local text=$1
+    for _ in $(seq 1 100); do
+        screen | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for [$text] to go"
+}
+
+# Rows 1 to 23, where the panel or the user screen stands.
+upper_rows() { screen | sed -n 1,23p; }
+
+# The panel is on the screen: its frame's top left corner and the key bar.
+wait_panel() {
+    for _ in $(seq 1 100); do
+        row 1 | grep -q '^╔' && row 25 | grep -qF '10Quit' && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for the panel"
+}
+
+# The user screen is shown (Ctrl-O): the panel's frame has gone from row 1.
+wait_user_screen() {
+    for _ in $(seq 1 100); do
+        row 1 | grep -q '^╔' || return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for the user screen"
+}
+
+# The file named $2 in directory $1 in any letter case (DOS names have no
+# case; new names are made on the host as the shell spells them).
+find_ci() { find "$1" -maxdepth 1 -iname "$2" -print -quit 2>/dev/null; }
+
+# Waits until a file named $2 (any case) exists in directory $1, at most 10 s.
+wait_file() {
+    for _ in $(seq 1 100); do
+        [ -n "$(find_ci "$1" "$2")" ] && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for $2 in $1 (holds: $(ls "$1"))"
+}
+
+# Resizes the pane's window (tmux 3.3a: resize-window on a detached session).
+resize() { "${TMUX_CMD[@]}" resize-window -t t -x "$1" -y "$2"; }

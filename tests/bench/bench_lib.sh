@@ -18,6 +18,7 @@ bench_cleanup() {
     rm -rf "$WORK"
 }
 trap bench_cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 die() {
     echo "benchmark stopped: $*" >&2

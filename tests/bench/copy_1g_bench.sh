@@ -41,6 +41,17 @@ cmd_s=$(elapsed "$t0" "$t1")
 rm -f "$T/BIG.BIN"
 sync
 
+# The interpreter again, onto an empty destination made first, as the shell
+# does: a rename over an existing file costs more on some file systems.
+: >"$T/big.bin"
+t0=$(now)
+(cd "$S" && BLUEPANEL_DRIVES="C=$S;D=$T" "$CMD_BIN" /C 'copy C:\BIG.BIN D:\big.bin' >/dev/null)
+t1=$(now)
+cmd_over_s=$(elapsed "$t0" "$t1")
+[ "$(size_of "$T/big.bin")" -eq "$size" ] || die "the interpreter made a short copy"
+rm -f "$T/big.bin"
+sync
+
 # The shell: F2 on the cursor file, the destination typed, timed from Enter
 # until the copy is whole and the panel is back without the dialog.
 start_pane copy
@@ -78,6 +89,7 @@ rm -f "$S"/* "$T"/*
 echo "file: $size_name"
 echo "cp:                      $cp_s s"
 echo "bluepanel-command copy:  $cmd_s s"
+echo "  onto an empty file:    $cmd_over_s s"
 echo "shell F2 (file whole):   $file_s s"
 echo "shell F2 (panel back):   $shell_s s"
 awk -v s="$shell_s" -v c="$cp_s" -v m="$cmd_s" 'BEGIN {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 
@@ -44,6 +45,16 @@ bool write_all(int from, int to, off_t size, std::string& error) {
     return true;
 }
 
+// Gives the temporary file the destination's name only while that name is
+// free; file systems without such a rename get a link, which never replaces.
+int place_new(const char* temp, const std::string& dest) {
+    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::link(temp, dest.c_str()) != 0) return -1;
+    ::unlink(temp);
+    return 0;
+}
+
 }  // namespace
 
 void install_copy_cleanup() {
@@ -58,8 +69,11 @@ bool copy_host_file(const std::string& src, const std::string& dest, std::string
         error = std::strerror(errno);
         return false;
     }
-    struct stat st;
+    struct stat st, old;
     ::fstat(from, &st);
+    // A destination that is not there yet must not appear under the copy's
+    // feet: then the file goes in place only if the name is still free.
+    bool replacing = ::lstat(dest.c_str(), &old) == 0;
     std::string temp = dir_of(dest) + "/.bpcopy.XXXXXX";
     std::strncpy(pending_temp, temp.c_str(), sizeof pending_temp - 1);
     int to = ::mkstemp(pending_temp);
@@ -76,7 +90,8 @@ bool copy_host_file(const std::string& src, const std::string& dest, std::string
         ok = false;
     }
     ::close(from);
-    if (ok && ::rename(pending_temp, dest.c_str()) != 0) {
+    int moved = !ok ? 0 : replacing ? ::rename(pending_temp, dest.c_str()) : place_new(pending_temp, dest);
+    if (ok && moved != 0) {
         error = std::strerror(errno);
         ok = false;
     }

@@ -85,14 +85,16 @@ int run_copy(const char* line) {
 // The copy steps, for a destination that does not exist yet. True when it
 // now holds the whole of fs; otherwise nothing is left at the destination.
 bool copy_steps(const char* fs, const char* dest) {
-    // The empty destination is made first, so that a place the copy cannot
-    // be written to is reported as such.
+    // An empty destination is made first, so that a place the copy cannot
+    // be written to is reported as such; it goes again before the copy, which
+    // then puts its file in place by a rename that replaces nothing.
     FILE* f = fopen(dest, "wb");
     if (!f) {
         report("Ошибка при копировании файла "_866, fs);
         return false;
     }
     fclose(f);
+    unlink(dest);
     char line[2 * path_size];
     std::snprintf(line, sizeof line, "copy %s %s", fs, dest);
     int status = run_copy(line);

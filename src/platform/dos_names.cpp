@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 
 #include <algorithm>
@@ -160,6 +161,30 @@ std::map<std::string, cached_listing>& cache() {
 
 constexpr std::size_t cache_limit = 64;
 
+// File systems whose times are kept to the nanosecond from the kernel's
+// coarse clock: a few milliseconds make a tick. Others (FAT keeps two
+// seconds, network file systems their server's clock) get two seconds.
+bool fine_times(const std::string& dir) {
+    struct statfs fs;
+    if (::statfs(dir.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x01021994:  // tmpfs
+    case 0x9123683E:  // btrfs
+    case 0x58465342:  // xfs
+    case 0x794C7630:  // overlay
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool untouched_for_a_tick(const std::string& dir, const timespec& mtime, const timespec& now) {
+    long long age_ms = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1000 +
+                       (static_cast<long long>(now.tv_nsec) - mtime.tv_nsec) / 1000000;
+    return age_ms > (fine_times(dir) ? 50 : 2000);
+}
+
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -193,8 +218,9 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
     listing->entries = assign_dos_names(std::move(names));
 
     // A change within the file system's clock tick may leave the mtime as it
-    // was; only a directory untouched for a while is safe to trust by mtime.
-    if (st.st_mtim.tv_sec + 2 < now.tv_sec) {
+    // was; only a directory untouched for longer than a tick is safe to trust
+    // by mtime.
+    if (untouched_for_a_tick(host_dir, st.st_mtim, now)) {
         if (c.size() >= cache_limit) c.clear();
         c[host_dir] = {st.st_mtim, st.st_dev, st.st_ino, listing};
     } else if (hit != c.end()) {

@@ -1,5 +1,7 @@
 // Prints the time of one refresh of the panel for directories of 1500 and of
-// 100,000 entries, next to `ls -l` on the same directories.
+// 100,000 entries, next to `ls -l` on the same directories: the first
+// refresh, which reads every name of the directory, and the best of the
+// next five, which find the directory's names already known.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,7 +41,11 @@ double best_of(int runs, auto&& f) {
     return best;
 }
 
-double refresh_ms(const bp::test::temp_dir& d) {
+struct refresh_times {
+    double first, again;
+};
+
+refresh_times refresh_ms(const bp::test::temp_dir& d) {
     std::string error;
     if (!bp::dos_setup("C=" + d.path(), d.path(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -48,7 +54,10 @@ double refresh_ms(const bp::test::temp_dir& d) {
     bp::machine_reset();
     bp::init_shell_state();
     bp::textattr(0x17);
-    return best_of(5, [] { bp::out_curdir(); });
+    refresh_times t;
+    t.first = best_of(1, [] { bp::out_curdir(); });
+    t.again = best_of(5, [] { bp::out_curdir(); });
+    return t;
 }
 
 double ls_ms(const bp::test::temp_dir& d) {
@@ -64,9 +73,11 @@ int main() {
     for (int n : {1500, 100000}) {
         bp::test::temp_dir d;
         fill(d, n);
-        double r = refresh_ms(d);
+        ::sleep(1);  // the directory has settled, as one a user opens has
+        refresh_times r = refresh_ms(d);
         double l = ls_ms(d);
-        std::printf("%7d entries: refresh %8.2f ms   ls -l %8.2f ms\n", n, r, l);
+        std::printf("%7d entries: first refresh %8.2f ms   next %8.2f ms   ls -l %8.2f ms\n", n, r.first,
+                    r.again, l);
     }
     return 0;
 }

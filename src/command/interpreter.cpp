@@ -136,7 +136,7 @@ int do_drive(char letter) {
     int want = (letter & ~0x20) - 'A';
     setdisk(want);
     if (getdisk() != want) {
-        say("Invalid drive specification");
+        say("Invalid drive");
         return 1;
     }
     return 0;

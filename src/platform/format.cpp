@@ -6,7 +6,7 @@ namespace bp {
 
 namespace {
 
-struct spec {
+struct conversion {
     bool left = false, zero = false, plus = false, space = false, alt = false;
     int width = 0;
     int precision = -1;
@@ -15,7 +15,7 @@ struct spec {
 };
 
 // Reads flags, width, precision and size modifiers up to the conversion.
-const char* parse_spec(const char* p, spec& s, const fmt_arg*& next, const fmt_arg* end) {
+const char* parse_conversion(const char* p, conversion& s, const fmt_arg*& next, const fmt_arg* end) {
     for (;; ++p) {
         if (*p == '-') s.left = true;
         else if (*p == '0') s.zero = true;
@@ -52,7 +52,7 @@ void pad(std::string& out, int n, char c) {
     if (n > 0) out.append(static_cast<std::size_t>(n), c);
 }
 
-void put_field(std::string& out, const spec& s, const std::string& sign, const std::string& body,
+void put_field(std::string& out, const conversion& s, const std::string& sign, const std::string& body,
                bool numeric) {
     int len = static_cast<int>(sign.size() + body.size());
     if (s.left) {
@@ -78,7 +78,7 @@ std::string digits(std::uint64_t v, int base, bool upper) {
     return d;
 }
 
-void put_integer(std::string& out, const spec& s, const fmt_arg* a) {
+void put_integer(std::string& out, const conversion& s, const fmt_arg* a) {
     if (!a) return;
     std::uint64_t bits = a->kind == fmt_arg::integer ? a->bits : 0;
     bool signed_conv = s.conv == 'd' || s.conv == 'i';
@@ -102,7 +102,7 @@ void put_integer(std::string& out, const spec& s, const fmt_arg* a) {
     put_field(out, s, sign, body, true);
 }
 
-void put_text(std::string& out, const spec& s, const fmt_arg* a) {
+void put_text(std::string& out, const conversion& s, const fmt_arg* a) {
     const char* str = a && a->kind == fmt_arg::text ? a->str : nullptr;
     if (a && a->kind == fmt_arg::integer) str = nullptr;
     std::string body;
@@ -129,8 +129,8 @@ std::string format_text(const char* fmt, std::initializer_list<fmt_arg> args) {
             out += *p++;
             continue;
         }
-        spec s;
-        p = parse_spec(p + 1, s, next, end);
+        conversion s;
+        p = parse_conversion(p + 1, s, next, end);
         const fmt_arg* a = next != end ? next : nullptr;
         switch (s.conv) {
         case '%': out += '%'; break;

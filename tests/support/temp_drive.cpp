@@ -64,14 +64,14 @@ void numbered_files(const temp_dir& d, int n) {
 }
 
 void mount_drives(const std::vector<const temp_dir*>& drives, const std::string& start) {
-    std::string spec;
+    std::string table;
     char letter = 'C';
     for (const temp_dir* d : drives) {
-        if (!spec.empty()) spec += ';';
-        spec += std::string(1, letter++) + "=" + d->path();
+        if (!table.empty()) table += ';';
+        table += std::string(1, letter++) + "=" + d->path();
     }
     std::string error;
-    ASSERT_TRUE(dos_setup(spec, start, error)) << error;
+    ASSERT_TRUE(dos_setup(table, start, error)) << error;
 }
 
 std::time_t local_time(int year, int month, int day, int hour, int min, int sec) {

@@ -6,6 +6,7 @@
 #include "fileops/copyren.h"
 #include "fileops/mkdir_delete.h"
 #include "memmap/memory_map.h"
+#include "panel/dir_reader.h"
 #include "panel/panel.h"
 #include "panel/refresh.h"
 #include "platform/console.h"
@@ -148,6 +149,7 @@ void help() {}
 
 void main() {
     init_shell_state();
+    f_dir = 0;  // no entry array yet
     loop_locals L{};
     L.len_comstr = 0;
     std::memset(L.comstring, 0, sizeof L.comstring);

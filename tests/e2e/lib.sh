@@ -35,13 +35,32 @@ start_pane() {
 
 # Runs a command line in the pane's bash.
 type_line() { "${TMUX_CMD[@]}" send-keys -t t -l "$1"; "${TMUX_CMD[@]}" send-keys -t t Enter; }
+# The shell under test: the pane's bash runs it as its child.
+shell_pid() { { pgrep -P "$("${TMUX_CMD[@]}" display-message -t t -p '#{pane_pid}')" -f bluepanel || true; } | head -1; }
+
+# Waits until the shell waits for the terminal again (twice in a row, so
+# that a key just sent has been taken), at most 5 s; on a loaded machine a
+# fixed pause is not enough.
+settle() {
+    local p w1 w2
+    p=$(shell_pid)
+    [ -n "$p" ] || return 0
+    for _ in $(seq 1 100); do
+        w1=$(cat "/proc/$p/wchan" 2>/dev/null) || return 0
+        sleep 0.03
+        w2=$(cat "/proc/$p/wchan" 2>/dev/null) || return 0
+        case "$w1/$w2" in *poll*/*poll*) return 0 ;; esac
+    done
+}
+
 # One key at a time, as a person types: the shell drops keys typed ahead of
 # the key it is working on.
 keys() {
     local k
     for k in "$@"; do
         "${TMUX_CMD[@]}" send-keys -t t "$k"
-        sleep 0.12
+        sleep 0.08
+        settle
     done
 }
 # Types a text one character at a time.
@@ -49,7 +68,8 @@ text() {
     local s=$1 i
     for ((i = 0; i < ${#s}; i++)); do
         "${TMUX_CMD[@]}" send-keys -t t -l "${s:i:1}"
-        sleep 0.08
+        sleep 0.04
+        settle
     done
 }
 screen() { "${TMUX_CMD[@]}" capture-pane -t t -p; }

@@ -291,10 +291,9 @@ private:
     static int on_settermprop(VTermProp prop, VTermValue* val, void* user) {
         auto& s = self(user);
         if (prop == VTERM_PROP_ALTSCREEN) {
-            // Entering, the alternate screen starts clear; leaving shows the
-            // primary one again as it was.
+            // Entering, the emulator clears the alternate screen itself;
+            // leaving shows the primary one again as it was.
             s.shown_ = val->boolean ? 1 : 0;
-            if (s.shown_ == 1) s.clear({0, screen_rows, 0, screen_cols});
             s.touch(0, screen_rows);
         }
         return 1;

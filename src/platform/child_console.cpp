@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -70,20 +71,12 @@ int nearest_pc_colour(int r, int g, int b) {
     return best;
 }
 
-int pc_colour(const VTermScreen* screen, VTermColor c, int default_colour) {
+int pc_colour(const VTermState* state, VTermColor c, int default_colour) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return default_colour;
     if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16)
         return ansi_pc_swap[c.indexed.idx & 7] | (c.indexed.idx & 8);
-    vterm_screen_convert_color_to_rgb(screen, &c);
+    vterm_state_convert_color_to_rgb(state, &c);
     return nearest_pc_colour(c.rgb.red, c.rgb.green, c.rgb.blue);
-}
-
-unsigned char cell_attribute(const VTermScreen* screen, const VTermScreenCell& cell) {
-    int fg = pc_colour(screen, cell.fg, 0x7);
-    int bg = pc_colour(screen, cell.bg, 0x0);
-    if (cell.attrs.bold) fg |= 8;
-    if (cell.attrs.reverse) std::swap(fg, bg);
-    return static_cast<unsigned char>(bg << 4 | fg);
 }
 
 // The adapter's pictures of the control range, looked up in reverse.
@@ -98,23 +91,12 @@ const std::unordered_map<char32_t, unsigned char>& low_glyph_bytes() {
 }
 
 unsigned char cell_byte(std::uint32_t c) {
-    if (c == 0 || c == 0xFFFFFFFFu) return ' ';  // empty, or the right half of a wide character
+    if (c >= 0x20 && c < 0x7F) return static_cast<unsigned char>(c);  // the bulk of any output
+    if (c == 0) return ' ';
     int b = cp866_from_unicode(c);
     if (b >= 0x20) return static_cast<unsigned char>(b);
     auto it = low_glyph_bytes().find(c);
     return it == low_glyph_bytes().end() ? '?' : it->second;
-}
-
-// The select-graphic-rendition text that gives a PC attribute back, through
-// the first 16 palette entries so that the colours come back exactly.
-void append_sgr(std::string& out, unsigned char attr) {
-    if (attr == 0x07) {
-        out += "\x1b[0m";
-        return;
-    }
-    int fg = attr & 0xF, bg = attr >> 4;
-    out += "\x1b[0;38;5;" + std::to_string(ansi_pc_swap[fg & 7] | (fg & 8)) + ";48;5;" +
-           std::to_string(ansi_pc_swap[bg & 7] | (bg & 8)) + "m";
 }
 
 std::string cursor_to(int col, int row) {
@@ -125,42 +107,41 @@ struct vterm_free_deleter {
     void operator()(VTerm* vt) const { vterm_free(vt); }
 };
 
-// The child's terminal: the emulator's screen and what of it has changed
-// since it was last put into the video buffer.
+// The child's terminal: the emulator's state drawing into cells kept as the
+// video buffer keeps them, and what of them has changed since they were last
+// put into the video buffer. The rows are reached through pointers, so that
+// scrolling a region the width of the screen (every line feed at the bottom)
+// turns the pointers round and clears one row instead of moving the cells.
 class child_screen {
 public:
     child_screen() : vt_(vterm_new(screen_rows, screen_cols)) {
         vterm_set_utf8(vt_.get(), 1);
-        screen_ = vterm_obtain_screen(vt_.get());
-        static const VTermScreenCallbacks callbacks = {
-            &child_screen::on_damage, nullptr, &child_screen::on_movecursor,
-            &child_screen::on_settermprop, &child_screen::on_bell, nullptr, nullptr, nullptr,
+        state_ = vterm_obtain_state(vt_.get());
+        static const VTermStateCallbacks callbacks = {
+            &child_screen::on_putglyph, &child_screen::on_movecursor, &child_screen::on_scrollrect,
+            &child_screen::on_moverect, &child_screen::on_erase,      &child_screen::on_initpen,
+            &child_screen::on_setpenattr, &child_screen::on_settermprop, &child_screen::on_bell,
+            nullptr,                     nullptr,
         };
-        vterm_screen_set_callbacks(screen_, &callbacks, this);
-        vterm_screen_enable_altscreen(screen_, 1);
-        vterm_state_set_bold_highbright(vterm_obtain_state(vt_.get()), 0);
-        vterm_screen_reset(screen_, 1);
+        for (int b = 0; b < 2; ++b)
+            for (int row = 0; row < screen_rows; ++row) {
+                rows_[b][row] = cells_[b][row];
+                std::fill(cells_[b][row], cells_[b][row] + screen_cols, texel_struct{' ', 0x07});
+            }
+        vterm_state_set_callbacks(state_, &callbacks, this);
+        vterm_state_set_bold_highbright(state_, 0);
+        vterm_state_reset(state_, 1);
         vterm_output_set_callback(vt_.get(), &child_screen::on_output, this);
     }
 
     // The child starts on the screen as it is, with the cursor where the
     // console left it, so that its output continues there and scrolls it.
     void load_video_buffer() {
-        std::string s;
-        for (int row = 0; row < screen_rows; ++row) {
-            s += cursor_to(0, row);
-            int attr = -1;
-            for (int col = 0; col < screen_cols; ++col) {
-                const texel_struct& t = (*screen_ptr)[row][col];
-                if (t.attr != attr) append_sgr(s, t.attr);
-                attr = t.attr;
-                append_utf8(s, cp866_glyph[t.ch]);
-            }
-        }
+        for (int row = 0; row < screen_rows; ++row)
+            std::memcpy(rows_[0][row], (*screen_ptr)[row], sizeof(screen_row));
         int col, row;
         console_cursor(col, row);
-        s += "\x1b[0m" + cursor_to(col, row);
-        write(s);
+        write(cursor_to(col, row));
         // The load itself changed nothing on the screen.
         dirty_from_ = screen_rows;
         dirty_to_ = -1;
@@ -172,15 +153,9 @@ public:
 
     // Puts the changed rows into the video buffer and the cursor on the console.
     void copy_to_video_buffer(bool all_rows) {
-        vterm_screen_flush_damage(screen_);
         int from = all_rows ? 0 : dirty_from_, to = all_rows ? screen_rows - 1 : dirty_to_;
-        VTermScreenCell cell;
-        for (int row = from; row <= to; ++row) {
-            for (int col = 0; col < screen_cols; ++col) {
-                vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-                (*screen_ptr)[row][col] = {cell_byte(cell.chars[0]), cell_attribute(screen_, cell)};
-            }
-        }
+        for (int row = from; row <= to; ++row)
+            std::memcpy((*screen_ptr)[row], rows_[shown_][row], sizeof(screen_row));
         dirty_from_ = screen_rows;
         dirty_to_ = -1;
         console_set_cursor(std::min(cursor_.col, screen_cols - 1), std::min(cursor_.row, screen_rows - 1));
@@ -189,7 +164,7 @@ public:
     // A child that ends on its alternate screen leaves the user the normal
     // one, as the terminal would once the program is gone.
     void leave_alternate_screen() {
-        if (altscreen_) write("\x1b[?1049l");
+        if (shown_ == 1) write("\x1b[?1049l");
     }
 
     // A child whose output ended in the last column has the terminal's
@@ -214,18 +189,113 @@ public:
     std::string& replies() { return replies_; }
 
 private:
-    static int on_damage(VTermRect rect, void* user) {
-        auto* self = static_cast<child_screen*>(user);
-        self->dirty_from_ = std::min(self->dirty_from_, rect.start_row);
-        self->dirty_to_ = std::max(self->dirty_to_, rect.end_row - 1);
+    using screen_row = texel_struct[screen_cols];
+
+    static child_screen& self(void* user) { return *static_cast<child_screen*>(user); }
+
+    texel_struct* row(int r) { return rows_[shown_][r]; }
+
+    void touch(int from, int to_excl) {
+        dirty_from_ = std::min(dirty_from_, from);
+        dirty_to_ = std::max(dirty_to_, to_excl - 1);
+    }
+
+    void clear(VTermRect rect) {
+        rect.end_row = std::min(rect.end_row, screen_rows);
+        rect.end_col = std::min(rect.end_col, screen_cols);
+        for (int r = rect.start_row; r < rect.end_row; ++r)
+            std::fill(row(r) + rect.start_col, row(r) + rect.end_col, texel_struct{' ', pen_attr_});
+        touch(rect.start_row, rect.end_row);
+    }
+
+    void update_pen_attr() {
+        int fg = pc_colour(state_, pen_fg_, 0x7), bg = pc_colour(state_, pen_bg_, 0x0);
+        if (pen_bold_) fg |= 8;
+        if (pen_reverse_) std::swap(fg, bg);
+        pen_attr_ = static_cast<unsigned char>(bg << 4 | fg);
+    }
+
+    static int on_putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+        auto& s = self(user);
+        if (pos.row < 0 || pos.row >= screen_rows || pos.col < 0 || pos.col >= screen_cols) return 0;
+        texel_struct* r = s.row(pos.row);
+        r[pos.col] = {cell_byte(info->chars[0]), s.pen_attr_};
+        // The right half of a wide character is a blank of the same colours.
+        for (int col = pos.col + 1; col < pos.col + info->width && col < screen_cols; ++col)
+            r[col] = {' ', s.pen_attr_};
+        s.touch(pos.row, pos.row + 1);
         return 1;
     }
     static int on_movecursor(VTermPos pos, VTermPos, int, void* user) {
-        static_cast<child_screen*>(user)->cursor_ = pos;
+        self(user).cursor_ = pos;
+        return 1;
+    }
+    // Regions the width of the screen are turned round by their row
+    // pointers; the emulator moves and erases narrower ones itself.
+    static int on_scrollrect(VTermRect rect, int downward, int rightward, void* user) {
+        auto& s = self(user);
+        int height = rect.end_row - rect.start_row;
+        if (rightward != 0 || rect.start_col != 0 || rect.end_col != screen_cols || height <= 0) return 0;
+        texel_struct** rows = s.rows_[s.shown_];
+        if (downward >= height || -downward >= height) {
+            s.clear(rect);
+            return 1;
+        }
+        if (downward > 0) {
+            std::rotate(rows + rect.start_row, rows + rect.start_row + downward, rows + rect.end_row);
+            s.clear({rect.end_row - downward, rect.end_row, 0, screen_cols});
+        } else if (downward < 0) {
+            std::rotate(rows + rect.start_row, rows + rect.end_row + downward, rows + rect.end_row);
+            s.clear({rect.start_row, rect.start_row - downward, 0, screen_cols});
+        }
+        s.touch(rect.start_row, rect.end_row);
+        return 1;
+    }
+    static int on_moverect(VTermRect dest, VTermRect src, void* user) {
+        auto& s = self(user);
+        int width = (src.end_col - src.start_col) * static_cast<int>(sizeof(texel_struct));
+        // Rows are taken in the order that does not overwrite a row still to be moved.
+        bool upward = dest.start_row <= src.start_row;
+        int height = src.end_row - src.start_row;
+        for (int i = 0; i < height; ++i) {
+            int k = upward ? i : height - 1 - i;
+            std::memmove(s.row(dest.start_row + k) + dest.start_col, s.row(src.start_row + k) + src.start_col,
+                         static_cast<std::size_t>(width));
+        }
+        s.touch(dest.start_row, dest.end_row);
+        return 1;
+    }
+    static int on_erase(VTermRect rect, int, void* user) {
+        self(user).clear(rect);
+        return 1;
+    }
+    static int on_initpen(void* user) {
+        auto& s = self(user);
+        vterm_state_get_default_colors(s.state_, &s.pen_fg_, &s.pen_bg_);
+        s.pen_bold_ = s.pen_reverse_ = false;
+        s.update_pen_attr();
+        return 1;
+    }
+    static int on_setpenattr(VTermAttr attr, VTermValue* val, void* user) {
+        auto& s = self(user);
+        switch (attr) {
+        case VTERM_ATTR_BOLD: s.pen_bold_ = val->boolean; break;
+        case VTERM_ATTR_REVERSE: s.pen_reverse_ = val->boolean; break;
+        case VTERM_ATTR_FOREGROUND: s.pen_fg_ = val->color; break;
+        case VTERM_ATTR_BACKGROUND: s.pen_bg_ = val->color; break;
+        default: return 1;
+        }
+        s.update_pen_attr();
         return 1;
     }
     static int on_settermprop(VTermProp prop, VTermValue* val, void* user) {
-        if (prop == VTERM_PROP_ALTSCREEN) static_cast<child_screen*>(user)->altscreen_ = val->boolean;
+        auto& s = self(user);
+        if (prop == VTERM_PROP_ALTSCREEN) {
+            // Entering, the emulator clears the alternate screen itself;
+            // leaving shows the primary one again as it was.
+            s.shown_ = val->boolean ? 1 : 0;
+            s.touch(0, screen_rows);
+        }
         return 1;
     }
     static int on_bell(void*) {
@@ -234,15 +304,21 @@ private:
     }
     // Answers the terminal gives the child (cursor reports, device attributes).
     static void on_output(const char* s, std::size_t len, void* user) {
-        auto& r = static_cast<child_screen*>(user)->replies_;
+        auto& r = self(user).replies_;
         if (r.size() + len <= max_pending_input) r.append(s, len);
     }
 
     std::unique_ptr<VTerm, vterm_free_deleter> vt_;
-    VTermScreen* screen_ = nullptr;
+    VTermState* state_ = nullptr;
+    // The primary screen and the alternate one.
+    screen_row cells_[2][screen_rows] = {};
+    texel_struct* rows_[2][screen_rows] = {};
+    int shown_ = 0;
+    VTermColor pen_fg_{}, pen_bg_{};
+    bool pen_bold_ = false, pen_reverse_ = false;
+    unsigned char pen_attr_ = 0x07;
     int dirty_from_ = screen_rows, dirty_to_ = -1;
     VTermPos cursor_{0, 0};
-    bool altscreen_ = false;
     std::string replies_;
 };
 

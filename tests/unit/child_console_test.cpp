@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -167,6 +168,9 @@ TEST_F(ChildConsole, UnicodeOutputLandsAsCodePage866) {
     // smiley is the adapter's picture of byte 1.
     ASSERT_EQ(sh("printf 'Привет ─┼ € ☺\\n'"), 0);
     EXPECT_EQ(screen_bytes(1, 1, 14), std::string("Привет ─┼ ? "_866) + '\x01' + " ");
+    // A wide character has no byte either and takes its two columns.
+    ASSERT_EQ(sh("printf '\\033[2;1Hа字б\\n'"), 0);
+    EXPECT_EQ(screen_bytes(2, 1, 5), std::string("а? б "_866));
 }
 
 TEST_F(ChildConsole, TheExistingScreenIsWhatTheChildSees) {
@@ -208,6 +212,82 @@ TEST_F(ChildConsole, AChildEndingOnTheAlternateScreenLeavesThePrimary) {
     EXPECT_FALSE(screen_has("junk"));
     EXPECT_EQ(trimmed(screen_text(2)), "base");
     EXPECT_EQ(wherey(), 3);
+}
+
+// Every row says which it is, in colours the child does not use.
+void number_the_rows() {
+    textattr(0x07);
+    clrscr();
+    textattr(0x1E);
+    for (int row = 1; row <= 25; ++row) {
+        gotoxy(1, row);
+        cprintf("row %02d", row);
+    }
+    textattr(0x07);
+}
+
+TEST_F(ChildConsole, EditsOfAFullScreenChildMoveAndClearTheRightCells) {
+    struct {
+        const char* name;
+        const char* output;  // printf format
+        std::vector<std::pair<int, const char*>> rows;
+    } cases[] = {
+        {"line feeds at the bottom of a scroll region", "\\033[5;8r\\033[8;1H\\n\\n",
+         {{4, "row 04"}, {5, "row 07"}, {6, "row 08"}, {7, ""}, {8, ""}, {9, "row 09"}, {25, "row 25"}}},
+        {"reverse index at the top of a scroll region", "\\033[5;8r\\033[5;1H\\033M",
+         {{4, "row 04"}, {5, ""}, {6, "row 05"}, {8, "row 07"}, {9, "row 09"}}},
+        {"lines inserted", "\\033[3;1H\\033[2L", {{2, "row 02"}, {3, ""}, {4, ""}, {5, "row 03"}, {25, "row 23"}}},
+        {"a line deleted", "\\033[3;1H\\033[M", {{2, "row 02"}, {3, "row 04"}, {24, "row 25"}, {25, ""}}},
+        {"lines deleted inside a region", "\\033[10;12r\\033[10;1H\\033[2M",
+         {{10, "row 12"}, {11, ""}, {12, ""}, {13, "row 13"}}},
+        {"the whole screen scrolled up", "\\033[2S", {{1, "row 03"}, {23, "row 25"}, {24, ""}, {25, ""}}},
+        {"the whole screen scrolled down", "\\033[T", {{1, ""}, {2, "row 01"}, {25, "row 24"}}},
+        {"characters inserted", "\\033[2;2H\\033[2@", {{2, "r  ow 02"}, {3, "row 03"}}},
+        {"characters deleted", "\\033[2;1H\\033[2P", {{2, "w 02"}, {3, "row 03"}}},
+        {"erase to the end of the line", "\\033[2;4H\\033[K", {{2, "row"}, {3, "row 03"}}},
+        {"erase to the start of the line", "\\033[2;4H\\033[1K", {{2, "    02"}, {1, "row 01"}}},
+        {"characters erased", "\\033[2;1H\\033[3X", {{2, "    02"}}},
+        {"erase below", "\\033[24;3H\\033[J", {{23, "row 23"}, {24, "ro"}, {25, ""}}},
+        {"erase above", "\\033[2;3H\\033[1J", {{1, ""}, {2, "    02"}, {3, "row 03"}}},
+        // Many more scrolls than rows: the rows stay in order however far
+        // they have been turned round.
+        {"a hundred lines from the bottom", "\\033[25;1H%s\\n' $(seq 1 100); printf '",
+         {{1, "77"}, {12, "88"}, {24, "100"}, {25, ""}}},
+    };
+    for (auto& c : cases) {
+        number_the_rows();
+        ASSERT_EQ(sh(std::string("printf '") + c.output + "'"), 0) << c.name;
+        for (auto& [row, text] : c.rows) EXPECT_EQ(trimmed(screen_text(row)), text) << c.name << ", row " << row;
+    }
+
+    // Rows moved keep their colours; cleared cells take the background of the
+    // child's pen, as a terminal clears them.
+    number_the_rows();
+    ASSERT_EQ(sh("printf '\\033[44m\\033[3;1H\\033[L\\033[1;4H\\033[K\\033[0m'"), 0);
+    EXPECT_EQ(attr_at(1, 4), 0x1E);
+    EXPECT_EQ(attr_at(1, 3), 0x17);
+    EXPECT_EQ(attr_at(80, 3), 0x17);
+    EXPECT_EQ(attr_at(3, 1), 0x1E);
+    EXPECT_EQ(attr_at(4, 1), 0x17);
+    EXPECT_EQ(attr_at(80, 1), 0x17);
+}
+
+TEST_F(ChildConsole, ScrollingOnTheAlternateScreenLeavesThePrimaryAlone) {
+    number_the_rows();
+    gotoxy(1, 10);
+    bool scrolled_shown = false;
+    front.on_present = [&] {
+        scrolled_shown = scrolled_shown || (trimmed(screen_text(1)) == "alt 16" && trimmed(screen_text(24)) == "alt 39");
+    };
+    ASSERT_EQ(sh("printf '\\033[?1049h'; printf 'alt %d\\n' $(seq 1 39); sleep 0.2; printf '\\033[?1049l'"), 0);
+    EXPECT_TRUE(scrolled_shown);
+    for (int row = 1; row <= 25; ++row) {
+        char want[8];
+        std::snprintf(want, sizeof want, "row %02d", row);
+        EXPECT_EQ(trimmed(screen_text(row)), want) << row;
+        EXPECT_EQ(attr_at(1, row), 0x1E) << row;
+    }
+    EXPECT_EQ(wherey(), 10);
 }
 
 TEST_F(ChildConsole, ExitStatuses) {

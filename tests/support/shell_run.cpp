@@ -1,5 +1,7 @@
 #include "shell_run.h"
 
+#include <cstdlib>
+
 #include "shell/main_loop.h"
 
 namespace bp::test {
@@ -10,6 +12,13 @@ std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>
     std::vector<std::uint16_t> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
+}
+
+bool use_own_interpreter() {
+    const char* build = std::getenv("BP_BUILD_DIR");
+    if (!build) return false;
+    ::setenv("COMSPEC", (std::string(build) + "/bluepanel-command").c_str(), 1);
+    return true;
 }
 
 std::string trim(std::string s) {

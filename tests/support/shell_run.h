@@ -16,6 +16,10 @@ run_outcome run_shell(std::vector<std::uint16_t> keys);
 // Concatenates key lists: keys({K_DOWN}, key_text("dir"), {K_ENTER}).
 std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>> parts);
 
+// Makes COMSPEC name the interpreter built beside the tests (BP_BUILD_DIR,
+// which ctest sets); false when the build directory is not known.
+bool use_own_interpreter();
+
 // Text without the blanks at either end.
 std::string trim(std::string s);
 

@@ -84,9 +84,7 @@ namespace {
 class UserScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("BP_BUILD_DIR");
-        ASSERT_NE(build, nullptr) << "run through ctest";
-        ::setenv("COMSPEC", (std::string(build) + "/bluepanel-command").c_str(), 1);
+        ASSERT_TRUE(use_own_interpreter()) << "run through ctest";
         c.file("HELLO.SH", "#!/bin/sh\necho hello-from-script\n");
         c.file("SUB/X.TXT", "x");
         d.dir("DATA");

@@ -23,9 +23,7 @@ ino_t inode(const std::string& path) {
 class CopyRename : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("BP_BUILD_DIR");
-        ASSERT_NE(build, nullptr) << "run through ctest";
-        ::setenv("COMSPEC", (std::string(build) + "/bluepanel-command").c_str(), 1);
+        ASSERT_TRUE(use_own_interpreter()) << "run through ctest";
         c.file("A.TXT", "alpha");
         c.file("B.TXT", "bravo");
         c.dir("DEST");

@@ -11,7 +11,12 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cleanup() {
     "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
     chmod -R u+w "$WORK" 2>/dev/null || true
-    rm -rf "$WORK"
+    # A program of the pane may still be ending; try again rather than fail.
+    for _ in 1 2 3 4 5; do
+        rm -rf "$WORK" 2>/dev/null && break
+        sleep 0.2
+    done
+    return 0
 }
 trap cleanup EXIT
 
@@ -27,7 +32,7 @@ fail() {
 start_pane() {
     local cols=${1:-80} rows=${2:-25}
     "${TMUX_CMD[@]}" new-session -d -s t -x "$cols" -y "$rows" \
-        "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 bash --norc --noprofile"
+        "env -i PATH=/usr/bin:/bin HOME=$WORK HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 bash --norc --noprofile"
     "${TMUX_CMD[@]}" set-option -t t status off >/dev/null
     "${TMUX_CMD[@]}" set-option -g escape-time 0 >/dev/null
     sleep 0.3

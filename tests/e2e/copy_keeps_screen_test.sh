@@ -14,8 +14,12 @@ keys End Enter
 wait_row 24 'C:\DEST>'
 keys F7 Enter
 wait_row 24 'C:\>'
-# The free space may change meanwhile through anything else on the host.
-shown() { screen | sed 's/free space [0-9]*/free space N/'; }
+# The free space may change meanwhile through anything else on the host, and
+# DEST's time is the time of the copy into it.
+shown() {
+    screen | sed -e 's/free space [0-9]*/free space N/' \
+        -e 's/[ 0-9][0-9]\.[0-9][0-9]\.[0-9][0-9]│ [ 0-9][0-9]\.[0-9][0-9]/DD.MM.YY│ HH.MM/'
+}
 keys Home IC IC
 before=$(shown)
 keys F2

@@ -98,6 +98,7 @@ std::vector<dir_entry> assign_dos_names(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     std::vector<dir_entry> out(names.size());
     std::unordered_set<std::string> taken;
+    taken.reserve(names.size() * 2);  // one table for the whole directory, never rehashed
     std::vector<std::size_t> need_alias;
     for (std::size_t i = 0; i < names.size(); ++i) {
         out[i].host = std::move(names[i]);
@@ -124,7 +125,8 @@ std::vector<dir_entry> assign_dos_names(std::vector<std::string> names) {
         std::string stem = base;
         stem += '.';
         stem += ext;
-        unsigned n = next_n.count(stem) ? next_n[stem] : 1;
+        unsigned& next = next_n.try_emplace(stem, 1).first->second;
+        unsigned n = next;
         std::string alias;
         for (;; ++n) {
             std::string tail = std::to_string(n);
@@ -137,7 +139,7 @@ std::vector<dir_entry> assign_dos_names(std::vector<std::string> names) {
             }
             if (taken.insert(alias).second) break;
         }
-        next_n[stem] = n + 1;
+        next = n + 1;
         out[i].dos = std::move(alias);
     }
     std::sort(out.begin(), out.end(),

@@ -130,12 +130,17 @@ void key_typing(loop_locals& L) {
 }
 
 void key_esc(loop_locals& L) {
+    bool scrolled = pos > 80;
     L.comstring[0] = '\0';
+    L.len_comstr = 0;
+    if (scrolled) {  // the row showed the text's end: the prompt goes back in place
+        show_command_line(L);
+        return;
+    }
     pos = static_cast<int>(std::strlen(full_path)) + 2;
     gotoxy(pos, 24);
     textattr(0x0F);
     clreol();
-    L.len_comstr = 0;
 }
 
 void key_ctrl_enter(loop_locals& L) {
@@ -184,7 +189,7 @@ void key_enter(loop_locals& L) {
 void key_ctrl_o(loop_locals& L) {
     puttext(1, 1, 80, 23, L.bm);
     textattr(0x0F);
-    gotoxy(pos, 24);
+    gotoxy(command_column(), 24);
     for (;;) {
         L.ch = bioskey(0);
         if (L.ch == 0x180F) break;

@@ -56,6 +56,24 @@ TEST_F(CommandLine, TextIsBoundedByItsBufferAndTheRow) {
     EXPECT_EQ(screen_text(25, 1, 5), "1Help");  // nothing wrapped onto the key bar
 }
 
+TEST_F(CommandLine, ALineLongerThanTheRowShowsItsEnd) {
+    std::string deep = "LONGNAME.001/LONGNAME.002/LONGNAME.003/LONGNAME.004";
+    root.dir(deep);
+    mount_drives({&root}, root / deep);
+    std::string prompt = "C:\\LONGNAME.001\\LONGNAME.002\\LONGNAME.003\\LONGNAME.004>";
+    run_shell(std::vector<std::uint16_t>(40, key_char('b')));
+    EXPECT_EQ(pos, static_cast<int>(prompt.size()) + 41);
+    EXPECT_EQ(screen_text(24, 1, 79), (prompt + std::string(40, 'b')).substr(prompt.size() + 40 - 79));
+    EXPECT_EQ(wherex(), 80);
+    EXPECT_EQ(screen_text(25, 1, 5), "1Help");
+    run_shell(keys({std::vector<std::uint16_t>(40, key_char('b')), {K_BACKSPACE}}));
+    EXPECT_EQ(screen_text(24, 41, 80), std::string(39, 'b') + " ");
+    // Esc puts the prompt back in its place.
+    run_shell(keys({std::vector<std::uint16_t>(40, key_char('b')), {K_ESC}}));
+    EXPECT_EQ(screen_text(24, 1, static_cast<int>(prompt.size()) + 1), prompt + " ");
+    EXPECT_EQ(wherex(), static_cast<int>(prompt.size()) + 1);
+}
+
 TEST_F(CommandLine, EnterOnADirectoryWithBlanksEntersItAndDropsThem) {
     run_shell({K_DOWN, key_char(' '), key_char(' '), K_ENTER, key_char('x')});
     EXPECT_STREQ(full_path, "C:\\SUB");

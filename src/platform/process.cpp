@@ -213,15 +213,9 @@ int spawnl(int mode, const char* path, const char* arg0, ...) {
     }
     std::vector<std::string> argv;
     std::string host;
-    if (find_program(path, host)) {
-        if (!is_executable_file(host)) {
-            errno = EACCES_DOS;
-            return -1;
-        }
-        argv.push_back(host);
-        for (const char* a : args) argv.push_back(cp866_to_utf8(a));
-    } else if (is_dos_editor(path)) {
-        // No EDIT.EXE here: the host's editor stands in for it, on the host file.
+    if (is_dos_editor(path)) {
+        // The editor is always the user's own: a file of that name in the
+        // directory being browsed is not run, whatever it holds.
         std::string path_var = path_variable();
         argv = choose_editor(std::getenv("VISUAL"), std::getenv("EDITOR"),
                              [&](const std::string& name) { return find_on_path(name, path_var); });
@@ -230,6 +224,13 @@ int spawnl(int mode, const char* path, const char* arg0, ...) {
             return -1;
         }
         for (const char* a : args) argv.push_back(host_file_for(a));
+    } else if (find_program(path, host)) {
+        if (!is_executable_file(host)) {
+            errno = EACCES_DOS;
+            return -1;
+        }
+        argv.push_back(host);
+        for (const char* a : args) argv.push_back(cp866_to_utf8(a));
     } else {
         errno = ENOENT_DOS;
         return -1;

@@ -210,10 +210,11 @@ TEST_F(Process, EditExeIsTheUsersEditorOnTheHostFile) {
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
     EXPECT_EQ(trimmed(screen_text(3)), "1:" + dir.path + "/readme.txt");
 
-    // A real EDIT.EXE in the current directory is run as it is.
-    write_file(dir.path + "/edit.exe", "#!/bin/sh\necho real edit\n", 0755);
-    EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 0);
-    EXPECT_EQ(trimmed(screen_text(4)), "real edit");
+    // A program named EDIT.EXE in the directory being browsed is not run:
+    // F6 must not execute what a directory happens to hold.
+    write_file(dir.path + "/edit.exe", "#!/bin/sh\necho planted\n", 0755);
+    EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
+    EXPECT_EQ(trimmed(screen_text(4)), "1:" + dir.path + "/readme.txt");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using key_action = void (*)(loop_locals&);
 
 struct key_row {
     std::uint16_t code;
-    key_action action;  // null: the key's handler is not part of the shell yet
+    key_action action;
 };
 
 // The program entry of the shell; leaves only through exit (F10).

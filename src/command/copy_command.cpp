@@ -12,72 +12,83 @@ namespace bp::command {
 
 namespace {
 
-// The existing host entry a DOS name (typed in UTF-8) names, if any.
-bool resolve(const std::string& word, std::string& host) {
-    std::string dos;
-    struct stat st;
-    if (!utf8_to_cp866(word, dos) || dos.empty() || dos.size() > 127) return false;
-    return dos_host_path(dos.c_str(), host) && ::lstat(host.c_str(), &st) == 0;
-}
-
-bool is_dir(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string base_name(const std::string& path) {
-    auto cut = path.rfind('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 void say(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
-// Where a copy goes: into an existing directory under the source's own
-// name, else the file the destination names in an existing directory.
-bool copy_target(const std::string& word, const std::string& src, std::string& dest) {
-    std::string host;
-    if (resolve(word, host)) {
-        dest = is_dir(host) ? host + "/" + base_name(src) : host;
-        return true;
+bool to_dos(const std::string& word, std::string& dos) {
+    return utf8_to_cp866(word, dos) && !dos.empty() && dos.size() <= 127;
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+    struct stat x, y;
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+bool is_file(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The host paths of source and target, or a message and false.
+bool operands(const std::vector<std::string>& w, std::string& src, std::string& dest) {
+    if (w.size() != 3) {
+        say(w.size() < 3 ? "Required parameter missing" : "Too many parameters");
+        return false;
     }
-    std::string dos;
-    if (!utf8_to_cp866(word, dos)) return false;
-    auto cut = dos.find_last_of("\\/:");
-    std::string parent = cut == std::string::npos ? "." : dos.substr(0, cut + 1);
-    std::string name = cut == std::string::npos ? dos : dos.substr(cut + 1);
-    if (name.empty() || !resolve(cp866_to_utf8(parent), host) || !is_dir(host)) return false;
-    dest = host + "/" + cp866_to_utf8(name);
+    std::string from, to;
+    if (!to_dos(w[1], from) || !dos_host_path(from.c_str(), src) || !is_file(src)) {
+        say("File not found - " + w[1]);
+        return false;
+    }
+    if (!to_dos(w[2], to) || !dos_copy_target(from.c_str(), to.c_str(), src, dest)) {
+        say("Invalid path - " + w[2]);
+        return false;
+    }
+    if (same_entry(src, dest)) {
+        say("File cannot be copied onto itself");
+        return false;
+    }
+    struct stat st;
+    if (::lstat(dest.c_str(), &st) == 0) {
+        say("File exists - " + w[2]);
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
 int do_copy(const std::vector<std::string>& w) {
-    if (w.size() != 3) {
-        say(w.size() < 3 ? "Required parameter missing" : "Too many parameters");
-        return 1;
-    }
     std::string src, dest, error;
-    if (!resolve(w[1], src) || is_dir(src)) {
-        say("File not found - " + w[1]);
-        return 1;
-    }
-    if (!copy_target(w[2], src, dest)) {
-        say("Invalid path - " + w[2]);
-        return 1;
-    }
-    struct stat a, b;
-    if (::stat(dest.c_str(), &b) == 0 && ::stat(src.c_str(), &a) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino) {
-        say("File cannot be copied onto itself");
-        return 1;
-    }
+    if (!operands(w, src, dest)) return 1;
     if (!copy_host_file(src, dest, error)) {
         say("Cannot copy " + w[1] + " to " + w[2] + ": " + error);
         return 1;
     }
     say("        1 file(s) copied");
     return 0;
+}
+
+int do_move(const std::vector<std::string>& w) {
+    std::string src, dest, error, dos;
+    if (!operands(w, src, dest)) return 1;
+    // A read-only file stays where it is, as DOS keeps it from deletion.
+    if (to_dos(w[1], dos) && access(dos.c_str(), 2) != 0) {
+        say("Access denied - " + w[1]);
+        return 1;
+    }
+    switch (move_host_file(src, dest, error)) {
+    case move_outcome::moved:
+        say("        1 file(s) moved");
+        return 0;
+    case move_outcome::not_copied:
+        say("Cannot move " + w[1] + " to " + w[2] + ": " + error);
+        return 1;
+    case move_outcome::source_kept:
+        say("Copied " + w[1] + " to " + w[2] + ", but the source stays: " + error);
+        return 2;
+    }
+    return 1;
 }
 
 }  // namespace bp::command

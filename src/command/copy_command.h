@@ -1,4 +1,5 @@
-// COPY of the interpreter: one file, to a file or into a directory.
+// COPY and MOVE of the interpreter: one file, to a new file or into a
+// directory; neither ever replaces an existing file.
 #pragma once
 #include <string>
 #include <vector>
@@ -6,7 +7,9 @@
 namespace bp::command {
 
 // words[0] is the verb; words[1] the source, words[2] the destination, as
-// typed (UTF-8). Returns the exit status and says what happened.
+// typed (UTF-8). Return the exit status and say what happened.
 int do_copy(const std::vector<std::string>& words);
+// 0 moved, 1 nothing done, 2 copied but the source kept.
+int do_move(const std::vector<std::string>& words);
 
 }  // namespace bp::command

@@ -1,20 +1,23 @@
 #include "command/copy_file.h"
+#include "command/copy_source.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace bp::command {
 
 namespace {
 
-// The temporary file being written, for the signal handler.
+// The named temporary file being written, for the signal handler.
 char pending_temp[4096];
 
 void remove_pending(int sig) {
@@ -28,31 +31,103 @@ std::string dir_of(const std::string& path) {
     return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
 }
 
-bool write_all(int from, int to, off_t size, std::string& error) {
-    off_t done = 0;
-    while (done < size) {
-        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(size - done), 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            n = ::sendfile(to, from, nullptr, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;  // the source shrank while it was copied
-        done += n;
+bool failed(std::string& error) {
+    error = std::strerror(errno);
+    return false;
+}
+
+const char temp_prefix[] = ".bpcopy-";
+
+// A copy killed outright (SIGKILL, power) leaves its named temporary file;
+// the next copy into that directory removes the ones whose writer is dead.
+void remove_dead_temps(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, temp_prefix, sizeof temp_prefix - 1) != 0) continue;
+        long pid = std::strtol(e->d_name + sizeof temp_prefix - 1, nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
     }
+    ::closedir(d);
+}
+
+int open_named_temp(const std::string& dir) {
+    remove_dead_temps(dir);
+    std::string name = dir + "/" + temp_prefix + std::to_string(::getpid()) + "-XXXXXX";
+    if (name.size() >= sizeof pending_temp) return -1;
+    std::strcpy(pending_temp, name.c_str());
+    int fd = ::mkostemp(pending_temp, O_CLOEXEC);
+    if (fd < 0) pending_temp[0] = '\0';
+    return fd;
+}
+
+// An unnamed file where the file system allows it: nothing to clean up, even
+// after SIGKILL.
+int open_temp(const std::string& dir, bool named) {
+    if (!named) {
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    }
+    return open_named_temp(dir);
+}
+
+bool copy_data(int from, int to, long long total, copy_watch* watch, long long& done, std::string& error) {
+    const size_t chunk = 16u << 20;
+    done = 0;
+    for (;;) {
+        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            n = ::sendfile(to, from, nullptr, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(error);
+        if (n == 0) return true;
+        done += n;
+        if (watch) watch->copied(done, total);
+    }
+}
+
+// Gives the finished copy its name, only while that name is free.
+bool place(int fd, const std::string& dest, std::string& error) {
+    if (!pending_temp[0]) {
+        std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != ENOENT) return failed(error);
+        if (::linkat(fd, "", AT_FDCWD, dest.c_str(), AT_EMPTY_PATH) == 0) return true;
+        return failed(error);
+    }
+    if (::renameat2(AT_FDCWD, pending_temp, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return failed(error);
+    // No such rename here: a hard link cannot replace either.
+    if (::link(pending_temp, dest.c_str()) != 0) return failed(error);
+    ::unlink(pending_temp);
     return true;
 }
 
-// Gives the temporary file the destination's name only while that name is
-// free; file systems without such a rename get a link, which never replaces.
-int place_new(const char* temp, const std::string& dest) {
-    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::link(temp, dest.c_str()) != 0) return -1;
-    ::unlink(temp);
-    return 0;
+// Writes the open regular file from (described by st) to dest.
+bool copy_open(int from, const struct stat& st, const std::string& dest, std::string& error,
+               const copy_options& o) {
+    int to = open_temp(dir_of(dest), o.named_temp);
+    if (to < 0) return failed(error);
+    long long done = 0;
+    struct stat end;
+    bool ok = copy_data(from, to, st.st_size, o.watch, done, error);
+    if (ok && (::fstat(from, &end) != 0 || end.st_size != done)) {
+        error = "the source changed size while it was copied";
+        ok = false;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (ok && (::fchmod(to, st.st_mode & 0777) != 0 || ::futimens(to, times) != 0)) ok = failed(error);
+    if (ok && o.sync && ::fdatasync(to) != 0) ok = failed(error);
+    if (ok && o.watch) o.watch->before_link();
+    if (ok) ok = place(to, dest, error);
+    if (::close(to) != 0 && ok) {
+        ok = failed(error);
+        ::unlink(dest.c_str());  // just made by this copy, and not whole
+    }
+    if (!ok && pending_temp[0]) ::unlink(pending_temp);
+    pending_temp[0] = '\0';
+    return ok;
 }
 
 }  // namespace
@@ -63,41 +138,34 @@ void install_copy_cleanup() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool copy_host_file(const std::string& src, const std::string& dest, std::string& error) {
-    int from = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st, old;
-    ::fstat(from, &st);
-    // A destination that is not there yet must not appear under the copy's
-    // feet: then the file goes in place only if the name is still free.
-    bool replacing = ::lstat(dest.c_str(), &old) == 0;
-    std::string temp = dir_of(dest) + "/.bpcopy.XXXXXX";
-    std::strncpy(pending_temp, temp.c_str(), sizeof pending_temp - 1);
-    int to = ::mkstemp(pending_temp);
-    if (to < 0) {
-        error = std::strerror(errno);
-        pending_temp[0] = '\0';
+// Opens src for copying; a FIFO, device or socket is refused at once
+// (O_NONBLOCK keeps a FIFO from waiting for a writer).
+int open_source(const std::string& src, struct stat& st, std::string& error) {
+    int from = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return failed(error), -1;
+    bool stated = ::fstat(from, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        error = stated ? "not a regular file" : std::strerror(errno);
         ::close(from);
-        return false;
+        return -1;
     }
-    bool ok = write_all(from, to, st.st_size, error);
-    ::fchmod(to, st.st_mode & 0777);
-    if (::close(to) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
+    ::fcntl(from, F_SETFL, 0);
+    return from;
+}
+
+bool copy_host_file(const std::string& src, const std::string& dest, std::string& error,
+                    const copy_options& options) {
+    struct stat st;
+    int from = open_source(src, st, error);
+    if (from < 0) return false;
+    bool ok = copy_open(from, st, dest, error, options);
     ::close(from);
-    int moved = !ok ? 0 : replacing ? ::rename(pending_temp, dest.c_str()) : place_new(pending_temp, dest);
-    if (ok && moved != 0) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) ::unlink(pending_temp);
-    pending_temp[0] = '\0';
     return ok;
+}
+
+bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
+                    const copy_options& options) {
+    return copy_open(from, st, dest, error, options);
 }
 
 }  // namespace bp::command

@@ -1,14 +1,43 @@
-// COPY of one file: through a temporary file in the destination's directory
-// that is renamed into place, so a failed or interrupted copy leaves no
-// partial file.
+// Copying and moving one host file so that nothing is ever lost or
+// replaced: the copy is written unnamed (or under a hidden temporary name)
+// in the destination's directory and given its name only while that name
+// is free; a move removes its source only once the copy is complete and the
+// source is still the file that was copied.
 #pragma once
 #include <string>
 
 namespace bp::command {
 
-// Copies host file src to host path dest (a file, replaced if present);
-// false with a message on failure, dest untouched.
-bool copy_host_file(const std::string& src, const std::string& dest, std::string& error);
+// Points a caller may watch: progress, and the moments just before the copy
+// gets its name and before a move looks at its source again.
+struct copy_watch {
+    virtual ~copy_watch() = default;
+    virtual void copied(long long done, long long total) { (void)done, (void)total; }
+    virtual void before_link() {}
+    virtual void before_source_check() {}
+};
+
+struct copy_options {
+    bool named_temp = false;     // a hidden temporary name even where the
+                                 // file system could write the copy unnamed
+    bool sync = false;           // the data on the disk before it is named
+    copy_watch* watch = nullptr;
+};
+
+// Copies the regular host file src to the new host path dest, keeping its
+// mode and modification time; false with a message when it fails, when src
+// is not a regular file, or when dest exists (it is never replaced).
+bool copy_host_file(const std::string& src, const std::string& dest, std::string& error,
+                    const copy_options& options = {});
+
+enum class move_outcome { moved, not_copied, source_kept };
+
+// Moves src to dest by a rename where both are on one file system, else by
+// a copy followed by the removal of src. not_copied: nothing changed.
+// source_kept: the copy is complete at dest but src stays, because it could
+// not be removed or is no longer the file that was copied.
+move_outcome move_host_file(const std::string& src, const std::string& dest, std::string& error,
+                            const copy_options& options = {});
 
 // Removes a temporary file left by a copy that a signal interrupted.
 void install_copy_cleanup();

@@ -17,18 +17,26 @@ namespace bp::command {
 
 namespace {
 
+// Words split at blanks; a double-quoted part keeps its blanks, so that a
+// name such as "a b.txt" is one word.
 std::vector<std::string> split_blanks(const std::string& line) {
     std::vector<std::string> words;
     std::string w;
+    bool quoted = false, any = false;
     for (char c : line) {
-        if (c == ' ' || c == '\t') {
-            if (!w.empty()) words.push_back(w);
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (any) words.push_back(w);
             w.clear();
+            any = false;
         } else {
             w += c;
+            any = true;
         }
     }
-    if (!w.empty()) words.push_back(w);
+    if (any) words.push_back(w);
     return words;
 }
 
@@ -192,6 +200,7 @@ int run_line(const std::string& line, bool& leave) {
     if (verb == "CD" || verb == "CHDIR") return do_cd(w.size() > 1 ? w[1] : "");
     if (verb.rfind("CD\\", 0) == 0 || verb.rfind("CD.", 0) == 0) return do_cd(w[0].substr(2));
     if (verb == "COPY") return do_copy(w);
+    if (verb == "MOVE") return do_move(w);
     std::string host;
     if (resolve(w[0], host) && !is_dir(host) && ::chdir(dos_host_cwd().c_str()) == 0)
         return run_program(host, std::vector<std::string>(w.begin() + 1, w.end()));

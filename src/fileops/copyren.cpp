@@ -48,13 +48,6 @@ bool is_directory(const char* path) {
     return true;
 }
 
-bool file_size(const char* path, unsigned long long& size) {
-    ffblk f;
-    if (findfirst(path, &f, FA_HIDDEN | FA_SYSTEM) != 0) return false;
-    size = ffblk_size(f);
-    return true;
-}
-
 // The file an entry becomes: into a destination directory under its own
 // name, otherwise the destination itself.
 void destination_of(const char* str, const char* fs, char* dest) {
@@ -82,55 +75,36 @@ int run_copy(const char* line) {
     return status;
 }
 
-// The copy steps, for a destination that does not exist yet. True when it
-// now holds the whole of fs; otherwise nothing is left at the destination.
-bool copy_steps(const char* fs, const char* dest) {
-    // An empty destination is made first, so that a place the copy cannot
-    // be written to is reported as such; it goes again before the copy, which
-    // then puts its file in place by a rename that replaces nothing.
-    FILE* f = fopen(dest, "wb");
-    if (!f) {
-        report("Ошибка при копировании файла "_866, fs);
-        return false;
-    }
-    fclose(f);
-    unlink(dest);
+// The interpreter copies or moves fs to str; it never replaces a file,
+// keeps the entry's host name where str is a directory or names the entry,
+// and leaves nothing behind when it fails. A blank in str stays inside one
+// word by the quotes.
+int run_interpreter(const char* verb, const char* fs, const char* str) {
     char line[2 * path_size];
-    std::snprintf(line, sizeof line, "copy %s %s", fs, dest);
-    int status = run_copy(line);
-    unsigned long long want = 0, got = 0;
-    bool complete = status == 0 && file_size(fs, want) && file_size(dest, got) && want == got;
-    if (!complete) {
-        unlink(dest);  // ours: it did not exist before this entry
-        report("Нельзя копировать файл "_866, fs);
-    }
-    return complete;
+    bool quote = std::strchr(str, ' ') != nullptr;
+    std::snprintf(line, sizeof line, quote ? "%s %s \"%s\"" : "%s %s %s", verb, fs, str);
+    return run_copy(line);
 }
 
-void treat_entry(int m, const char* fs, const char* str) {
+void treat_entry(int m, const ffblk& entry, const char* str) {
+    const char* fs = entry.ff_name;
     const char* refused = m == 1 ? "Нельзя переименовывать файл "_866 : "Нельзя копировать файл "_866;
-    char dest[path_size];
-    if (blank(str)) {
-        report(refused, fs);
-        return;
-    }
-    destination_of(str, fs, dest);
-    // Nothing is ever overwritten, the entry itself included.
-    if (access(dest, 0) == 0) {
+    // A pipe, socket or device is no file to copy: refused before anything
+    // can block or make an empty file.
+    if (blank(str) || std::strchr(str, '"') || (entry.ff_attrib & FA_SYSTEM)) {
         report(refused, fs);
         return;
     }
     if (m == 1) {
+        char dest[path_size];
+        destination_of(str, fs, dest);
         if (rename(fs, dest) == 0) return;
         if (errno != ENOTSAM_DOS) {
             report(refused, fs);
             return;
         }
-        // Another drive: the source goes only once its copy is complete.
-        if (copy_steps(fs, dest)) unlink(fs);
-        return;
     }
-    copy_steps(fs, dest);
+    if (run_interpreter(m == 1 ? "move" : "copy", fs, str) != 0) report(refused, fs);
 }
 
 }  // namespace
@@ -157,7 +131,7 @@ void copyren(int m) {
     for (int i = 0; i < num_ins; ++i) {
         const ffblk& entry = files[ins_file[i]];
         if (entry.ff_attrib & FA_DIREC) continue;
-        treat_entry(m, entry.ff_name, str);
+        treat_entry(m, entry, str);
     }
     num_ins = 0;
 }

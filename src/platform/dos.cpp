@@ -6,11 +6,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "platform/cp866.h"
+#include "platform/dos_bindings.h"
 #include "platform/dos_host.h"
 #include "platform/dos_names.h"
 
@@ -78,6 +81,7 @@ struct search {
     pattern pat{};
     int attrib = 0;
     long next = 0;  // -2 ".", -1 "..", then the listing
+    int end_errno = ENMFILE_DOS;  // what the end of the search reports
 };
 
 // DOS has no "search done" call: an abandoned search keeps its slot until
@@ -141,22 +145,26 @@ bool next_match(search& s, ffblk* b) {
         bool hidden = e.host[0] == '.';
         if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, e.dos)) continue;
         std::string path = host_join(s.dir, {e.host});
+        struct stat own;
+        if (::lstat(path.c_str(), &own) != 0) continue;  // gone since the directory was read
         unsigned char attrib;
-        std::uint64_t size;
-        if (::stat(path.c_str(), &st) == 0) {
-            attrib = host_attrib(e.host, st);
-            size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-        } else if (::lstat(path.c_str(), &st) == 0) {
+        std::uint64_t size = 0;
+        if (!S_ISLNK(own.st_mode) || ::stat(path.c_str(), &st) != 0) st = own;
+        if (S_ISLNK(st.st_mode)) {
             attrib = static_cast<unsigned char>(FA_ARCH | (hidden ? FA_HIDDEN : 0));  // broken link
-            size = 0;
         } else {
-            continue;  // gone since the directory was read
+            attrib = host_attrib(e.host, st);
+            if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
         }
         if (!wanted(s, attrib)) continue;
+        // The name handed out means this entry, the link itself for a link.
+        bind(s.dir, e.dos, {e.host, own.st_dev, own.st_ino});
         fill(b, s, e.dos, st, attrib, size);
         return true;
     }
+    int end = s.end_errno;
     s = search{};
+    errno = end;
     return false;
 }
 
@@ -202,22 +210,32 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
     s = search{};
     s.dir = host_join(r.drive, r.dir);
     s.listing = list_dir(s.dir);
-    if (!s.listing) return fail(ENOPATH_DOS);
+    if (!s.listing) {
+        // A directory that cannot be read still shows the way out; the
+        // search then ends with the error instead of "no more files".
+        if (errno == ENOENT || errno == ENOTDIR) return fail(ENOPATH_DOS);
+        s.listing = std::make_shared<dir_listing>();
+        s.end_errno = EACCES_DOS;
+    }
     s.active = true;
     s.generation = ++generations;
     s.below_root = !r.dir.empty();
     if (s.below_root)
         s.parent = host_join(r.drive, std::vector<std::string>(r.dir.begin(), r.dir.end() - 1));
     s.pat = make_pattern(name_part);
+    if (std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; }))
+        unbind_dir(s.dir);
     s.attrib = attrib;
     s.next = -2;
-    return next_match(s, blk) ? 0 : fail(ENOENT_DOS);
+    if (next_match(s, blk)) return 0;
+    return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
 }
 
 int findnext(ffblk* blk) {
     search* s = search_of(blk);
     if (!s) return fail(ENMFILE_DOS);
-    return next_match(*s, blk) ? 0 : fail(ENMFILE_DOS);
+    if (next_match(*s, blk)) return 0;
+    return errno == ENMFILE_DOS ? -1 : fail(errno);
 }
 
 std::uint64_t ffblk_size(const ffblk& blk) {
@@ -261,6 +279,15 @@ int mkdir(const char* path) {
     return 0;
 }
 
+namespace {
+
+bool is_link(const std::string& host) {
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
 int rmdir(const char* path) {
     resolved r;
     if (!resolve(path, r)) return -1;
@@ -269,6 +296,9 @@ int rmdir(const char* path) {
     if (!r.last.empty()) comps.push_back(r.host_last);
     struct stat st;
     std::string host = host_join(r.drive, comps);
+    // A link to a directory shows as a directory; removing it removes the
+    // link, never what it points to.
+    if (!r.last.empty() && is_link(host)) return ::unlink(host.c_str()) == 0 ? 0 : fail_host(errno);
     if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(ENOPATH_DOS);
     // Neither a root nor a drive's current directory can go, as on DOS.
     if (comps.empty() || comps == drives[r.drive].cwd) return fail(EACCES_DOS);
@@ -281,11 +311,70 @@ int unlink(const char* path) {
     if (!resolve(path, r)) return -1;
     if (r.last.empty()) return fail(EACCES_DOS);
     if (!r.found) return fail(ENOENT_DOS);
+    std::string host = r.host();
     struct stat st;
-    if (stat_of(r, st) && (S_ISDIR(st.st_mode) || (host_attrib(r.host_last, st) & FA_RDONLY)))
+    if (!is_link(host) && stat_of(r, st) &&
+        (S_ISDIR(st.st_mode) || (host_attrib(r.host_last, st) & FA_RDONLY)))
         return fail(EACCES_DOS);
-    if (::unlink(r.host().c_str()) != 0) return fail_host(errno);
+    if (::unlink(host.c_str()) != 0) return fail_host(errno);
     return 0;
+}
+
+namespace dosfs {
+
+namespace {
+
+bool case_variant(const std::string& typed_cp866, const std::string& host) {
+    std::string host_866;
+    return utf8_to_cp866(host, host_866) && upper_866(host_866) == upper_866(typed_cp866);
+}
+
+}  // namespace
+
+// The host name an entry gets when it is renamed, moved or copied to the
+// DOS path to.
+bool new_name_for(const resolved& from, const resolved& to, std::string& name) {
+    bool same_dir = to.drive == from.drive && to.dir == from.dir;
+    if (same_dir) {
+        // The entry's own name given back: in another case it is a case-only
+        // rename, as an alias or the host name itself it names the entry.
+        if (to.found && to.host_last == from.host_last && !case_variant(to.last, from.host_last)) {
+            name = from.host_last;
+            return true;
+        }
+        return new_host_name(to.last, name);
+    }
+    // Into another directory under the entry's own DOS name (any case, or
+    // its alias): the new entry gets the host name, byte for byte.
+    auto listing = list_dir(host_join(from.drive, from.dir));
+    if (listing) {
+        name_lookup e = find_entry(host_join(from.drive, from.dir), *listing, to.last);
+        if (e.found && e.host == from.host_last) {
+            name = from.host_last;
+            return true;
+        }
+    }
+    return new_host_name(to.last, name);
+}
+
+}  // namespace dosfs
+
+bool dos_copy_target(const char* src, const char* dest, std::string& src_host, std::string& dest_host) {
+    resolved from, to;
+    if (!resolve(src, from) || !from.found || from.last.empty()) return false;
+    if (!resolve(dest, to)) return false;
+    src_host = from.host();
+    std::string name;
+    if (to.found && is_dir(to.host())) {
+        dest_host = host_join(to.host(), {from.host_last});
+    } else if (to.found) {
+        dest_host = to.host();  // an existing file: the copy refuses it
+    } else if (new_name_for(from, to, name)) {
+        dest_host = host_join(host_join(to.drive, to.dir), {name});
+    } else {
+        return false;
+    }
+    return true;
 }
 
 int rename(const char* oldname, const char* newname) {
@@ -297,14 +386,13 @@ int rename(const char* oldname, const char* newname) {
     if (from.last.empty() || !from.found) return fail(ENOENT_DOS);
     if (!resolve(newname, to)) return -1;
     std::string name;
-    if (to.last.empty() || !new_host_name(to.last, name)) return fail(EACCES_DOS);
+    if (to.last.empty() || !new_name_for(from, to, name)) return fail(EACCES_DOS);
     std::string src = from.host();
-    // The target may name the source itself: a change of case only.
-    bool same = to.found && to.dir == from.dir && to.host_last == from.host_last;
-    if (to.found && !same) return fail(EACCES_DOS);
-    to.found = false;
-    std::string dst = to.host();
+    std::string dst = host_join(host_join(to.drive, to.dir), {name});
     if (src == dst) return 0;
+    // Never onto another entry, whatever name it was given by.
+    bool itself = to.found && to.dir == from.dir && to.host_last == from.host_last;
+    if (to.found && !itself) return fail(EACCES_DOS);
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return fail_host(errno);
         // No RENAME_NOREPLACE here: a hard link cannot replace either.

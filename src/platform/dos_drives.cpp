@@ -13,7 +13,9 @@
 #include "platform/cp866.h"
 #include "platform/dos.h"
 #include "platform/dos_host.h"
+#include "platform/dos_bindings.h"
 #include "platform/dos_names.h"
+#include "platform/dos_state_text.h"
 
 namespace bp {
 namespace dosfs {
@@ -33,6 +35,13 @@ std::string host_join(const std::string& root, const std::vector<std::string>& c
 bool is_dir(const std::string& host) {
     struct stat st;
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void forget_machine_names() {
+    forget_listings();
+    reset_searches();
+    forget_aliases();
+    forget_bindings();
 }
 
 int fail(int dos_errno) {
@@ -68,10 +77,9 @@ bool step(int d, std::vector<std::string>& comps, const std::string& part) {
     std::string here = host_join(d, comps);
     auto listing = list_dir(here);
     if (!listing) return false;
-    const dir_entry* e = find_entry(*listing, part);
-    if (!e) return false;
-    if (!is_dir(host_join(here, {e->host}))) return false;
-    comps.push_back(e->host);
+    name_lookup e = find_entry(here, *listing, part);
+    if (!e.found || !is_dir(host_join(here, {e.host}))) return false;
+    comps.push_back(e.host);
     return true;
 }
 
@@ -113,10 +121,10 @@ bool resolve(const char* path, resolved& r) {
     r.last = parts.back();
     auto listing = list_dir(here);
     if (!listing) return fail(ENOPATH_DOS), false;
-    if (const dir_entry* e = find_entry(*listing, r.last)) {
-        r.found = true;
-        r.host_last = e->host;
-    }
+    name_lookup e = find_entry(here, *listing, r.last);
+    r.found = e.found;
+    r.stale = e.stale;
+    r.host_last = e.host;
     return true;
 }
 
@@ -180,38 +188,6 @@ bool below(const std::string& root, const std::string& dir, std::vector<std::str
     return true;
 }
 
-std::string encode(const std::string& s) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (c <= 0x20 || c == '%' || c == 0x7F) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-bool decode(const std::string& s, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out += s[i];
-            continue;
-        }
-        if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-            return false;
-        char h[3] = {s[i + 1], s[i + 2], 0};
-        out += static_cast<char>(std::strtol(h, nullptr, 16));
-        i += 2;
-    }
-    return true;
-}
-
 }  // namespace
 }  // namespace dosfs
 
@@ -255,8 +231,7 @@ bool dos_setup(const std::string& text, const std::string& launch_dir, std::stri
     }
 
     for (int d = 0; d < drive_count; ++d) drives[d] = table[d];
-    forget_listings();
-    reset_searches();
+    forget_machine_names();
 
     int best = -1;
     std::vector<std::string> comps;
@@ -377,35 +352,51 @@ std::string dos_host_cwd() {
 }
 
 std::string dos_state_save() {
-    std::string out = "bluepanel-dos 1\n";
+    std::string out = "bluepanel-dos 2\n";
     out += std::string("current ") + static_cast<char>('A' + current_drive) + "\n";
     for (int d = 0; d < drive_count; ++d) {
         if (!drives[d].mounted) continue;
         std::string cwd = host_join("/", drives[d].cwd);
-        out += std::string("drive ") + static_cast<char>('A' + d) + " " + encode(drives[d].root) +
-               " " + encode(cwd) + "\n";
+        out += std::string("drive ") + static_cast<char>('A' + d) + " " + state_word(drives[d].root) +
+               " " + state_word(cwd) + "\n";
     }
+    save_aliases(out);
+    save_bindings(out);
     return out;
 }
 
-bool dos_state_load(const std::string& state) {
+namespace {
+
+bool load_state_text(const std::string& state) {
     std::stringstream in(state);
     std::string line;
-    if (!std::getline(in, line) || line != "bluepanel-dos 1") return false;
+    if (!std::getline(in, line) || line != "bluepanel-dos 2") return false;
     drive table[drive_count];
     int current = -1;
+    std::vector<std::vector<std::string>> names;  // alias and bound lines, taken once all is read
     while (std::getline(in, line)) {
         if (line.empty()) continue;
         std::stringstream words(line);
         std::string kind, letter, root, cwd, extra;
-        words >> kind >> letter;
+        words >> kind;
+        if (kind == "alias" || kind == "bound") {
+            std::vector<std::string> w{kind};
+            for (std::string x; words >> x;) {
+                w.emplace_back();
+                if (!state_unword(x, w.back())) return false;
+            }
+            if (w.size() != (kind == "alias" ? 4u : 6u)) return false;
+            names.push_back(std::move(w));
+            continue;
+        }
+        words >> letter;
         if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') return false;
         int d = letter[0] - 'A';
         if (kind == "current" && !(words >> extra)) {
             current = d;
         } else if (kind == "drive" && (words >> root >> cwd) && !(words >> extra)) {
             std::string host_root, host_cwd;
-            if (!decode(root, host_root) || !decode(cwd, host_cwd) || host_root.empty() ||
+            if (!state_unword(root, host_root) || !state_unword(cwd, host_cwd) || host_root.empty() ||
                 host_root[0] != '/' || host_cwd.empty() || host_cwd[0] != '/' || table[d].mounted)
                 return false;
             table[d].mounted = true;
@@ -420,9 +411,22 @@ bool dos_state_load(const std::string& state) {
     if (current < 0 || !table[current].mounted) return false;
     for (int d = 0; d < drive_count; ++d) drives[d] = table[d];
     current_drive = current;
-    forget_listings();
-    reset_searches();
+    forget_machine_names();
+    for (const auto& w : names) {
+        bool ok = w[0] == "alias" ? load_alias(w[1], w[2], w[3]) : load_binding(w[1], w[2], w[3], w[4], w[5]);
+        if (!ok) return false;
+    }
     return true;
+}
+
+}  // namespace
+
+bool dos_state_load(const std::string& state) {
+    // A text that fails half-way must not leave the machine half-loaded.
+    std::string before = dos_state_save();
+    if (load_state_text(state)) return true;
+    load_state_text(before);
+    return false;
 }
 
 }  // namespace bp

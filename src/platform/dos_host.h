@@ -37,6 +37,8 @@ struct resolved {
     std::string last;              // last component as typed; empty when the
                                    // path names the directory itself
     bool found = false;            // last names an existing entry
+    bool stale = false;            // last is a DOS name handed out for an
+                                   // entry that has gone or been replaced
     std::string host_last;         // its host name, when found
     std::string host() const;      // host path of the whole
 };
@@ -54,11 +56,18 @@ std::size_t dos_form(int d, const std::vector<std::string>& comps, std::string& 
 // dropped as DOS drops them); false when DOS refuses the name.
 bool new_host_name(const std::string& typed_cp866, std::string& host);
 
+// The host name an entry (from) gets when renamed, moved or copied to the
+// DOS path to: its own host name where to is its own DOS name in another
+// directory; otherwise the name as typed. False when DOS refuses the name.
+bool new_name_for(const resolved& from, const resolved& to, std::string& name);
+
 // Attribute bits of a host entry from its name and stat.
 unsigned char host_attrib(const std::string& host_name, const struct stat& st);
 
 int fail(int dos_errno);  // sets errno, returns -1
 
 void reset_searches();
+// A new machine: no listing, search, alias or binding of the old one.
+void forget_machine_names();
 
 }  // namespace bp::dosfs

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/cp866.h"
+#include "platform/dos_bindings.h"
 
 namespace bp::dosfs {
 
@@ -35,116 +36,10 @@ bool forbidden_in_name(unsigned char c) {
 }
 
 bool valid_new_name(std::string_view s) {
-    if (s.empty() || s == "." || s == "..") return false;
+    if (s.empty() || s[0] == '.') return false;
     for (unsigned char c : s)
         if (forbidden_in_name(c)) return false;
     return true;
-}
-
-namespace {
-
-// Bytes a short name may hold: printable ASCII but the forbidden ones, and the
-// Cyrillic letters. Box drawing and the like push a name to an alias.
-bool short_name_byte(unsigned char c) {
-    if (c <= 0x20 || c == 0x7F || c == '.') return false;
-    if (c < 0x80) return !forbidden_in_name(c);
-    return c <= 0xAF || (c >= 0xE0 && c <= 0xF7);
-}
-
-bool valid_83(std::string_view s) {
-    std::size_t dot = s.find('.');
-    std::string_view base = s.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1);
-    if (base.empty() || base.size() > 8) return false;
-    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
-    for (unsigned char c : base)
-        if (!short_name_byte(c)) return false;
-    for (unsigned char c : ext)
-        if (!short_name_byte(c)) return false;
-    return true;
-}
-
-// One part of an alias: spaces and dots dropped, what DOS cannot hold
-// becomes '_', upper case, at most max characters.
-std::string clean_part(std::u32string_view part, std::size_t max) {
-    std::string out;
-    for (char32_t c : part) {
-        if (out.size() == max) break;
-        if (c == U' ' || c == U'.') continue;
-        int b = cp866_from_unicode(c);
-        if (b < 0 || !short_name_byte(static_cast<unsigned char>(b)))
-            out += '_';
-        else
-            out += static_cast<char>(upper_866(static_cast<unsigned char>(b)));
-    }
-    return out;
-}
-
-std::u32string decode(std::string_view utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) out += utf8_next(utf8, i);
-    return out;
-}
-
-}  // namespace
-
-std::string plain_dos_name(std::string_view host) {
-    std::string s;
-    if (!utf8_to_cp866(host, s) || !valid_83(s)) return {};
-    return upper_866(s);
-}
-
-std::vector<dir_entry> assign_dos_names(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    std::vector<dir_entry> out(names.size());
-    std::unordered_set<std::string> taken;
-    taken.reserve(names.size() * 2);  // one table for the whole directory, never rehashed
-    std::vector<std::size_t> need_alias;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        out[i].host = std::move(names[i]);
-        std::string plain = plain_dos_name(out[i].host);
-        if (!plain.empty() && taken.insert(plain).second)
-            out[i].dos = std::move(plain);
-        else
-            need_alias.push_back(i);
-    }
-    // Aliases come second, so that none of them takes a name a plain entry has.
-    // The counter per stem keeps a directory of many similar long names linear.
-    std::unordered_map<std::string, unsigned> next_n;
-    for (std::size_t i : need_alias) {
-        std::u32string name = decode(out[i].host);
-        std::size_t lead = name.find_first_not_of(U'.');
-        std::u32string_view rest = lead == std::u32string::npos
-                                       ? std::u32string_view{}
-                                       : std::u32string_view(name).substr(lead);
-        std::size_t dot = rest.rfind(U'.');
-        std::string base = clean_part(rest.substr(0, dot), 6);
-        std::string ext = dot == std::u32string_view::npos ? std::string{}
-                                                           : clean_part(rest.substr(dot + 1), 3);
-        if (base.empty()) base.push_back('_');
-        std::string stem = base;
-        stem += '.';
-        stem += ext;
-        unsigned& next = next_n.try_emplace(stem, 1).first->second;
-        unsigned n = next;
-        std::string alias;
-        for (;; ++n) {
-            std::string tail = std::to_string(n);
-            alias.assign(base, 0, std::min(base.size(), 7 - std::min<std::size_t>(7, tail.size())));
-            alias += '~';
-            alias += tail;
-            if (!ext.empty()) {
-                alias += '.';
-                alias += ext;
-            }
-            if (taken.insert(alias).second) break;
-        }
-        next = n + 1;
-        out[i].dos = std::move(alias);
-    }
-    std::sort(out.begin(), out.end(),
-              [](const dir_entry& a, const dir_entry& b) { return a.dos < b.dos; });
-    return out;
 }
 
 namespace {
@@ -217,7 +112,7 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
     }
     ::closedir(d);
     auto listing = std::make_shared<dir_listing>();
-    listing->entries = assign_dos_names(std::move(names));
+    listing->entries = assign_dos_names(host_dir, std::move(names));
 
     // A change within the file system's clock tick may leave the mtime as it
     // was; only a directory untouched for longer than a tick is safe to trust
@@ -233,21 +128,52 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
 
 void forget_listings() { cache().clear(); }
 
-const dir_entry* find_entry(const dir_listing& dir, std::string_view typed) {
+namespace {
+
+bool same_entry(const std::string& dir, const binding& b) {
+    struct stat st;
+    return ::lstat((dir + "/" + b.host).c_str(), &st) == 0 && st.st_dev == b.dev && st.st_ino == b.ino;
+}
+
+const dir_entry* find_dos(const dir_listing& dir, const std::string& key) {
+    auto it = std::lower_bound(dir.entries.begin(), dir.entries.end(), key,
+                               [](const dir_entry& e, const std::string& k) { return e.dos < k; });
+    return it != dir.entries.end() && it->dos == key ? &*it : nullptr;
+}
+
+// A host name in another case, when it is the only one.
+const dir_entry* find_any_case(const dir_listing& dir, std::string_view typed) {
+    std::string want = upper_866(typed), host_866;
+    const dir_entry* hit = nullptr;
+    for (const dir_entry& e : dir.entries)
+        if (utf8_to_cp866(e.host, host_866) && upper_866(host_866) == want) {
+            if (hit) return nullptr;
+            hit = &e;
+        }
+    return hit;
+}
+
+}  // namespace
+
+name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed) {
     std::string key = upper_866(typed);
     // DOS reads "NAME." as "NAME".
     if (key.size() > 1 && key.back() == '.' && key != "..") key.pop_back();
-    auto it = std::lower_bound(dir.entries.begin(), dir.entries.end(), key,
-                               [](const dir_entry& e, const std::string& k) { return e.dos < k; });
-    if (it != dir.entries.end() && it->dos == key) return &*it;
-
-    // A long name given in full, as the command interpreter may pass it.
-    std::string utf8 = cp866_to_utf8(typed);
-    if (const dir_entry* e = find_host(dir, utf8)) return e;
-    std::string host_866;
-    for (const dir_entry& e : dir.entries)
-        if (utf8_to_cp866(e.host, host_866) && upper_866(host_866) == upper_866(typed)) return &e;
-    return nullptr;
+    name_lookup out;
+    if (const binding* b = bound(host_dir, key)) {
+        out.stale = !same_entry(host_dir, *b);
+        out.found = !out.stale;
+        if (out.found) out.host = b->host;
+        return out;
+    }
+    const dir_entry* e = find_dos(dir, key);
+    if (!e) e = find_host(dir, cp866_to_utf8(typed));
+    if (!e) e = find_any_case(dir, typed);
+    if (e) {
+        out.found = true;
+        out.host = e->host;
+    }
+    return out;
 }
 
 const dir_entry* find_host(const dir_listing& dir, std::string_view host) {

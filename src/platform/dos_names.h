@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_aliases.h"
+
 namespace bp::dosfs {
 
 // Upper case in code page 866 (Latin and Cyrillic letters).
@@ -15,28 +17,15 @@ std::string upper_866(std::string_view s);
 
 // True for a byte DOS refuses in a name: "*+,/:;<=>?[\]| and control codes.
 bool forbidden_in_name(unsigned char c);
-// A name that may be made on the host: not empty, not "." or "..", no
-// forbidden byte.
+// A name that may be made on the host: not empty, no forbidden byte, and
+// not beginning with a dot, which would make it hidden: DOS refuses a name it
+// could not show.
 bool valid_new_name(std::string_view cp866);
-
-// The DOS name of a host name when the host name is itself a valid 8.3 name
-// (upper-cased, code page 866); empty when it needs an alias.
-std::string plain_dos_name(std::string_view host_utf8);
-
-struct dir_entry {
-    std::string host;  // name on the host, UTF-8
-    std::string dos;   // 8.3 name or alias, code page 866, upper case
-};
 
 // Every entry of one host directory but "." and "..", in DOS name order.
 struct dir_listing {
     std::vector<dir_entry> entries;
 };
-
-// Gives every host name its DOS name: valid 8.3 names keep theirs (the first
-// of case twins in host order keeps it), the rest get aliases NAME~N.EXT that
-// avoid every other DOS name. Deterministic in the set of names.
-std::vector<dir_entry> assign_dos_names(std::vector<std::string> host_names);
 
 // Reads a host directory (readdir only; no entry is stat'ed). Null with the
 // host errno set when it cannot be read. Listings of directories unchanged
@@ -44,9 +33,17 @@ std::vector<dir_entry> assign_dos_names(std::vector<std::string> host_names);
 std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir);
 void forget_listings();
 
-// The entry a DOS name (any case, or an alias) or an exact host name names;
-// null when none.
-const dir_entry* find_entry(const dir_listing& dir, std::string_view typed_cp866);
+// What a name typed in a directory names. A DOS name the search handed out
+// there means the host entry it was listed for, and nothing when that entry
+// has gone or been replaced (stale); otherwise a DOS name in any case or an
+// alias, then a host name given in full, then a host name in another case
+// when only one matches.
+struct name_lookup {
+    bool found = false;
+    bool stale = false;
+    std::string host;  // the host name, when found
+};
+name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed_cp866);
 // The entry whose host name is exactly host; null when none.
 const dir_entry* find_host(const dir_listing& dir, std::string_view host);
 

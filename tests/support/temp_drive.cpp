@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,20 @@ void temp_dir::dir(const std::string& rel) const { fs::create_directories(fs::pa
 bool temp_dir::exists(const std::string& rel) const {
     std::error_code ec;
     return fs::exists(fs::symlink_status(fs::path(path_) / rel, ec));
+}
+
+std::vector<std::string> temp_dir::names(const std::string& rel) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(path_) / rel, ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool temp_dir::no_copy_temps(const std::string& rel) const {
+    for (const auto& n : names(rel))
+        if (n.rfind(".bpcopy", 0) == 0 || n == "VORtime.tim") return false;
+    return true;
 }
 
 std::string temp_dir::read(const std::string& rel) const {

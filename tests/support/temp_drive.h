@@ -21,6 +21,10 @@ public:
     void dir(const std::string& rel) const;
     bool exists(const std::string& rel) const;
     std::string read(const std::string& rel) const;
+    // Host names in the directory rel, sorted.
+    std::vector<std::string> names(const std::string& rel = "") const;
+    // No temporary file of a copy in the directory rel.
+    bool no_copy_temps(const std::string& rel = "") const;
 
 private:
     std::string path_;

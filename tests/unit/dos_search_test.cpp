@@ -36,8 +36,8 @@ const name_case name_cases[] = {
     {"page.html", false, "PAGE~1.HTM", 0x20},
     {"longname1.txt", false, "LONGNA~1.TXT", 0x20},
     {"longname2.txt", false, "LONGNA~2.TXT", 0x20},
-    {"Notes", false, "NOTES", 0x20},  // case twins: the first in host order keeps the name
-    {"notes", false, "NOTES~1", 0x20},
+    {"Notes", false, "NOTES~1", 0x20},  // case twins: neither keeps the name, aliases in host order
+    {"notes", false, "NOTES~2", 0x20},
     {"Отчёт.txt", false, "ОТЧЁТ.TXT", 0x20},
     {"日本.txt", false, "__~1.TXT", 0x20},
     {"trail.", false, "TRAIL~1", 0x20},
@@ -102,7 +102,7 @@ TEST_F(dos_names_on_disk, hidden_entries_are_left_out_of_the_readers_search) {
 TEST(dos_names, aliases_depend_only_on_the_set_of_names) {
     std::vector<std::string> a = {"zeta long name", "alpha long name", "alpha-long-name", "ALPHA"};
     std::vector<std::string> b = {"ALPHA", "alpha-long-name", "zeta long name", "alpha long name"};
-    auto la = dosfs::assign_dos_names(a), lb = dosfs::assign_dos_names(b);
+    auto la = dosfs::assign_dos_names("/a", a), lb = dosfs::assign_dos_names("/b", b);
     ASSERT_EQ(la.size(), lb.size());
     for (std::size_t i = 0; i < la.size(); ++i) {
         EXPECT_EQ(la[i].host, lb[i].host);
@@ -113,7 +113,7 @@ TEST(dos_names, aliases_depend_only_on_the_set_of_names) {
 TEST(dos_names, many_similar_long_names_get_distinct_aliases_of_at_most_12_chars) {
     std::vector<std::string> names;
     for (int i = 0; i < 12000; ++i) names.push_back("longfilename_" + std::to_string(i) + ".text");
-    auto listing = dosfs::assign_dos_names(names);
+    auto listing = dosfs::assign_dos_names("/many", names);
     std::vector<std::string> dos;
     for (const auto& e : listing) {
         EXPECT_LE(e.dos.size(), 12u) << e.dos;

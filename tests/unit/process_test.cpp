@@ -139,7 +139,7 @@ TEST_F(Process, SystemRunsOneCommandThroughComspecAndTakesTheStateBack) {
     EXPECT_EQ(system("dir /w"), 5);
     EXPECT_EQ(trimmed(screen_text(1)), "2:/C dir /w");
     EXPECT_EQ(trimmed(screen_text(2)), dir.path);
-    EXPECT_EQ(trimmed(screen_text(3)), "state:bluepanel-dos 1");
+    EXPECT_EQ(trimmed(screen_text(3)), "state:bluepanel-dos 2");
     char cur[64];
     ASSERT_EQ(getcurdir(0, cur), 0);
     EXPECT_STREQ(cur, "SUB");  // the child's change of directory is the machine's

@@ -1,0 +1,19 @@
+// The steps of a copy that a move shares: it keeps the source open from the
+// copy to the check that it is still the same file.
+#pragma once
+#include <sys/stat.h>
+
+#include <string>
+
+#include "command/copy_file.h"
+
+namespace bp::command {
+
+// The regular file src opened for reading, with its stat; -1 with a message
+// for anything else.
+int open_source(const std::string& src, struct stat& st, std::string& error);
+
+bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
+                    const copy_options& options);
+
+}  // namespace bp::command

@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "command/copy_file.h"
+#include "command/copy_source.h"
+
+namespace bp::command {
+
+namespace {
+
+std::string dir_of(const std::string& path) {
+    auto cut = path.rfind('/');
+    return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Across file systems: copy, then remove the source only while it is the
+// file that was copied.
+move_outcome copy_then_remove(const std::string& src, const std::string& dest, std::string& error,
+                              copy_options options) {
+    // Found out before anything is copied, so that a refused move leaves
+    // one file, not two.
+    if (::access(dir_of(src).c_str(), W_OK) != 0) {
+        error = std::strerror(errno);
+        return move_outcome::not_copied;
+    }
+    struct stat st, copied, now;
+    int from = open_source(src, st, error);
+    if (from < 0) return move_outcome::not_copied;
+    options.sync = true;  // the source goes only once the copy is on the disk
+    bool ok = copy_open_file(from, st, dest, error, options);
+    bool stated = ok && ::fstat(from, &copied) == 0;
+    ::close(from);
+    if (!ok) return move_outcome::not_copied;
+    if (options.watch) options.watch->before_source_check();
+    if (!stated || ::lstat(src.c_str(), &now) != 0 || !same_file(copied, now)) {
+        error = "the source changed while it was moved; both files are kept";
+        return move_outcome::source_kept;
+    }
+    if (::unlink(src.c_str()) != 0) {
+        error = std::strerror(errno);
+        return move_outcome::source_kept;
+    }
+    return move_outcome::moved;
+}
+
+}  // namespace
+
+move_outcome move_host_file(const std::string& src, const std::string& dest, std::string& error,
+                            const copy_options& options) {
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0)
+        return move_outcome::moved;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS) return copy_then_remove(src, dest, error, options);
+    error = std::strerror(errno);
+    return move_outcome::not_copied;
+}
+
+}  // namespace bp::command

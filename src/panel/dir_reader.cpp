@@ -1,8 +1,11 @@
 #include "panel/dir_reader.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "platform/cp866.h"
 #include "platform/machine.h"
+#include "ui/window.h"
 #include "shell/state.h"
 
 namespace bp {
@@ -11,7 +14,16 @@ int f_dir;
 
 namespace {
 ffblk scratch;  // DOS keeps its search state in here between calls
+
+// A directory that cannot be read ends its search with an error instead of
+// "no more files"; the user hears of it once, not at every refresh.
+void report_unreadable(bool failed) {
+    static bool told;
+    if (failed && !told) prerr("Дисковая ошибка"_866);
+    told = failed;
 }
+
+}  // namespace
 
 int get_dir() {
     int n = 100;
@@ -36,6 +48,7 @@ int get_dir() {
         }
         nomatch = findnext(&scratch);
     }
+    report_unreadable(nomatch != 0 && errno != ENMFILE_DOS && errno != ENOENT_DOS);
     return numfiles;
 }
 

@@ -1,6 +1,7 @@
 #include "temp_drive.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -23,8 +24,18 @@ temp_dir::temp_dir() {
     path_ = made;
 }
 
+temp_dir::temp_dir(std::size_t tmpfs_bytes) : temp_dir() {
+    std::string opts = "size=" + std::to_string(tmpfs_bytes) + ",mode=0777";
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, opts.c_str()) == 0;
+}
+
 temp_dir::~temp_dir() {
     std::error_code ec;
+    if (mounted_) {
+        ::umount2(path_.c_str(), MNT_DETACH);
+        fs::remove(path_, ec);
+        return;
+    }
     // Read-only fixtures would stop the removal: give the owner its rights back.
     for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
          it.increment(ec))

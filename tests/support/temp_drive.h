@@ -9,7 +9,12 @@ namespace bp::test {
 class temp_dir {
 public:
     temp_dir();
+    // A directory of its own small file system (tmpfs of the size), for
+    // tests of a full disk or of moves across file systems; on_own_fs()
+    // tells whether the mount worked (it needs root).
+    explicit temp_dir(std::size_t tmpfs_bytes);
     ~temp_dir();
+    bool on_own_fs() const { return mounted_; }
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
 
@@ -28,6 +33,7 @@ public:
 
 private:
     std::string path_;
+    bool mounted_ = false;
 };
 
 // Creates n empty files F000.DAT, F001.DAT, ... in d.

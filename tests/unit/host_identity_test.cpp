@@ -1,0 +1,240 @@
+// Every action of the shell lands on the host entry the panel showed: marks
+// over aliases, names that survive a copy or a move, entries that changed
+// under the shell, special files and directories that cannot be read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "other_user.h"
+#include "shell/main_loop.h"
+#include "shell/state.h"
+#include "shell_run.h"
+#include "temp_drive.h"
+
+namespace bp::test {
+namespace {
+
+using names = std::vector<std::string>;
+
+std::time_t mtime_of(const std::string& path) {
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return st.st_mtime;
+}
+
+// Drives C: and D: on temporary directories; the shell starts in C:\.
+class HostIdentity : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(use_own_interpreter()) << "run through ctest"; }
+
+    // Runs the shell from C:\; every error box met is recorded; act runs
+    // just before key number at is read.
+    names run(const std::vector<std::uint16_t>& k, std::function<void()> act = {}, std::size_t at = 0) {
+        mount_drives({&c, &d}, c.path());
+        error_boxes b;
+        auto watch = b.watch();
+        run_with_keys([] { bp::main(); }, k, [&](std::size_t i) {
+            if (i == at && act) act();
+            watch(i);
+        });
+        return b.seen;
+    }
+
+    static std::vector<std::uint16_t> to(std::uint16_t fkey, const std::string& dest, int boxes = 0) {
+        auto k = keys({{fkey}, key_text(dest), {K_ENTER}});
+        for (int i = 0; i < boxes; ++i) k.push_back(K_F1);
+        return k;
+    }
+
+    temp_dir c, d;
+};
+
+// Three names that share their first six characters: shown as aliases.
+TEST_F(HostIdentity, MarkedEntriesOverAliasesAreTheOnesActedOn) {
+    struct action {
+        const char* what;
+        std::vector<std::uint16_t> keys;
+        names root_after, sub_after;
+    };
+    const action actions[] = {
+        {"delete", {K_F5, key_char('y')}, {"SUB", "report_2024_c.txt"}, {}},
+        {"move", to(K_F3, "SUB"), {"SUB", "report_2024_c.txt"}, {"report_2024_a.txt", "report_2024_b.txt"}},
+        {"copy", to(K_F2, "SUB"),
+         {"SUB", "report_2024_a.txt", "report_2024_b.txt", "report_2024_c.txt"},
+         {"report_2024_a.txt", "report_2024_b.txt"}},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.what);
+        for (const auto& n : c.names()) std::filesystem::remove_all(c / n);
+        for (const char* n : {"report_2024_a.txt", "report_2024_b.txt", "report_2024_c.txt"}) c.file(n, n);
+        c.dir("SUB");
+        // Entries: REPORT~1.TXT REPORT~2.TXT REPORT~3.TXT SUB; a and b marked.
+        EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, a.keys})).empty());
+        EXPECT_EQ(c.names(), a.root_after);
+        EXPECT_EQ(c.names("SUB"), a.sub_after);
+        for (const auto& n : c.names("SUB")) EXPECT_EQ(c.read("SUB/" + n), n);
+    }
+}
+
+// The interpreter, a process of its own, knows the aliases the shell gave:
+// after the first of three is deleted, the second's alias still means it.
+TEST_F(HostIdentity, AliasesStayPutAndReachTheInterpreter) {
+    for (const char* n : {"report_2024_a.txt", "report_2024_b.txt", "report_2024_c.txt"}) c.file(n, n);
+    c.dir("SUB");
+    EXPECT_TRUE(run(keys({{K_F5, key_char('y')}, key_text("copy report~2.txt SUB"), {K_ENTER}})).empty());
+    EXPECT_EQ(c.names("SUB"), names{"report_2024_b.txt"});
+    EXPECT_EQ(c.names(), (names{"SUB", "report_2024_b.txt", "report_2024_c.txt"}));
+    EXPECT_EQ(trim(name_cell(0)), "report~2.txt");
+}
+
+// Each name class keeps its host name, byte for byte, and its time.
+TEST_F(HostIdentity, HostNamesSurviveCopyAndMove) {
+    const char* classes[] = {"my notes.txt", "UPPER.TXT", "Привет мир.txt", "a_rather_long_file_name.text",
+                             "-dash.txt",    "MiXeD.Txt", "no_extension_at_all"};
+    const std::time_t when = local_time(2019, 7, 8, 9, 10, 11);
+    for (const char* n : classes) {
+        SCOPED_TRACE(n);
+        const std::string in_sub = std::string("SUB/") + n;
+        c.file(n, n, when);
+        d.dir("SUB");
+        EXPECT_TRUE(run(to(K_F2, "D:\\SUB")).empty());
+        EXPECT_EQ(d.names("SUB"), names{n});
+        EXPECT_EQ(d.read(in_sub), n);
+        EXPECT_EQ(mtime_of(d / in_sub), when);
+        EXPECT_TRUE(run(to(K_F3, "D:\\")).empty());
+        names both{"SUB", n};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(d.names(), both);
+        EXPECT_EQ(mtime_of(d / n), when);
+        EXPECT_TRUE(c.names().empty());
+        std::filesystem::remove_all(d / "SUB");
+        ::unlink((d / n).c_str());
+    }
+}
+
+TEST_F(HostIdentity, CaseTwinsEachKeepTheirOwnName) {
+    c.file("Twin.txt", "upper");
+    c.file("twin.txt", "lower");
+    d.dir("SUB");
+    // Entries: TWIN~1.TXT (Twin.txt) TWIN~2.TXT (twin.txt).
+    EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, to(K_F2, "D:\\SUB")})).empty());
+    EXPECT_EQ(d.read("SUB/Twin.txt"), "upper");
+    EXPECT_EQ(d.read("SUB/twin.txt"), "lower");
+    EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, to(K_F3, "D:\\")})).empty());
+    EXPECT_EQ(d.read("Twin.txt"), "upper");
+    EXPECT_EQ(d.read("twin.txt"), "lower");
+    EXPECT_TRUE(c.names().empty());
+}
+
+TEST_F(HostIdentity, NewNamesAreMadeAsTyped) {
+    c.file("aaa.txt", "source");  // first in the panel whatever is made
+    struct target {
+        std::uint16_t key;
+        const char* typed;
+        const temp_dir& drive;
+        const char* host;
+    };
+    const target targets[] = {
+        {K_F2, "longfilename.txt", c, "longfilename.txt"},
+        {K_F2, "D:\\copy-of-src.txt", d, "copy-of-src.txt"},
+        {K_F2, "a b.txt", c, "a b.txt"},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.typed);
+        EXPECT_TRUE(run(to(t.key, t.typed)).empty());
+        EXPECT_EQ(t.drive.read(t.host), "source");
+    }
+    EXPECT_TRUE(run(to(K_F3, "New Name.txt")).empty());
+    EXPECT_EQ(c.names(), (names{"New Name.txt", "a b.txt", "longfilename.txt"}));
+    EXPECT_TRUE(c.no_copy_temps() && d.no_copy_temps());
+}
+
+TEST_F(HostIdentity, ACaseOnlyRenameRenames) {
+    c.file("newfile.txt", "n");
+    EXPECT_TRUE(run(to(K_F3, "NewFile.txt")).empty());
+    EXPECT_EQ(c.names(), names{"NewFile.txt"});
+    EXPECT_EQ(c.read("NewFile.txt"), "n");
+}
+
+// The entry under the cursor is replaced or removed by another program
+// after the panel showed it: the action is refused and touches nothing.
+TEST_F(HostIdentity, AnEntryChangedUnderTheShellIsNotActedOn) {
+    struct change {
+        const char* what;
+        std::vector<std::uint16_t> keys;
+        const char* box;
+    };
+    const change changes[] = {
+        {"delete", {K_F5, key_char('y'), K_F1}, "Нельзя удалить файл"},
+        {"copy", to(K_F2, "D:\\", 1), "Нельзя копировать файл a.txt"},
+        {"move", to(K_F3, "D:\\", 1), "Нельзя переименовывать файл a.txt"},
+        {"rename", to(K_F3, "B.TXT", 1), "Нельзя переименовывать файл a.txt"},
+    };
+    for (const auto& ch : changes) {
+        SCOPED_TRACE(ch.what);
+        c.file("a.txt", "shown");
+        auto replace = [&] {
+            c.file("other", "replacement");
+            ::rename((c / "other").c_str(), (c / "a.txt").c_str());
+        };
+        EXPECT_EQ(run(ch.keys, replace), names{ch.box});
+        EXPECT_EQ(c.names(), names{"a.txt"});
+        EXPECT_EQ(c.read("a.txt"), "replacement");
+        EXPECT_TRUE(d.names().empty());
+    }
+}
+
+TEST_F(HostIdentity, PipesAndDevicesAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((c / "pipe").c_str(), 0644), 0);
+    bool device = ::mknod((c / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    c.dir("SUB");
+    // Entries: NULL PIPE SUB (NULL only where a device node could be made).
+    std::vector<std::uint16_t> to_pipe = device ? std::vector<std::uint16_t>{K_DOWN} : std::vector<std::uint16_t>{};
+    EXPECT_EQ(run(keys({to_pipe, to(K_F2, "SUB", 1)})), names{"Нельзя копировать файл pipe"});
+    EXPECT_EQ(run(keys({to_pipe, to(K_F3, "D:\\", 1)})), names{"Нельзя переименовывать файл pipe"});
+    if (device) {
+        EXPECT_EQ(run(to(K_F2, "SUB", 1)), names{"Нельзя копировать файл null"});
+        EXPECT_EQ(run(to(K_F3, "D:\\", 1)), names{"Нельзя переименовывать файл null"});
+    }
+    EXPECT_EQ(c.names(), device ? (names{"SUB", "null", "pipe"}) : (names{"SUB", "pipe"}));
+    EXPECT_TRUE(c.names("SUB").empty());
+    EXPECT_TRUE(d.names().empty());
+}
+
+TEST_F(HostIdentity, DeletingALinkToADirectoryRemovesOnlyTheLink) {
+    c.file("TARGET/keep.txt", "k");
+    ASSERT_EQ(::symlink("TARGET", (c / "link").c_str()), 0);
+    // Entries: LINK TARGET.
+    EXPECT_TRUE(run({K_F5, key_char('y')}).empty());
+    EXPECT_EQ(c.names(), names{"TARGET"});
+    EXPECT_EQ(c.read("TARGET/keep.txt"), "k");
+}
+
+TEST_F(HostIdentity, ANewNameWithALeadingDotIsRefused) {
+    EXPECT_EQ(run(keys({{K_F4}, key_text(".x"), {K_ENTER, K_F1}})), names{"Ошибка при создании директории"});
+    c.file("a.txt", "a");
+    EXPECT_EQ(run(to(K_F3, ".hidden", 1)), names{"Нельзя переименовывать файл a.txt"});
+    EXPECT_EQ(c.names(), names{"a.txt"});
+}
+
+// Entered as a user without read permission: the way out and one box.
+TEST_F(HostIdentity, ADirectoryThatCannotBeReadShowsTheWayOut) {
+    c.dir("LOCKED");
+    c.file("LOCKED/secret.txt", "s");
+    open_to_all(c.path());
+    ::chmod((c / "LOCKED").c_str(), 0311);
+    int rc = as_nobody([&] {
+        names seen = run({K_ENTER, K_DOWN, K_UP, K_F1});
+        bool way_out = trim(name_cell(0)) == "..";
+        return (seen == names{"Дисковая ошибка"} ? 1 : 0) | (way_out ? 2 : 0) | (numfile == 1 ? 4 : 0);
+    });
+    EXPECT_EQ(rc, 7);
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -94,12 +94,17 @@ TEST_F(HostIdentity, AliasesStayPutAndReachTheInterpreter) {
 
 // Each name class keeps its host name, byte for byte, and its time.
 TEST_F(HostIdentity, HostNamesSurviveCopyAndMove) {
-    const char* classes[] = {"my notes.txt", "UPPER.TXT", "Привет мир.txt", "a_rather_long_file_name.text",
-                             "-dash.txt",    "MiXeD.Txt", "no_extension_at_all"};
+    const std::string classes[] = {
+        "my notes.txt", "UPPER.TXT", "Привет мир.txt", "a_rather_long_file_name.text", "-dash.txt",
+        "--checkpoint=1", "MiXeD.Txt", "no_extension_at_all", "semi;colon.txt", "$(touch PWNED).txt",
+        "back`tick`.txt", "single'quote.txt", "double\"quote.txt", "star*.txt", "question?.txt",
+        "[brackets].txt", "amp&.txt", "pipe|.txt", "gt>.txt", "lt<.txt", "tab\tname.txt",
+        "new\nline.txt", "\xff\xfe invalid.txt", std::string(250, 'x') + ".txt", "emoji 😀.txt", "CON",
+        "nul.txt", "a.b.c.d", "trailing space ", "#hash", "~tilde", "%percent%", "колонка.ТХТ", "x+y=z.txt"};
     const std::time_t when = local_time(2019, 7, 8, 9, 10, 11);
-    for (const char* n : classes) {
+    for (const std::string& n : classes) {
         SCOPED_TRACE(n);
-        const std::string in_sub = std::string("SUB/") + n;
+        const std::string in_sub = "SUB/" + n;
         c.file(n, n, when);
         d.dir("SUB");
         EXPECT_TRUE(run(to(K_F2, "D:\\SUB")).empty());

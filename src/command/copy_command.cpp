@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "command/copy_file.h"
+#include "command/copy_progress.h"
 #include "platform/cp866.h"
 #include "platform/dos.h"
 
@@ -56,12 +57,28 @@ bool operands(const std::vector<std::string>& w, std::string& src, std::string& 
     return true;
 }
 
+std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Progress on the user screen, and Esc to cancel, for one copy.
+struct watched_copy {
+    explicit watched_copy(const std::string& src)
+        : progress(base_name(src), std::cout, std::chrono::steady_clock::now, [this] { return esc.pressed(); }) {
+        options.watch = &progress;
+    }
+    esc_watch esc;
+    copy_progress progress;
+    copy_options options;
+};
+
 }  // namespace
 
 int do_copy(const std::vector<std::string>& w) {
     std::string src, dest, error;
     if (!operands(w, src, dest)) return 1;
-    if (!copy_host_file(src, dest, error)) {
+    watched_copy watch(src);
+    bool ok = copy_host_file(src, dest, error, watch.options);
+    watch.progress.finish();
+    if (!ok) {
         say("Cannot copy " + w[1] + " to " + w[2] + ": " + error);
         return 1;
     }
@@ -77,7 +94,10 @@ int do_move(const std::vector<std::string>& w) {
         say("Access denied - " + w[1]);
         return 1;
     }
-    switch (move_host_file(src, dest, error)) {
+    watched_copy watch(src);
+    move_outcome outcome = move_host_file(src, dest, error, watch.options);
+    watch.progress.finish();
+    switch (outcome) {
     case move_outcome::moved:
         say("        1 file(s) moved");
         return 0;

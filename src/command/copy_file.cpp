@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -72,10 +74,21 @@ int open_temp(const std::string& dir, bool named) {
     return open_named_temp(dir);
 }
 
+// Chunks grow while the kernel copies them quickly and shrink on a slow
+// drive, so that progress and a cancel are seen a few times a second
+// without costing the speed of large copies.
+std::size_t next_chunk(std::size_t chunk, std::chrono::steady_clock::duration took) {
+    const std::size_t least = std::size_t(1) << 20, most = std::size_t(64) << 20;
+    if (took < std::chrono::milliseconds(50)) return std::min(chunk * 2, most);
+    if (took > std::chrono::milliseconds(200)) return std::max(chunk / 2, least);
+    return chunk;
+}
+
 bool copy_data(int from, int to, long long total, copy_watch* watch, long long& done, std::string& error) {
-    const size_t chunk = 16u << 20;
+    std::size_t chunk = std::size_t(4) << 20;
     done = 0;
     for (;;) {
+        auto start = std::chrono::steady_clock::now();
         ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             n = ::sendfile(to, from, nullptr, chunk);
@@ -83,7 +96,13 @@ bool copy_data(int from, int to, long long total, copy_watch* watch, long long& 
         if (n < 0) return failed(error);
         if (n == 0) return true;
         done += n;
-        if (watch) watch->copied(done, total);
+        chunk = next_chunk(chunk, std::chrono::steady_clock::now() - start);
+        if (!watch) continue;
+        watch->copied(done, total);
+        if (watch->cancelled()) {
+            error = "cancelled";
+            return false;
+        }
     }
 }
 

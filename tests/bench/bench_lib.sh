@@ -72,3 +72,11 @@ wait_for() {
 now() { date +%s.%N; }
 # Seconds between two `now` readings, to milliseconds.
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+
+# "min / median / max" of the figures given, in seconds.
+spread() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f / %.3f / %.3f", v[1], m, v[NR] }'; }
+# The median of the figures given.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    printf "%.6f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

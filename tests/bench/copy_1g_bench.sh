@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The time of F2 on one big file (1 GiB; 256 MiB when the disk has under
-# 5 GB free) next to cp of the same file in the same run, and the command
-# interpreter's copy alone. Source and destination are on one file system,
-# mounted as drives C: and D:. Goal: the shell within 10 % of cp.
+# The time of the command interpreter's copy of one big file (1 GiB; 256 MiB
+# when the disk has under 5 GB free) alternated with cp of the same file in
+# one run, and F2 in the shell once. Source and destination are on one file
+# system, mounted as drives C: and D:. Goal: within 5 % of cp.
 source "$(dirname "$0")/bench_lib.sh"
 
 S="$WORK/src" T="$WORK/dst"
@@ -23,34 +23,26 @@ copy_size() {
     for f in "$T"/[bB][iI][gG].[bB][iI][nN]; do size_of "$f"; return; done
 }
 
-# cp, on a cold destination and the source in the page cache as for the others.
-t0=$(now)
-cp "$S/BIG.BIN" "$T/BIG.BIN"
-t1=$(now)
-cp_s=$(elapsed "$t0" "$t1")
-[ "$(size_of "$T/BIG.BIN")" -eq "$size" ] || die "cp made a short copy"
-rm -f "$T/BIG.BIN"
-sync
-
-# The interpreter alone.
-t0=$(now)
-(cd "$S" && BLUEPANEL_DRIVES="C=$S;D=$T" "$CMD_BIN" /C 'copy C:\BIG.BIN D:\BIG.BIN' >/dev/null)
-t1=$(now)
-cmd_s=$(elapsed "$t0" "$t1")
-[ "$(size_of "$T/BIG.BIN")" -eq "$size" ] || die "the interpreter made a short copy"
-rm -f "$T/BIG.BIN"
-sync
-
-# The interpreter again, onto an empty destination made first, as the shell
-# does: a rename over an existing file costs more on some file systems.
-: >"$T/big.bin"
-t0=$(now)
-(cd "$S" && BLUEPANEL_DRIVES="C=$S;D=$T" "$CMD_BIN" /C 'copy C:\BIG.BIN D:\big.bin' >/dev/null)
-t1=$(now)
-cmd_over_s=$(elapsed "$t0" "$t1")
-[ "$(size_of "$T/big.bin")" -eq "$size" ] || die "the interpreter made a short copy"
-rm -f "$T/big.bin"
-sync
+# cp and the interpreter's COPY, alternated in one run, each onto a new
+# destination with the source in the page cache.
+ROUNDS=${ROUNDS:-5}
+cp_runs=() cmd_runs=()
+for ((r = 0; r < ROUNDS; r++)); do
+    t0=$(now)
+    cp "$S/BIG.BIN" "$T/BIG.BIN"
+    t1=$(now)
+    cp_runs+=("$(elapsed "$t0" "$t1")")
+    [ "$(size_of "$T/BIG.BIN")" -eq "$size" ] || die "cp made a short copy"
+    rm -f "$T/BIG.BIN"
+    sync
+    t0=$(now)
+    (cd "$S" && BLUEPANEL_DRIVES="C=$S;D=$T" "$CMD_BIN" /C 'copy C:\BIG.BIN D:\' >/dev/null)
+    t1=$(now)
+    cmd_runs+=("$(elapsed "$t0" "$t1")")
+    [ "$(size_of "$T/BIG.BIN")" -eq "$size" ] || die "the interpreter made a short copy"
+    rm -f "$T/BIG.BIN"
+    sync
+done
 
 # The shell: F2 on the cursor file, the destination typed, timed from Enter
 # until the copy is whole and the panel is back without the dialog.
@@ -86,13 +78,12 @@ file_s=$(elapsed "$t0" "$t_file")
 key F10
 rm -f "$S"/* "$T"/*
 
-echo "file: $size_name"
-echo "cp:                      $cp_s s"
-echo "bluepanel-command copy:  $cmd_s s"
-echo "  onto an empty file:    $cmd_over_s s"
-echo "shell F2 (file whole):   $file_s s"
+echo "file: $size_name, $ROUNDS alternated rounds (min / median / max)"
+echo "cp:                      $(spread "${cp_runs[@]}") s"
+echo "bluepanel-command copy:  $(spread "${cmd_runs[@]}") s"
+echo "shell F2 (file whole):   $file_s s (one run)"
 echo "shell F2 (panel back):   $shell_s s"
-awk -v s="$shell_s" -v c="$cp_s" -v m="$cmd_s" 'BEGIN {
-    printf "shell / cp:              %.3f\n", s / c
-    printf "interpreter / cp:        %.3f\n", m / c
+awk -v m="$(median "${cmd_runs[@]}")" -v c="$(median "${cp_runs[@]}")" -v s="$shell_s" 'BEGIN {
+    printf "interpreter / cp (medians): %.3f\n", m / c
+    printf "shell once / cp median:     %.3f\n", s / c
 }'

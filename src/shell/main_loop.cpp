@@ -141,8 +141,9 @@ void key_cycle(loop_locals& L) {
 
 }  // namespace
 
+// Type-ahead and key repeat go; a paste is one act of the user and stays.
 void clear_kb() {
-    while (kbhit()) bioskey(0);
+    while (kbhit_typed()) bioskey(0);
 }
 
 void help() {}

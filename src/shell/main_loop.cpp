@@ -129,6 +129,8 @@ void key_cycle(loop_locals& L) {
     if (numfile != 0) {
         L.m = curfile;
         pr_cur_str(0x2F, first_file, curfile);
+    } else {
+        textattr(0x17);  // what drawing the cursor bar leaves, with no bar to draw
     }
     L.flag = false;
     gotoxy(command_column(), 24);

@@ -33,17 +33,45 @@ std::string program_path() {
     return std::string(1, static_cast<char>('A' + bp::getdisk())) + ":\\BLUEPANE.EXE";
 }
 
+// The directory the shell was started from; when that has been removed,
+// its nearest parent that still exists, as the refresh climbs out of a
+// directory removed under it. The kernel still names a removed working
+// directory, with " (deleted)" after it.
+bool start_directory(std::string& dir) {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd)) {
+        dir = cwd;
+        return true;
+    }
+    ssize_t n = ::readlink("/proc/self/cwd", cwd, sizeof cwd - 1);
+    if (n <= 0) return false;
+    dir.assign(cwd, static_cast<std::size_t>(n));
+    const std::string gone = " (deleted)";
+    if (dir.size() > gone.size() && dir.compare(dir.size() - gone.size(), gone.size(), gone) == 0)
+        dir.resize(dir.size() - gone.size());
+    if (dir.empty() || dir[0] != '/') return false;
+    while (dir.size() > 1 && ::access(dir.c_str(), X_OK) != 0) {
+        std::size_t slash = dir.find_last_of('/');
+        dir.resize(slash == 0 ? 1 : slash);
+    }
+    return ::chdir(dir.c_str()) == 0;
+}
+
 }  // namespace
 
 int main() {
     std::setlocale(LC_ALL, "");
+    std::string error;
+    if (!bp::terminal_view::usable_terminal(error)) {
+        std::fprintf(stderr, "bluepanel: %s\n", error.c_str());
+        return 2;
+    }
     const char* drives = std::getenv("BLUEPANEL_DRIVES");
-    char cwd[PATH_MAX];
-    if (!::getcwd(cwd, sizeof cwd)) {
+    std::string cwd;
+    if (!start_directory(cwd)) {
         std::perror("bluepanel: current directory");
         return 2;
     }
-    std::string error;
     if (!bp::dos_setup(drives ? drives : "", cwd, error)) {
         std::fprintf(stderr, "bluepanel: %s\n", error.c_str());
         return 2;

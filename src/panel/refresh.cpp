@@ -88,6 +88,7 @@ void print_info(int disk, const char* full_path, int numfile) {
 }
 
 void out_curdir() {
+    textattr(0x17);  // a refresh may follow another, which left the prompt's colour
     put_win(mode);
     curdisk = getdisk();
     read_current_dir();

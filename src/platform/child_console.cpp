@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/column_mode.h"
 #include "platform/console.h"
 #include "platform/cp866.h"
 #include "platform/keyboard.h"
@@ -147,7 +148,16 @@ public:
         dirty_to_ = -1;
     }
 
-    void write(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+    void write(std::string_view bytes) {
+        for (;;) {
+            std::size_t n = columns_.next_switch(bytes);
+            if (n == std::string_view::npos) break;
+            feed(bytes.substr(0, n));
+            feed(column_switch_effect);
+            bytes.remove_prefix(n);
+        }
+        feed(bytes);
+    }
 
     bool dirty() const { return dirty_from_ <= dirty_to_; }
 
@@ -192,6 +202,8 @@ private:
     using screen_row = texel_struct[screen_cols];
 
     static child_screen& self(void* user) { return *static_cast<child_screen*>(user); }
+
+    void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
 
     texel_struct* row(int r) { return rows_[shown_][r]; }
 
@@ -310,6 +322,7 @@ private:
 
     std::unique_ptr<VTerm, vterm_free_deleter> vt_;
     VTermState* state_ = nullptr;
+    column_mode_watch columns_;
     // The primary screen and the alternate one.
     screen_row cells_[2][screen_rows] = {};
     texel_struct* rows_[2][screen_rows] = {};

@@ -47,8 +47,10 @@ std::uint16_t named(named_key k, int mods) {
 }
 
 void push(key_queue& q, std::uint16_t code) {
-    if (code) q.push_back(code);
+    if (code) q.push_back({code, 0});
 }
+
+constexpr std::string_view paste_end = "\x1b[201~";
 
 // Terminals number the keys of "ESC [ n ~" the VT220 way.
 int tilde_key(int n) {
@@ -205,7 +207,45 @@ void key_decoder::feed(const char* bytes, std::size_t n, key_queue& q) {
 }
 
 void key_decoder::flush_pending(key_queue& q) {
+    if (in_paste_) return;
     while (!buf_.empty()) buf_.erase(0, decode_one(q, true));
+}
+
+void key_decoder::put(key_queue& q, std::uint16_t code) {
+    if (!in_paste_) {
+        push(q, code);
+        return;
+    }
+    if (paste_keys_ >= longest_paste) {
+        paste_cut_ = true;
+        return;
+    }
+    q.push_back({code, paste_});
+    ++paste_keys_;
+}
+
+void key_decoder::refuse() {
+    if (in_paste_ && paste_refused_) return;
+    paste_refused_ = in_paste_;
+    ++refusals_;
+}
+
+std::size_t key_decoder::decode_pasted(key_queue& q) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    if (b == esc) {
+        std::string_view have = std::string_view(buf_).substr(0, paste_end.size());
+        if (paste_end.substr(0, have.size()) != have) return 1;  // an Esc in the text: not a key
+        if (have.size() < paste_end.size()) return 0;            // the end mark may come in parts
+        in_paste_ = false;
+        return paste_end.size();
+    }
+    if (b == '\r' || b == '\n') paste_cut_ = true;
+    if (paste_cut_ || b < 0x20 || b == 0x7F) return 1;
+    if (b < 0x80) {
+        put(q, ascii_key(static_cast<char>(b)));
+        return 1;
+    }
+    return decode_utf8(q, false);
 }
 
 std::size_t key_decoder::decode_one(key_queue& q, bool final) {
@@ -217,6 +257,7 @@ std::size_t key_decoder::decode_one(key_queue& q, bool final) {
         }
         skipping_ = false;
     }
+    if (in_paste_) return decode_pasted(q);
     if (b == esc) return decode_escape(q, final);
     if (b >= 0x80) return decode_utf8(q, final);
     push(q, byte_key(b));
@@ -280,6 +321,13 @@ std::size_t key_decoder::decode_csi(key_queue& q, bool final) {
             push(q, modified_char_key(static_cast<unsigned>(p.n[2]), p.mods()));
             break;
         }
+        if (f == '~' && p.n[0] == 200) {  // a paste begins
+            in_paste_ = true;
+            paste_cut_ = paste_refused_ = false;
+            paste_keys_ = 0;
+            ++paste_;
+            break;
+        }
         int mods = f == '^' ? mod_ctrl : f == '$' ? mod_shift : f == '@' ? mod_ctrl | mod_shift : p.mods();
         int t = tilde_key(p.n[0]);
         if (t >= 0) push(q, named(static_cast<named_key>(t), mods));
@@ -294,7 +342,7 @@ std::size_t key_decoder::decode_csi(key_queue& q, bool final) {
         push(q, named(arrows[f - 'a'], mod_shift));
         break;
     }
-    default: break;  // focus reports, paste marks and the like: swallowed
+    default: break;  // focus reports and the like: swallowed
     }
     return used;
 }
@@ -344,7 +392,9 @@ std::size_t key_decoder::decode_utf8(key_queue& q, bool final) {
     if (buf_.size() < len) return final ? buf_.size() : 0;
     std::size_t at = 0;
     char32_t c = utf8_next(std::string_view(buf_).substr(0, len), at);
-    push(q, modified_char_key(static_cast<unsigned>(c), 0));
+    std::uint16_t code = modified_char_key(static_cast<unsigned>(c), 0);
+    if (code) put(q, code);
+    else refuse();
     return len;
 }
 

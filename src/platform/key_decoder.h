@@ -2,6 +2,10 @@
 // sequences (xterm, tmux/screen, the Linux console, rxvt, kitty); the shell
 // reads 16-bit BIOS codes. The decoder is pure: bytes in, codes out, and a
 // lone Esc waits for the caller to say no more bytes came.
+//
+// A bracketed paste (ESC [ 200 ~ text ESC [ 201 ~) becomes the keys of its
+// characters, numbered as one paste. Its text ends at its first line break,
+// which presses no Enter: nothing runs without the user's own Enter.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +24,13 @@ public:
     // No more bytes followed in time: a lone Esc is the Esc key, Esc and one
     // byte an Alt key; anything longer that is unfinished is dropped.
     void flush_pending(key_queue& q);
-    // True while bytes wait for their sequence to end.
-    bool pending() const { return !buf_.empty(); }
+    // True while bytes wait for their sequence to end and a short quiet
+    // should settle them. Inside a paste it is false: the text waits for
+    // its end mark however long the terminal takes.
+    bool pending() const { return !buf_.empty() && !in_paste_; }
+    // Characters that no BIOS key can carry (outside code page 866), which
+    // deserve a beep: each one typed, but a paste only once.
+    unsigned refusals() const { return refusals_; }
 
 private:
     // Decodes one key at the front of buf_; returns the bytes it used, 0
@@ -31,10 +40,23 @@ private:
     std::size_t decode_csi(key_queue& q, bool final);
     std::size_t decode_ss3(key_queue& q, bool final);
     std::size_t decode_utf8(key_queue& q, bool final);
+    std::size_t decode_pasted(key_queue& q);
+    void put(key_queue& q, std::uint16_t code);
+    void refuse();
 
     std::string buf_;
     bool skipping_ = false;  // inside a runaway sequence: drop up to its final byte
+    bool in_paste_ = false;
+    bool paste_cut_ = false;      // a line break or the length limit ended the text
+    bool paste_refused_ = false;  // this paste has had its one refusal
+    unsigned paste_ = 0;          // number of the current (or last) paste
+    std::size_t paste_keys_ = 0;
+    unsigned refusals_ = 0;
 };
+
+// No line of the shell takes more than 63 characters: a paste keeps this
+// many keys, enough for every line to refuse the excess itself.
+constexpr std::size_t longest_paste = 128;
 
 // The BIOS code of one byte typed without Esc: control characters, ASCII
 // and the backspace key (DEL); 0 where none exists.

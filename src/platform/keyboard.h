@@ -7,7 +7,15 @@
 
 namespace bp {
 
-using key_queue = std::deque<std::uint16_t>;
+// A key as the front end hands it over: the BIOS code, and the number of
+// the paste it came in (0 for a key typed on the keyboard). A paste is one
+// act of the user, so the drain of type-ahead leaves its keys alone.
+struct key_event {
+    std::uint16_t code = 0;
+    unsigned paste = 0;
+    bool operator==(const key_event&) const = default;
+};
+using key_queue = std::deque<key_event>;
 
 // What stands in front of the virtual PC: a screen to show and keys to take.
 class front_end {
@@ -36,11 +44,18 @@ struct machine_halt {};
 
 int bioskey(int cmd);  // 0: wait and take; 1: peek (0 if none); 2: shift state (0)
 int kbhit();
-int getch();           // extended keys give 0, then the scan code
+int getch();           // extended keys give 0, then the scan code; pasted keys are no answer
+// Non-zero while the next waiting key was typed, not pasted: what the
+// shell's drain of type-ahead and key repeat discards.
+int kbhit_typed();
+// The key last taken was refused (a line at its limit): true when that
+// deserves a beep, which is every typed key but only the first of a paste.
+bool refusal_beeps();
 void present();        // shows the screen now (the front end's present)
 
 // Keys arrive here from the front end; tests may queue keys directly.
 void push_key(std::uint16_t code);
+void push_pasted(std::uint16_t code, unsigned paste);
 void keyboard_reset();
 
 }  // namespace bp

@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -32,19 +33,31 @@ constexpr int esc_wait_ms = 20;
 // The one view that owns the terminal, for the signal handlers.
 terminal_view* active_view = nullptr;
 int winch_pipe[2] = {-1, -1};
-struct sigaction old_winch, old_term, old_hup;
 
 // xterm's modifyOtherKeys, level 1: Ctrl-Enter comes as ESC [ 27;5;13 ~
 // instead of a bare CR, while Ctrl-C and the other control keys still send
-// their control bytes (which a child in its pseudo-terminal needs).
-// Terminals that do not know it ignore it.
-constexpr char keys_on[] = "\x1b[>4;1m";
-constexpr char keys_off[] = "\x1b[>4m";
+// their control bytes (which a child in its pseudo-terminal needs). And
+// bracketed paste, so that a paste is told from typing. Terminals that do
+// not know these ignore them.
+constexpr char keys_on[] = "\x1b[>4;1m\x1b[?2004h";
+constexpr char keys_off[] = "\x1b[>4m\x1b[?2004l";
 
-// What curses sends on its way out (leave the alternate screen, plain
-// attributes, visible cursor), kept for the signal handlers.
+// What curses sends on its way in (the alternate screen) and out (leave it,
+// plain attributes, visible cursor), kept for the signal handlers.
+char enter_sequence[128];
+std::size_t enter_sequence_len = 0;
 char exit_sequence[256];
 std::size_t exit_sequence_len = 0;
+
+// Every signal whose default action ends the process (SIGKILL cannot be
+// caught); the real-time ones are added at run time.
+constexpr int fatal_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,    SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,   SIGVTALRM,
+    SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,
+};
+struct sigaction old_actions[NSIG];
+bool replaced[NSIG];
 
 void on_winch(int) {
     int saved = errno;
@@ -53,21 +66,79 @@ void on_winch(int) {
     errno = saved;
 }
 
-void on_fatal(int sig) {
-    if (active_view) active_view->emergency_restore();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);  // delivered on return, with the default action
+void set_handler(int sig, void (*handler)(int), int also_blocked = 0) {
+    struct sigaction sa{};
+    sigemptyset(&sa.sa_mask);
+    if (also_blocked) sigaddset(&sa.sa_mask, also_blocked);
+    sa.sa_handler = handler;
+    ::sigaction(sig, &sa, replaced[sig] ? nullptr : &old_actions[sig]);
+    replaced[sig] = true;
 }
 
-void remember_exit_sequence() {
-    exit_sequence_len = 0;
-    for (const char* cap : {"rmcup", "sgr0", "cnorm"}) {
+// Takes the signal's default action now, from inside its handler.
+void default_action(int sig) {
+    struct sigaction dfl{};
+    sigemptyset(&dfl.sa_mask);
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    ::raise(sig);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // delivered here
+}
+
+// The terminal back as it was, then the end the signal means: the waiting
+// shell sees 128 + the signal's number.
+void on_fatal(int sig) {
+    if (active_view) active_view->emergency_restore();
+    default_action(sig);
+    ::_exit(128 + sig);  // not reached: the default action ends the process
+}
+
+// Stopped from outside: the terminal goes back to its owner for the time
+// being, and is taken again when the process goes on (on_cont).
+void on_stop(int) {
+    int saved = errno;
+    if (active_view) active_view->lend_terminal();
+    default_action(SIGTSTP);  // stops here
+    set_handler(SIGTSTP, on_stop, SIGCONT);
+    errno = saved;
+}
+
+void on_cont(int) {
+    int saved = errno;
+    if (active_view) active_view->retake_terminal();
+    on_winch(SIGCONT);  // the main loop redraws the whole screen
+    errno = saved;
+}
+
+void install_handlers() {
+    set_handler(SIGWINCH, on_winch);
+    for (int sig : fatal_signals) set_handler(sig, on_fatal);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) set_handler(sig, on_fatal);
+    set_handler(SIGTSTP, on_stop, SIGCONT);
+    set_handler(SIGCONT, on_cont, SIGTSTP);
+}
+
+void restore_handlers() {
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (replaced[sig]) {
+            ::sigaction(sig, &old_actions[sig], nullptr);
+            replaced[sig] = false;
+        }
+}
+
+void remember_sequence(std::initializer_list<const char*> caps, char* to, std::size_t size,
+                       std::size_t& len) {
+    len = 0;
+    for (const char* cap : caps) {
         char* s = ::tigetstr(cap);
         if (!s || s == reinterpret_cast<char*>(-1)) continue;
         std::size_t n = std::strlen(s);
-        if (exit_sequence_len + n > sizeof exit_sequence) break;
-        std::memcpy(exit_sequence + exit_sequence_len, s, n);
-        exit_sequence_len += n;
+        if (len + n > size) break;
+        std::memcpy(to + len, s, n);
+        len += n;
     }
 }
 
@@ -132,6 +203,34 @@ bool query_size(int fd, int& rows, int& cols) {
 
 terminal_view::~terminal_view() { shutdown(); }
 
+bool terminal_view::usable_terminal(std::string& why) {
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    bool own = fd >= 0;
+    if (!own && ::isatty(0) && ::isatty(1)) fd = 1;
+    if (fd < 0) {
+        why = "no terminal to run in";
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    int err = 0;
+    bool known = term && *term && ::setupterm(nullptr, fd, &err) == OK;
+    if (own) ::close(fd);
+    if (!known) {
+        why = term && *term ? std::string("the terminal type \"") + term + "\" is unknown (TERM)"
+                            : std::string("TERM is not set: the terminal type is unknown");
+        return false;
+    }
+    char* cup = ::tigetstr("cup");
+    bool addressing = cup && cup != reinterpret_cast<char*>(-1);
+    ::del_curterm(cur_term);
+    if (!addressing) {
+        why = std::string("the terminal \"") + term +
+              "\" cannot move its cursor, and the screen needs that (TERM)";
+        return false;
+    }
+    return true;
+}
+
 void terminal_view::start() {
     if (started_ || ended_) return;
     started_ = true;
@@ -147,19 +246,19 @@ void terminal_view::start() {
         out_fd_ = 1;
     } else {
         ended_ = true;
-        throw std::runtime_error("bluepanel: no terminal to run in");
+        throw std::runtime_error("no terminal to run in");
     }
 
     if (::tcgetattr(in_fd_, &saved_) == 0) {
         have_saved_ = true;
-        termios raw = raw_modes(saved_);
-        ::tcsetattr(in_fd_, TCSADRAIN, &raw);
+        raw_ = raw_modes(saved_);
+        ::tcsetattr(in_fd_, TCSADRAIN, &raw_);
     }
 
     int p[2];
     if (::pipe2(p, O_CLOEXEC) != 0 || ::pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         shutdown();
-        throw std::runtime_error("bluepanel: no pipe for the terminal");
+        throw std::runtime_error("no pipe for the terminal");
     }
     pipe_r_ = p[0];
     pipe_w_ = p[1];
@@ -168,14 +267,10 @@ void terminal_view::start() {
     ::fcntl(pipe_w_, F_SETPIPE_SZ, 1 << 20);  // a whole redraw never blocks curses
 #endif
 
-    // Installed before curses starts, so that it keeps out of these signals.
-    struct sigaction sa{};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_winch;
-    ::sigaction(SIGWINCH, &sa, &old_winch);
-    sa.sa_handler = on_fatal;
-    ::sigaction(SIGTERM, &sa, &old_term);
-    ::sigaction(SIGHUP, &sa, &old_hup);
+    // Installed before curses starts, so that it keeps out of these signals
+    // (its own handlers would end the process with status 1, and write to
+    // the pipe instead of the terminal).
+    install_handlers();
     active_view = this;
 
     curses_out_ = ::fdopen(pipe_w_, "w");
@@ -184,7 +279,7 @@ void terminal_view::start() {
     screen_ = curses_out_ && curses_in_ ? start_curses(out_fd_, curses_out_, curses_in_) : nullptr;
     if (!screen_) {
         shutdown();
-        throw std::runtime_error("bluepanel: this terminal type is unknown (TERM)");
+        throw std::runtime_error("this terminal type is unknown (TERM)");
     }
     ::set_term(screen_);
     ::raw();
@@ -201,7 +296,9 @@ void terminal_view::start() {
         ::use_default_colors();
         colours_ = COLORS;
     }
-    remember_exit_sequence();
+    remember_sequence({"smcup"}, enter_sequence, sizeof enter_sequence, enter_sequence_len);
+    remember_sequence({"rmcup", "sgr0", "cnorm"}, exit_sequence, sizeof exit_sequence,
+                      exit_sequence_len);
     take_size();
     pump();
     send(keys_on);
@@ -267,7 +364,7 @@ void terminal_view::present() {
     bool resized = false;
     while (::read(winch_pipe[0], drain, sizeof drain) > 0) resized = true;
     if (resized) take_size();
-    if (term_rows_ < screen_rows || term_cols_ < screen_cols) {
+    if (too_small()) {
         show_notice();
         return;
     }
@@ -306,11 +403,32 @@ void terminal_view::pump() {
     }
 }
 
+bool terminal_view::too_small() const {
+    return term_rows_ < screen_rows || term_cols_ < screen_cols;
+}
+
+void terminal_view::take_keys(const char* bytes, std::size_t n, key_queue& q) {
+    std::size_t had = q.size();
+    decoder_.feed(bytes, n, q);
+    settle_keys(q, had);
+}
+
+void terminal_view::settle_keys(key_queue& q, std::size_t had) {
+    if (decoder_.refusals() != refusals_seen_) {
+        refusals_seen_ = decoder_.refusals();
+        ::beep();
+        pump();
+    }
+    // Keys pressed while the notice hides the screen would act on a
+    // screen the user cannot see.
+    if (too_small()) q.resize(had);
+}
+
 bool terminal_view::read_input(key_queue& q) {
     char buf[512];
     ssize_t n = ::read(in_fd_, buf, sizeof buf);
     if (n <= 0) return false;
-    decoder_.feed(buf, static_cast<std::size_t>(n), q);
+    take_keys(buf, static_cast<std::size_t>(n), q);
     return true;
 }
 
@@ -325,17 +443,19 @@ bool terminal_view::wait_keys(key_queue& q) {
             return false;
         }
         if (r == 0) {  // quiet after an Esc or a broken-off sequence
+            std::size_t had = q.size();
             decoder_.flush_pending(q);
+            settle_keys(q, had);
             if (!q.empty()) return true;
             continue;
         }
-        if (fds[1].revents & POLLIN) present();  // resized: redraw, keep waiting
+        if (fds[1].revents & POLLIN) present();  // resized or resumed: redraw, keep waiting
         if (fds[0].revents & POLLIN) {
             char buf[512];
             ssize_t n = ::read(in_fd_, buf, sizeof buf);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) return false;  // the terminal has gone
-            decoder_.feed(buf, static_cast<std::size_t>(n), q);
+            take_keys(buf, static_cast<std::size_t>(n), q);
             if (!q.empty()) return true;
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return false;
@@ -360,6 +480,7 @@ int terminal_view::raw_input_fd() {
 }
 
 void terminal_view::child_running(bool running) {
+    child_running_ = running;
     if (running) {
         present();  // the tty stays raw: the child's keys pass through the shell
         if (!ended_) send(keys_off);  // the child asks for its own key forms
@@ -376,17 +497,43 @@ void terminal_view::send(const char* text) {
     bytes_ += n;
 }
 
+// The last screen on the terminal's own screen, as the program leaves it
+// (row 25 blank, the cursor at its start, as after F10). Heap-free, for the
+// signal handlers.
+void terminal_view::paint_last_screen() {
+    static screen_array last;
+    std::memcpy(&last, screen_ptr, sizeof last);
+    for (texel_struct& t : last[screen_rows - 1]) t = {' ', 0x0F};
+    int rows = 25, cols = 80;
+    query_size(out_fd_, rows, cols);
+    raw_writer out(out_fd_);
+    paint_screen(out, last, colours_, utf8_, rows, cols, 0, screen_rows - 1);
+}
+
 void terminal_view::emergency_restore() {
     if (!started_ || ended_) return;
     ended_ = true;
+    lend_terminal();
+}
+
+void terminal_view::lend_terminal() {
+    if (!started_ || !screen_ || lent_) return;
+    lent_ = true;
     write_all(out_fd_, keys_off, sizeof keys_off - 1);
     write_all(out_fd_, exit_sequence, exit_sequence_len);
-    int rows = 25, cols = 80, col = 0, row = 0;
-    query_size(out_fd_, rows, cols);
-    console_cursor(col, row);
-    raw_writer out(out_fd_);
-    paint_screen(out, *screen_ptr, colours_, utf8_, rows, cols, col, row);
+    paint_last_screen();
     if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
+}
+
+void terminal_view::retake_terminal() {
+    if (!started_ || ended_ || !screen_) return;
+    // Whoever had the terminal meanwhile may have changed its modes, even
+    // without it being lent (a stop that could not be caught).
+    if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &raw_);
+    if (!lent_) return;
+    lent_ = false;
+    write_all(out_fd_, enter_sequence, enter_sequence_len);
+    if (!child_running_) write_all(out_fd_, keys_on, sizeof keys_on - 1);
 }
 
 void terminal_view::shutdown() {
@@ -409,9 +556,7 @@ void terminal_view::shutdown() {
     if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
     have_saved_ = false;
     if (active_view == this) {
-        ::sigaction(SIGWINCH, &old_winch, nullptr);
-        ::sigaction(SIGTERM, &old_term, nullptr);
-        ::sigaction(SIGHUP, &old_hup, nullptr);
+        restore_handlers();
         active_view = nullptr;
     }
     if (screen_) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
@@ -39,8 +40,18 @@ public:
     // Bytes sent to the terminal so far.
     std::uint64_t bytes_written() const { return bytes_; }
 
-    // Restores the terminal from a signal handler: no heap, no curses.
+    // From signal handlers (no heap, no curses). emergency_restore gives the
+    // terminal back for good; lend_terminal gives it back for a stop, and
+    // retake_terminal takes it again when the process goes on (the main
+    // loop then redraws everything, told through the resize pipe).
     void emergency_restore();
+    void lend_terminal();
+    void retake_terminal();
+
+    // Refuses a terminal the view cannot show its screen on (no terminal,
+    // an unknown type, no cursor addressing), saying why; checked before
+    // anything of the terminal is taken.
+    static bool usable_terminal(std::string& why);
 
 private:
     void start();
@@ -48,9 +59,13 @@ private:
     void draw_cell(int row, int col, const texel_struct& t);
     int pair_for(int fg, int bg);
     void show_notice();
+    void paint_last_screen();
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
     bool read_input(key_queue& q);  // false when nothing could be read
+    void take_keys(const char* bytes, std::size_t n, key_queue& q);
+    void settle_keys(key_queue& q, std::size_t had);  // beeps; drops keys the user cannot see
+    bool too_small() const;
 
     bool started_ = false;
     bool ended_ = false;
@@ -60,8 +75,10 @@ private:
     FILE* curses_out_ = nullptr;
     FILE* curses_in_ = nullptr;
     ::screen* screen_ = nullptr;
-    termios saved_{};
+    termios saved_{}, raw_{};
     bool have_saved_ = false;
+    volatile bool lent_ = false;  // given back for a stop
+    bool child_running_ = false;
 
     int term_rows_ = 0, term_cols_ = 0;
     int colours_ = 0;
@@ -69,6 +86,7 @@ private:
     bool full_redraw_ = true;
     bool notice_shown_ = false;
     unsigned beeps_seen_ = 0;
+    unsigned refusals_seen_ = 0;
     short pairs_[16 * 8] = {};
     int next_pair_ = 1;
     screen_array shown_{};

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int max_command = 63;
 
-bool printable(int ch) { return (ch & 0xFF) >= 0x20 && (ch & 0xFF) <= 0x7E; }
+// ASCII and the code page 866 letters a DOS keyboard driver types.
+bool printable(int ch) { return (ch & 0xFF) >= 0x20 && (ch & 0xFF) != 0x7F; }
 
 // Beyond column 80 the echo would wrap onto the key bar; the row then
 // shows the end of the text instead.
@@ -23,7 +24,7 @@ bool fits_row(int n) { return pos + n <= 80; }
 
 void type_char(loop_locals& L) {
     if (L.len_comstr + 1 > max_command) {
-        putch(7);
+        if (refusal_beeps()) putch(7);
         return;
     }
     L.comstring[L.len_comstr++] = static_cast<char>(L.ch & 0xFF);

@@ -129,6 +129,8 @@ void key_cycle(loop_locals& L) {
     if (numfile != 0) {
         L.m = curfile;
         pr_cur_str(0x2F, first_file, curfile);
+    } else {
+        textattr(0x17);  // what drawing the cursor bar leaves, with no bar to draw
     }
     L.flag = false;
     gotoxy(command_column(), 24);
@@ -141,8 +143,9 @@ void key_cycle(loop_locals& L) {
 
 }  // namespace
 
+// Type-ahead and key repeat go; a paste is one act of the user and stays.
 void clear_kb() {
-    while (kbhit()) bioskey(0);
+    while (kbhit_typed()) bioskey(0);
 }
 
 void help() {}

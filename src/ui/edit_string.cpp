@@ -59,9 +59,11 @@ int edit_string(const char* header, const char* str, char* edstr) {
             sel = 1;
         } else if (key == key_left && sel == 1) {
             sel = 0;
-        } else if (ch >= 0x20 && ch <= 0x7E && pos < max_text) {
+        } else if (ch >= 0x20 && ch != 0x7F && pos < max_text) {
             edstr[pos++] = static_cast<char>(ch);
             putch(ch);
+        } else if (ch >= 0x20 && ch != 0x7F) {  // at the limit: refused, and said so
+            if (refusal_beeps()) putch(7);
         } else if (key == key_backspace && pos > 0) {
             edstr[--pos] = ' ';
             putch(8);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A terminal smaller than 80x25 shows a short notice instead of the shell;
+# A terminal smaller than 80x25 shows a short notice instead of the shell,
+# and keys typed meanwhile are dropped;
 # once the terminal is large enough the shell is drawn and works, also after
 # it shrank again, and in a terminal larger than 80x25.
 source "$(dirname "$0")/lib.sh"
@@ -28,9 +29,14 @@ row 1 | grep -qF ' C:\DOCS ' || fail "title after growing"
 
 resize 79 25
 wait_for 'needs 80 x 25'
+# Keys pressed while the notice hides the screen act on nothing: not the
+# two Downs and F5 with its answer that would delete a file never seen.
+keys Up Down Down F5 y Enter
 resize 80 25
 wait_panel
 row 1 | grep -qF ' C:\DOCS ' || fail "title after shrinking and growing back"
+[ -e "$D/A.TXT" ] || fail "keys typed under the notice deleted A.TXT"
+expect_row 24 'C:\DOCS>'
 keys Enter
 wait_row 24 'C:\>'
 

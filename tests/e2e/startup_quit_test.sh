@@ -20,4 +20,19 @@ wait_for "status=1"
 # The terminal is usable again: the pane's shell runs a command.
 type_line "echo alive"
 wait_for "alive"
+
+# Started in a directory removed meanwhile, the shell opens its nearest
+# existing parent.
+mkdir -p "$WORK/drive/DOCS/GONE/DEEP"
+type_line "clear; cd '$WORK/drive/DOCS/GONE/DEEP' && rm -r '$WORK/drive/DOCS/GONE' && BLUEPANEL_DRIVES='C=$WORK/drive' $BIN; echo status=\$?"
+wait_for "10Quit"
+expect_row 24 'C:\DOCS>'
+keys F10
+wait_for "status=1"
+
+# A start-up error is said once, with the program's name before it.
+type_line "clear; BLUEPANEL_DRIVES=bad $BIN 2>'$WORK/err'; echo status=\$?"
+wait_for "status=2"
+[ "$(cat "$WORK/err")" = 'bluepanel: drive table: "bad" is not of the form X=/directory' ] ||
+    fail "start-up error: $(cat "$WORK/err")"
 echo PASS

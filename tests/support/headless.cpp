@@ -20,15 +20,22 @@ std::vector<std::uint16_t> key_text(const std::string& text) {
 bool scripted_keys::wait_keys(key_queue& q) {
     if (next_ >= script_.size()) return false;
     if (before_key) before_key(next_);
-    q.push_back(script_[next_++]);
+    q.push_back({script_[next_++], 0});
     return true;
 }
 
-run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,
-                          const std::function<void(std::size_t)>& before_key) {
-    machine_reset();
-    scripted_keys source(std::move(keys));
-    source.before_key = before_key;
+bool terminal_reads::wait_keys(key_queue& q) {
+    while (q.empty() && next_ < reads_.size()) {
+        const std::string& r = reads_[next_++];
+        decoder_.feed(r.data(), r.size(), q);
+        decoder_.flush_pending(q);
+    }
+    return !q.empty();
+}
+
+namespace {
+
+run_outcome run_in_front_of(const std::function<void()>& program, front_end& source) {
     set_front_end(&source);
     run_outcome out;
     try {
@@ -39,8 +46,25 @@ run_outcome run_with_keys(const std::function<void()>& program, std::vector<std:
     } catch (const machine_halt&) {
     }
     set_front_end(nullptr);
+    return out;
+}
+
+}  // namespace
+
+run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,
+                          const std::function<void(std::size_t)>& before_key) {
+    machine_reset();
+    scripted_keys source(std::move(keys));
+    source.before_key = before_key;
+    run_outcome out = run_in_front_of(program, source);
     out.keys_left = source.left();
     return out;
+}
+
+run_outcome run_with_reads(const std::function<void()>& program, std::vector<std::string> reads) {
+    machine_reset();
+    terminal_reads source(std::move(reads));
+    return run_in_front_of(program, source);
 }
 
 std::string screen_bytes(int row, int col_from, int col_to) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 
 namespace bp::test {
@@ -44,6 +45,21 @@ private:
     int presents_ = 0;
 };
 
+// Hands out one terminal read per wait, decoded as the terminal view does:
+// a read of several keys is type-ahead, a bracketed paste one act.
+class terminal_reads : public front_end {
+public:
+    explicit terminal_reads(std::vector<std::string> reads) : reads_(std::move(reads)) {}
+    void present() override {}
+    bool wait_keys(key_queue& q) override;
+    void poll_keys(key_queue&) override {}
+
+private:
+    std::vector<std::string> reads_;
+    std::size_t next_ = 0;
+    key_decoder decoder_;
+};
+
 struct run_outcome {
     bool exited = false;  // the program called exit
     int status = 0;
@@ -53,6 +69,9 @@ struct run_outcome {
 // Resets the machine, then runs program with the keys as the user's input.
 run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,
                           const std::function<void(std::size_t)>& before_key = {});
+
+// Runs program with the reads as what the terminal sends.
+run_outcome run_with_reads(const std::function<void()>& program, std::vector<std::string> reads);
 
 // Screen readers: columns and rows 1-based, as the console counts them.
 std::string screen_text(int row, int col_from = 1, int col_to = 80);  // UTF-8

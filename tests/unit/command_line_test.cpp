@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "headless.h"
 #include "platform/console.h"
+#include "shell/main_loop.h"
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -28,10 +30,15 @@ TEST_F(CommandLine, TypingAndBackspace) {
     EXPECT_TRUE(attrs_are(24, 1, 80, 0x0F));
     EXPECT_EQ(pos, 7);
     EXPECT_EQ(wherex(), 7);
-    // Backspace on an empty line and Ctrl-H change nothing; bytes above 0x7E are not typed.
-    run_shell({K_BACKSPACE, 0x2308, 0x00E0, 0x0081});
+    // Backspace on an empty line, Ctrl-H and Ctrl-Backspace (0x7F) change nothing.
+    run_shell({K_BACKSPACE, 0x2308, 0x0E7F});
     EXPECT_EQ(screen_text(24, 1, 6), "C:\\>  ");
     EXPECT_EQ(pos, 5);
+    // Code page 866 letters come as a DOS keyboard driver gives them, with
+    // no scan code ('р' is 0xE0, which is no grey key here), and erase alike.
+    run_shell({0x00E0, 0x0081, 0x00A8, K_BACKSPACE});
+    EXPECT_EQ(screen_bytes(24, 1, 7), "C:\\>\xE0\x81 ");
+    EXPECT_EQ(pos, 7);
 }
 
 TEST_F(CommandLine, EscClearsTheLineAndKeepsThePrompt) {
@@ -72,6 +79,39 @@ TEST_F(CommandLine, ALineLongerThanTheRowShowsItsEnd) {
     run_shell(keys({std::vector<std::uint16_t>(40, key_char('b')), {K_ESC}}));
     EXPECT_EQ(screen_text(24, 1, static_cast<int>(prompt.size()) + 1), prompt + " ");
     EXPECT_EQ(wherex(), static_cast<int>(prompt.size()) + 1);
+}
+
+// What the terminal sends, read by read: several keys in one read are
+// type-ahead, of which the key cycle keeps the first; a bracketed paste is
+// one act and is typed whole.
+TEST_F(CommandLine, APasteIsTypedWholeAndTypeAheadIsDrained) {
+    const std::string start = "\x1b[200~", end = "\x1b[201~";
+    struct {
+        const char* what;
+        std::vector<std::string> reads;
+        std::string line;
+        unsigned beeps;
+    } cases[] = {
+        {"type-ahead drained, paste kept", {"xyz", start + "echo pasted-text" + end}, "xecho pasted-text", 0},
+        {"paste split across reads", {start + "ec", "ho hi\x1b[2", "01~", "!"}, "echo hi!", 0},
+        {"a line break ends the text, no Enter", {start + "ls\r\nrm -rf x\n" + end}, "ls", 0},
+        {"cyrillic pasted", {start + "echo привет" + end}, "echo привет", 0},
+        {"too long: one beep", {start + std::string(70, 'a') + end}, std::string(63, 'a'), 1},
+        {"typed at the limit: a beep each", {start + std::string(63, 'a') + end, "b", "c"},
+         std::string(63, 'a'), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned before = 0;
+        run_with_reads([&] {
+            before = console_beeps();
+            bp::main();
+        }, c.reads);
+        EXPECT_EQ(screen_text(1, 1, 1), "╔");  // nothing ran
+        std::string shown = screen_text(24, 1, 80);
+        EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), "C:\\>" + c.line);
+        EXPECT_EQ(console_beeps() - before, c.beeps);
+    }
 }
 
 TEST_F(CommandLine, EnterOnADirectoryWithBlanksEntersItAndDropsThem) {

@@ -71,10 +71,10 @@ TEST(EditString, KeysEditTheTextAndChooseTheResult) {
          keys{test::K_BACKSPACE, test::K_BACKSPACE} + key_text("a") + enter, 1, "a"},
         {"backspace removes the last", "abc", keys{test::K_BACKSPACE, test::K_BACKSPACE} + enter, 1, "a"},
         // The character byte alone decides, whatever the scan code.
-        {"only 0x20..0x7E are typed", "",
+        {"ASCII and code page 866 are typed, control bytes not", "",
          keys{0x011F, 0x0E7F, 0x3080, 0x00FF, 0x1C0A, 0x0F09, test::K_F1, test::K_UP, test::K_HOME,
               0x3920, 0x3B7E, 0x4821, 0x0061} + enter,
-         1, " ~!a"},
+         1, "\x80\xFF ~!a"},
         {"right selects cancel", "x", keys{test::K_RIGHT} + enter, 0, "x"},
         {"right at cancel stays", "x", keys{test::K_RIGHT, test::K_RIGHT, test::K_LEFT} + enter, 1, "x"},
         {"left at confirm stays", "x", keys{test::K_LEFT, test::K_RIGHT} + enter, 0, "x"},
@@ -92,6 +92,27 @@ TEST(EditString, KeysEditTheTextAndChooseTheResult) {
         EXPECT_EQ(r.result, c.result);
         EXPECT_EQ(r.text, c.text);
     }
+}
+
+// A refused character says so: a beep for each one typed, one for a paste.
+TEST(EditString, TheLimitBeepsForEachRefusedKeyAndOnceForAPaste) {
+    char buf[64];
+    auto run = [&](const std::string& proposed, std::vector<std::string> reads) {
+        std::strcpy(buf, proposed.c_str());
+        unsigned before = 0;
+        test::run_with_reads([&] {
+            before = console_beeps();
+            edit_string(" Copy file(s) ", "to:", buf);
+        }, std::move(reads));
+        return console_beeps() - before;
+    };
+    EXPECT_EQ(run(std::string(58, 'p'), {"x", "y", "z", "w", "\r"}), 2u);
+    EXPECT_EQ(std::string(buf), std::string(58, 'p') + "xy");
+    EXPECT_EQ(run(std::string(58, 'p'), {"\x1b[200~xyzw\x1b[201~", "\r"}), 1u);
+    EXPECT_EQ(std::string(buf), std::string(58, 'p') + "xy");
+    // A pasted line break is no Enter; a pasted Cyrillic name is typed.
+    EXPECT_EQ(run("", {"\x1b[200~Папка\ndel *\x1b[201~", "\x1b[C", "\r"}), 0u);
+    EXPECT_EQ(std::string(buf), "\x8F\xA0\xAF\xAA\xA0");
 }
 
 TEST(EditString, LayoutCellsAndAttributes) {

@@ -20,7 +20,9 @@ codes decode(const std::vector<std::string>& parts, bool timeout = true) {
     key_queue q;
     for (const auto& p : parts) d.feed(p.data(), p.size(), q);
     if (timeout) d.flush_pending(q);
-    return codes(q.begin(), q.end());
+    codes out;
+    for (const key_event& k : q) out.push_back(k.code);
+    return out;
 }
 
 struct sequence_case {
@@ -79,6 +81,73 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     EXPECT_EQ(decode({"x\x1b[2", "~y"}, false), (codes{0x2D78, K_INSERT, 0x1579}));
 }
 
+// Codes with the number of their paste (0 for typed keys), and the
+// refusals counted: what the view and the key cycle go by.
+struct paste_outcome {
+    std::vector<key_event> keys;
+    unsigned refusals = 0;
+    bool pending = false;
+};
+
+paste_outcome decode_events(const std::vector<std::string>& parts) {
+    key_decoder d;
+    key_queue q;
+    for (const auto& p : parts) d.feed(p.data(), p.size(), q);
+    paste_outcome out{{}, d.refusals(), d.pending()};
+    d.flush_pending(q);
+    out.keys.assign(q.begin(), q.end());
+    return out;
+}
+
+std::vector<key_event> pasted(const std::string& ascii, unsigned paste) {
+    std::vector<key_event> out;
+    for (char c : ascii) out.push_back({key_char(c), paste});
+    return out;
+}
+
+std::vector<key_event> operator+(std::vector<key_event> a, const std::vector<key_event>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(KeyDecoder, BracketedPasteIsOneActOfItsCharacters) {
+    const std::string on = "\x1b[200~", off = "\x1b[201~";
+    const std::vector<key_event> typed_x = {{0x2D78, 0}};
+    struct {
+        const char* what;
+        std::vector<std::string> parts;
+        std::vector<key_event> want;
+        unsigned refusals;
+    } cases[] = {
+        {"marks around text", {on + "ab" + off + "x"}, pasted("ab", 1) + typed_x, 0},
+        {"marks split across reads", {"\x1b[20", "0~a", "b\x1b", "[201", "~x"},
+         pasted("ab", 1) + typed_x, 0},
+        {"utf-8 split inside a paste", {on + "\xd0", "\x96" + off}, {{0x86, 1}}, 0},
+        {"line break ends the text, presses nothing", {on + "ls\r\nrm x\n" + off + "x"},
+         pasted("ls", 1) + typed_x, 0},
+        {"control bytes and a stray Esc are not keys", {on + "a\tb\x1b[Ac\x7f" + off},
+         pasted("ab[Ac", 1), 0},
+        {"over-long paste kept to the longest line's worth",
+         {on + std::string(200, 'a') + off + "x"}, pasted(std::string(longest_paste, 'a'), 1) + typed_x, 0},
+        {"two pastes are two acts", {on + "a" + off + on + "b" + off}, pasted("a", 1) + pasted("b", 2), 0},
+        {"outside cp866: one refusal a paste", {on + "€a€" + off + "€€"}, pasted("a", 1), 3},
+        {"cyrillic letters give cp866 codes", {on + "Папка" + off + "ё"},
+         {{0x8F, 1}, {0xA0, 1}, {0xAF, 1}, {0xAA, 1}, {0xA0, 1}, {0xF1, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        paste_outcome got = decode_events(c.parts);
+        EXPECT_EQ(got.keys, c.want);
+        EXPECT_EQ(got.refusals, c.refusals);
+    }
+}
+
+TEST(KeyDecoder, AnUnfinishedPasteWaitsForItsEndMark) {
+    paste_outcome got = decode_events({"\x1b[200~abc"});
+    EXPECT_FALSE(got.pending);  // no quiet ends a paste: the terminal may pause in it
+    EXPECT_EQ(got.keys, pasted("abc", 1));
+}
+
 TEST(KeyDecoder, EscapeWaitsForTheTimeout) {
     key_decoder d;
     key_queue q;
@@ -86,11 +155,11 @@ TEST(KeyDecoder, EscapeWaitsForTheTimeout) {
     EXPECT_TRUE(q.empty());  // could still become a sequence
     EXPECT_TRUE(d.pending());
     d.flush_pending(q);
-    EXPECT_EQ(codes(q.begin(), q.end()), codes{K_ESC});
+    EXPECT_EQ(q, (key_queue{{K_ESC, 0}}));
     EXPECT_FALSE(d.pending());
     // after the timeout a new sequence decodes afresh
     d.feed("\x1bOP", 3, q);
-    EXPECT_EQ(codes(q.begin(), q.end()), (codes{K_ESC, K_F1}));
+    EXPECT_EQ(q, (key_queue{{K_ESC, 0}, {K_F1, 0}}));
 }
 
 TEST(KeyDecoder, EscapeNextToOtherKeys) {

@@ -90,3 +90,39 @@ TEST_F(MainLoop, KeysTypedWhileBusyAreDiscarded) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// With no entry no cursor bar is drawn, which is what otherwise sets the
+// panel's attribute back: every refresh and redraw must not depend on it.
+TEST(EmptyListing, IsDrawnInThePanelsColours) {
+    temp_dir root, other;
+    other.file("LAST.TXT", "x");
+    const std::vector<std::uint16_t> f4_esc = {K_F4, K_ESC};
+    struct {
+        const char* what;
+        temp_dir* drive;
+        std::vector<std::uint16_t> keys;
+    } cases[] = {
+        {"start", &root, {}},
+        {"F7", &root, {K_F7}},
+        {"F4 then Esc", &root, f4_esc},
+        {"F9", &root, {K_F9}},
+        {"F9 twice", &root, {K_F9, K_F9}},
+        {"F7, F4 Esc, F9", &root, {K_F7, K_F4, K_ESC, K_F9}},
+        {"F5 deletes the last file", &other, {K_F5, key_char('y'), K_F7, K_F9}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mount_drives({c.drive}, c.drive->path());
+        run_shell(c.keys);
+        ASSERT_EQ(numfile, 0);
+        for (int r = 1; r <= 23; ++r)
+            for (int col = 1; col <= 80; ++col)
+                ASSERT_EQ(attr_at(col, r), 0x17) << "row " << r << " column " << col;
+    }
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/cp866.h"
 #include "platform/palette.h"
+#include "platform/screen_writer.h"
 
 namespace bp {
 
@@ -199,6 +200,22 @@ bool query_size(int fd, int& rows, int& cols) {
     return s;
 }
 
+std::string cap_with(const char* name, int a, int b = -1) {
+    char* c = ::tigetstr(name);
+    if (!c || c == reinterpret_cast<char*>(-1)) return {};
+    const char* s = b < 0 ? ::tiparm(c, a) : ::tiparm(c, a, b);
+    return s ? s : "";
+}
+
+// Whether the terminal's description says it moves the cursor and sets
+// colours with the ANSI sequences the view's writer sends.
+bool speaks_ansi(int colours) {
+    if (cap_with("cup", 4, 9) != "\x1b[5;10H") return false;
+    if (colours < 8) return true;
+    return cap_with("setaf", 1) == "\x1b[31m" && cap_with("setab", 4) == "\x1b[44m" &&
+           (colours < 16 || cap_with("setaf", 9) == "\x1b[91m");
+}
+
 }  // namespace
 
 terminal_view::~terminal_view() { shutdown(); }
@@ -300,6 +317,12 @@ void terminal_view::start() {
     remember_sequence({"rmcup", "sgr0", "cnorm"}, exit_sequence, sizeof exit_sequence,
                       exit_sequence_len);
     take_size();
+    if (utf8_ && speaks_ansi(colours_)) {
+        // Curses still takes the screen (the alternate screen, the modes);
+        // the cells are then written by the view's own writer.
+        ::wrefresh(stdscr);
+        writer_.emplace(colours_, !(::tigetflag("am") == 1 && ::tigetflag("xenl") != 1));
+    }
     pump();
     send(keys_on);
 }
@@ -368,6 +391,10 @@ void terminal_view::present() {
         show_notice();
         return;
     }
+    if (writer_) {
+        present_own();
+        return;
+    }
     const screen_array& now = *screen_ptr;
     if (full_redraw_) {
         for (int r = 0; r < screen_rows; ++r)
@@ -389,6 +416,27 @@ void terminal_view::present() {
     ::curs_set(1);
     ::wrefresh(stdscr);
     pump();
+}
+
+// The update as bytes of its own writer: curses always ends an update with
+// an attribute reset and sends foreground and background apart, which more
+// than doubles the bytes of a small change.
+void terminal_view::present_own() {
+    if (full_redraw_) {
+        writer_->forget();
+        full_redraw_ = false;
+    }
+    int col, row;
+    console_cursor(col, row);
+    std::string out;
+    writer_->update(*screen_ptr, row, col, out);
+    unsigned beeps = console_beeps();
+    if (beeps != beeps_seen_) {
+        beeps_seen_ = beeps;
+        out += '\a';
+    }
+    write_all(out_fd_, out.data(), out.size());
+    bytes_ += out.size();
 }
 
 void terminal_view::pump() {

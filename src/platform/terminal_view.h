@@ -1,5 +1,6 @@
 // The real terminal in front of the virtual PC: shows the video buffer
-// through curses and turns the terminal's bytes into BIOS key codes.
+// (through its own writer where the terminal speaks ANSI with UTF-8, else
+// through curses) and turns the terminal's bytes into BIOS key codes.
 //
 // The terminal is taken only at the first present or key wait, so that a
 // start-up failure printed on stderr stays readable. Curses writes into a
@@ -10,10 +11,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/screen_writer.h"
 #include "platform/video.h"
 
 struct screen;
@@ -59,6 +62,7 @@ private:
     void draw_cell(int row, int col, const texel_struct& t);
     int pair_for(int fg, int bg);
     void show_notice();
+    void present_own();
     void paint_last_screen();
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
@@ -92,6 +96,7 @@ private:
     screen_array shown_{};
     std::uint64_t bytes_ = 0;
     key_decoder decoder_;
+    std::optional<screen_writer> writer_;  // where the terminal speaks ANSI
 };
 
 }  // namespace bp

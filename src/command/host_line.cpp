@@ -19,32 +19,44 @@ namespace {
 struct piece {
     std::string blanks;
     std::string word;
-    bool quoted = false;  // holds a quote: the user chose the shell's reading
+    bool quoted = false;  // the user quoted it: the shell's reading stands
 };
 
-// Blanks split words except inside quotes; nothing else is interpreted, so
-// a word that is not replaced reaches the shell exactly as typed.
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// From i, a word the shell reads with quotes: up to the first blank outside
+// them.
+std::size_t quoted_word_end(const std::string& line, std::size_t i) {
+    char quote = 0;
+    for (; i < line.size(); ++i) {
+        char c = line[i];
+        if (!quote && blank(c)) break;
+        if ((c == '\'' || c == '"') && (!quote || quote == c)) quote = quote ? 0 : c;
+    }
+    return i;
+}
+
+// Words are split at blanks. A word with a quote in it is first taken as a
+// name, since a host name may hold a quote; only when it names nothing is it
+// quoting, and then it runs on to where the shell's quotes end. A word that
+// is not replaced reaches the shell exactly as typed.
 std::vector<piece> split_line(const std::string& line) {
     std::vector<piece> out;
-    piece p;
-    char quote = 0;
-    for (char c : line) {
-        bool blank = (c == ' ' || c == '\t') && !quote;
-        if (blank) {
-            if (!p.word.empty()) {
-                out.push_back(p);
-                p = piece{};
-            }
-            p.blanks += c;
-            continue;
-        }
-        if ((c == '\'' || c == '"') && (!quote || quote == c)) {
-            quote = quote ? 0 : c;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        piece p;
+        while (i < line.size() && blank(line[i])) p.blanks += line[i++];
+        std::size_t end = i;
+        while (end < line.size() && !blank(line[end])) ++end;
+        p.word = line.substr(i, end - i);
+        if (p.word.find_first_of("'\"") != std::string::npos && typed_entry(p.word).kind == typed_name::none) {
+            end = quoted_word_end(line, i);
+            p.word = line.substr(i, end - i);
             p.quoted = true;
         }
-        p.word += c;
+        i = end;
+        out.push_back(p);
     }
-    if (!p.word.empty() || !p.blanks.empty()) out.push_back(p);
     return out;
 }
 

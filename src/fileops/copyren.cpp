@@ -104,6 +104,10 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
             return;
         }
     }
+    if (!system(nullptr)) {
+        prerr("Нет командного процессора"_866);
+        return;
+    }
     if (run_interpreter(m == 1 ? "move" : "copy", fs, str) != 0) report(refused, fs);
 }
 

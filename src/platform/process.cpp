@@ -128,6 +128,37 @@ bool find_program(const char* path, std::string& host) {
     return false;
 }
 
+// A host text for the screen: code page 866, '?' where it has no byte.
+std::string for_screen(const std::string& utf8) {
+    std::string out, one;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t from = i;
+        utf8_next(utf8, i);
+        out += utf8_to_cp866(utf8.substr(from, i - from), one) ? one : "?";
+    }
+    return out;
+}
+
+editor_choice users_editor() {
+    std::string path_var = path_variable();
+    return choose_editor(std::getenv("VISUAL"), std::getenv("EDITOR"),
+                         [&](const std::string& name) { return find_on_path(name, path_var); });
+}
+
+// The host entry a listed DOS name is bound to, when it is a program file.
+int bound_program(const char* dos_name, std::string& host) {
+    struct stat st {};
+    if (!dos_name || !dos_host_path(dos_name, host) || ::stat(host.c_str(), &st) != 0) {
+        errno = ENOENT_DOS;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || ::access(host.c_str(), X_OK) != 0) {
+        errno = EACCES_DOS;
+        return -1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string find_on_path(const std::string& name, const std::string& path_var) {
@@ -144,37 +175,74 @@ std::string find_on_path(const std::string& name, const std::string& path_var) {
     }
 }
 
-std::string interpreter_path(const char* comspec, const std::string& self_dir) {
-    if (comspec && *comspec) return comspec;
+std::string interpreter_path(const char* comspec, const std::string& self_dir, bool* comspec_passed_over) {
+    bool set = comspec && *comspec;
+    bool usable = set && comspec[0] == '/' && is_executable_file(comspec);
+    if (comspec_passed_over) *comspec_passed_over = set && !usable;
+    if (usable) return comspec;
     if (self_dir.empty()) return {};
     std::string own = self_dir + "/bluepanel-command";
     return is_executable_file(own) ? own : std::string();
 }
 
-std::vector<std::string> choose_editor(const char* visual, const char* editor,
-                                       const std::function<std::string(const std::string&)>& find) {
-    for (const char* setting : {visual, editor}) {
-        if (!setting) continue;
-        std::vector<std::string> words = split_blanks(setting);
+const char* interpreter_notice() {
+    static std::string text;
+    static bool told_comspec = false;
+    bool passed_over = false;
+    std::string self = self_directory();
+    std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self, &passed_over);
+    if (interpreter.empty()) {
+        text = "Нет командного процессора: не найден "_866 + for_screen(self + "/bluepanel-command");
+        return text.c_str();
+    }
+    if (!passed_over || told_comspec) return nullptr;
+    told_comspec = true;
+    text = for_screen(std::string("COMSPEC=") + std::getenv("COMSPEC")) +
+           " - не абсолютный путь к программе; работает "_866 + for_screen(interpreter);
+    return text.c_str();
+}
+
+editor_choice choose_editor(const char* visual, const char* editor,
+                            const std::function<std::string(const std::string&)>& find) {
+    struct { const char* name; const char* value; } settings[] = {{"VISUAL", visual}, {"EDITOR", editor}};
+    for (const auto& setting : settings) {
+        if (!setting.value) continue;
+        std::vector<std::string> words = split_blanks(setting.value);
         if (words.empty()) continue;
         std::string program = find(words[0]);
-        if (program.empty()) continue;
+        if (program.empty())
+            return {{}, std::string(setting.name) + "=" + setting.value + ": программа " + words[0] + " не найдена"};
         words[0] = program;
-        return words;
+        return {words, {}};
     }
     for (const char* common : {"nano", "vi", "vim", "mcedit", "ne"}) {
         std::string program = find(common);
-        if (!program.empty()) return {program};
+        if (!program.empty()) return {{program}, {}};
     }
-    return {};
+    return {{}, "Редактор не найден: VISUAL и EDITOR не заданы"};
+}
+
+const char* editor_problem() {
+    static std::string text;
+    editor_choice choice = users_editor();
+    if (!choice.argv.empty()) return nullptr;
+    text = for_screen(choice.problem);
+    return text.c_str();
+}
+
+int entry_program(const char* dos_name) {
+    std::string host;
+    return bound_program(dos_name, host);
+}
+
+int run_entry(const char* dos_name) {
+    std::string host;
+    if (bound_program(dos_name, host) != 0) return -1;
+    return run_child({host}, dos_host_cwd(), {});
 }
 
 int system(const char* cmd) {
     std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self_directory());
-    // COMSPEC may name the interpreter the DOS way, as a DOS user sets it.
-    std::string host;
-    if (!interpreter.empty() && !is_executable_file(interpreter) && dos_host_path(interpreter.c_str(), host))
-        interpreter = host;
     if (!cmd) return interpreter.empty() ? 0 : 1;
     if (std::strlen(cmd) > max_command || interpreter.empty()) return -1;
 
@@ -216,9 +284,7 @@ int spawnl(int mode, const char* path, const char* arg0, ...) {
     if (is_dos_editor(path)) {
         // The editor is always the user's own: a file of that name in the
         // directory being browsed is not run, whatever it holds.
-        std::string path_var = path_variable();
-        argv = choose_editor(std::getenv("VISUAL"), std::getenv("EDITOR"),
-                             [&](const std::string& name) { return find_on_path(name, path_var); });
+        argv = users_editor().argv;
         if (argv.empty()) {
             errno = ENOENT_DOS;
             return -1;

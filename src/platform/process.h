@@ -27,16 +27,43 @@ int spawnl(int mode, const char* path, const char* arg0, ...);
 // directory); a name with a slash is taken as it stands. Empty when none.
 std::string find_on_path(const std::string& name, const std::string& path_var);
 
-// The interpreter's host path: COMSPEC when set, else "bluepanel-command"
-// in self_dir (the running program's directory) when it is there; empty
-// when there is none.
-std::string interpreter_path(const char* comspec, const std::string& self_dir);
+// The interpreter's host path: COMSPEC when it is an absolute path to an
+// executable file (a relative one would run whatever file of that name the
+// browsed directory holds), else "bluepanel-command" in self_dir (the
+// running program's directory) when it is there; empty when there is none.
+// comspec_passed_over: COMSPEC was set but not taken.
+std::string interpreter_path(const char* comspec, const std::string& self_dir, bool* comspec_passed_over = nullptr);
 
-// The user's editor as a command: VISUAL, then EDITOR (each a program with
-// blank-separated arguments, skipped when its program cannot be found), then
-// the first common editor that find locates. argv[0] is a host path; empty
-// when there is no editor at all.
-std::vector<std::string> choose_editor(const char* visual, const char* editor,
-                                       const std::function<std::string(const std::string&)>& find);
+// What the user is to read on the user screen before a command runs, in
+// code page 866; null when there is nothing to say. That there is no
+// command interpreter (every time: nothing can run), or that COMSPEC was
+// passed over (the first time only).
+const char* interpreter_notice();
+
+// The user's editor as a command: VISUAL when set, else EDITOR when set
+// (each a program with blank-separated arguments), else the first common
+// editor that find locates. A variable that names a program find cannot
+// locate gives no editor and the problem, "VISUAL=nosuch ..."; no other
+// editor is taken in its place. argv[0] is a host path.
+struct editor_choice {
+    std::vector<std::string> argv;  // empty when there is no editor
+    std::string problem;            // UTF-8, when argv is empty
+};
+editor_choice choose_editor(const char* visual, const char* editor,
+                            const std::function<std::string(const std::string&)>& find);
+
+// Why spawnl of "edit.exe" would start no editor, in code page 866; null
+// when it would start one.
+const char* editor_problem();
+
+// Enter on a listed entry: the host entry its DOS name is bound to, run by
+// its host path through exec, never through a shell, in the current
+// directory. entry_program says whether it would run: 0, or -1 with errno
+// ENOENT_DOS when the entry has gone or been replaced since it was listed,
+// EACCES_DOS when it is no program (a directory, pipe, socket or device, or
+// a file without the execute bit). run_entry checks again, then runs it
+// and waits: its exit status, or -1 as entry_program.
+int entry_program(const char* dos_name);
+int run_entry(const char* dos_name);
 
 }  // namespace bp

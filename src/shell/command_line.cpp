@@ -1,13 +1,16 @@
 #include "shell/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "panel/refresh.h"
 #include "platform/console.h"
+#include "platform/cp866.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "shell/state.h"
+#include "ui/window.h"
 
 namespace bp {
 
@@ -61,21 +64,54 @@ void scroll_screen_up(int n) {
     }
 }
 
-// A command's output belongs on the user screen: it starts on a fresh line
-// below the command line, in place of the key bar, and once it is done the
-// screen moves up until what it wrote stands on rows 1 to 23, where the next
-// outer pass takes the user screen from.
-void run_command(const char* cmd) {
-    putch(13);
-    putch(10);
-    textattr(0x07);
-    clreol();
-    system(cmd);
+// What a command wrote ends above row 24: the screen moves up until the
+// cursor's line is row 23 at the lowest.
+void end_on_user_screen() {
     int col, row;
     console_cursor(col, row);
     int below = row + 1 - 23;  // rows the cursor's line lies below row 23
     if (below > 0) scroll_screen_up(below);
     console_set_cursor(col, row - (below > 0 ? below : 0));
+}
+
+// A command's output belongs on the user screen: it starts on a fresh line
+// below the command line, in place of the key bar, and once it is done the
+// screen moves up until what it wrote stands on rows 1 to 23, where the next
+// outer pass takes the user screen from.
+void run_on_user_screen(const char* cmd, bool entry) {
+    putch(13);
+    putch(10);
+    textattr(0x07);
+    clreol();
+    if (entry) {
+        run_entry(cmd);
+    } else if (const char* notice = interpreter_notice()) {
+        // Said before anything runs, so that a missing interpreter is never silence.
+        cputs(notice);
+        putch(13);
+        putch(10);
+        if (system(nullptr)) system(cmd);
+    } else {
+        system(cmd);
+    }
+    end_on_user_screen();
+}
+
+void run_command(const char* cmd) { run_on_user_screen(cmd, false); }
+
+// Enter on a file: what its name is bound to runs by its host path, or,
+// when it has gone, changed or is no program, nothing runs and the box says so.
+bool run_file_entry(loop_locals& L, const char* name) {
+    if (entry_program(name) != 0) {
+        char text[80];
+        const char* why = errno == EACCES_DOS ? "Это не программа: "_866 : "Файл исчез или изменён: "_866;
+        std::snprintf(text, sizeof text, "%s%s", why, name);
+        prerr(text);
+        return false;
+    }
+    puttext(1, 1, 80, 23, L.bm);
+    run_on_user_screen(name, true);
+    return true;
 }
 
 void clear_command(loop_locals& L) {
@@ -108,6 +144,17 @@ void run_in_user_screen(loop_locals& L) {
 }
 
 }  // namespace
+
+void say_on_user_screen(const char* text) {
+    putch(13);
+    putch(10);
+    textattr(0x07);
+    clreol();
+    cputs(text);
+    putch(13);
+    putch(10);
+    end_on_user_screen();
+}
 
 int command_column() { return pos < 80 ? pos : 80; }
 
@@ -176,15 +223,19 @@ void key_enter(loop_locals& L) {
     if (numfile == 0) return;
     ffblk& entry = files[curfile];
     if (entry.ff_attrib & FA_DIREC) {
+        if (chdir(entry.ff_name) != 0) {
+            // Too deep for a DOS path, no permission, or gone: said, not silence.
+            char text[80];
+            std::snprintf(text, sizeof text, "%s%s", "Нельзя войти в директорий "_866, entry.ff_name);
+            prerr(text);
+            return;
+        }
         clear_command(L);  // blanks only: nothing worth keeping
-        chdir(entry.ff_name);
         out_curdir();
         L.m = 0;
         return;
     }
-    puttext(1, 1, 80, 23, L.bm);
-    run_command(entry.ff_name);
-    L.quit = true;
+    if (run_file_entry(L, entry.ff_name)) L.quit = true;
 }
 
 void key_ctrl_o(loop_locals& L) {

@@ -26,30 +26,37 @@ void key_help(loop_locals&) { help(); }
 
 // The file commands may add, change or remove entries: the refresh reads the
 // directory again, and an index of the old listing means nothing after it.
+// The refresh writes the bare prompt; the text still held goes back after
+// it, so that row 24 shows what Enter would run.
+void after_refresh(loop_locals& L) {
+    show_command_line(L);
+    L.m = 0;
+}
+
 void key_copy(loop_locals& L) {
     if (numfile == 0) return;
     copyren(0);
     out_curdir();
-    L.m = 0;
+    after_refresh(L);
 }
 
 void key_rename(loop_locals& L) {
     if (numfile == 0) return;
     copyren(1);
     out_curdir();
-    L.m = 0;
+    after_refresh(L);
 }
 
 void key_mkdir(loop_locals& L) {
     mkdirr();
-    L.m = 0;
+    after_refresh(L);
 }
 
 void key_delete(loop_locals& L) {
     if (numfile == 0) return;
     delete1();
     out_curdir();
-    L.m = 0;
+    after_refresh(L);
 }
 
 void key_edit(loop_locals& L) {
@@ -57,7 +64,13 @@ void key_edit(loop_locals& L) {
     // An editor on the alternate screen gives back the screen it started on:
     // the user screen, not the panel, is what it should leave.
     puttext(1, 1, 80, 23, L.bm);
-    spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr);
+    if (const char* problem = editor_problem()) {
+        // A variable naming a missing program is the user's to fix: said on
+        // the user screen, and no other editor is started in its place.
+        say_on_user_screen(problem);
+    } else {
+        spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr);
+    }
     L.quit = true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -168,6 +170,7 @@ TEST_F(UserScreen, EnterRunsTheCommandAndCtrlOShowsItsOutput) {
 }
 
 TEST_F(UserScreen, EnterOnAFileRunsItByItsName) {
+    ::chmod((c / "HELLO.SH").c_str(), 0755);
     run_shell({K_ENTER, K_CTRL_O});  // HELLO.SH is the first entry
     EXPECT_NE(user_screen().find("hello-from-script"), std::string::npos) << user_screen();
 }
@@ -191,6 +194,75 @@ TEST_F(UserScreen, CdOnTheCommandLineMovesThePanel) {
     EXPECT_STREQ(full_path, "C:\\SUB");
     EXPECT_STREQ(files[0].ff_name, "..");
     EXPECT_EQ(screen_text(24, 1, 8), "C:\\SUB> ");
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// Row 24 after the file commands and their cancels: the prompt and the text
+// still held, which Enter would run.
+TEST_F(CommandLine, HeldTextShowsAgainAfterEveryRefreshInTheKeyCycle) {
+    struct { const char* what; std::vector<std::uint16_t> between; } cases[] = {
+        {"F4, Esc", {K_F4, K_ESC}},
+        {"F2, Esc", {K_F2, K_ESC}},
+        {"F3, Esc", {K_F3, K_ESC}},
+        {"F5, n", {K_F5, key_char('n')}},
+        {"F5, Esc", {K_F5, K_ESC}},
+    };
+    for (auto& c : cases) {
+        run_shell(keys({key_text("rm "), c.between, key_text("notes.txt")}));
+        EXPECT_EQ(screen_text(24, 1, 18), "C:\\>rm notes.txt  ") << c.what;
+        EXPECT_EQ(pos, 17) << c.what;
+        EXPECT_EQ(wherex(), 17) << c.what;
+        // Backspace takes the text back, never the prompt.
+        run_shell(keys({key_text("rm "), c.between, std::vector<std::uint16_t>(6, K_BACKSPACE), key_text("x")}));
+        EXPECT_EQ(screen_text(24, 1, 6), "C:\\>x ") << c.what;
+    }
+    EXPECT_TRUE(root.exists("README.TXT"));
+}
+
+// Enter on entries that must not run: the box says why at once, nothing runs.
+TEST_F(CommandLine, EnterRefusesWhatIsNoProgramOrHasGone) {
+    ASSERT_EQ(::mkfifo((root / "PIPE").c_str(), 0644), 0);
+    root.file("GONE.SH", "#!/bin/sh\ntouch ran\n");
+    ::chmod((root / "GONE.SH").c_str(), 0755);
+    // Entries: GONE.SH, PIPE, README.TXT, SUB
+    struct { const char* what; std::vector<std::uint16_t> keys; std::string box; } cases[] = {
+        {"pipe", {K_DOWN, K_ENTER, K_F1}, "Это не программа: pipe"},
+        {"no execute bit", {K_DOWN, K_DOWN, K_ENTER, K_F1}, "Это не программа: readme.txt"},
+        {"renamed away after listing", {K_ENTER, K_F1}, "Файл исчез или изменён: gone.sh"},
+    };
+    for (auto& c : cases) {
+        error_boxes boxes;
+        std::size_t at = 0;
+        auto watch = boxes.watch();
+        if (std::string(c.what) == "renamed away after listing")
+            run_with_keys([] { bp::main(); }, c.keys, [&](std::size_t i) {
+                if (i == 0 && at++ == 0) ::rename((root / "GONE.SH").c_str(), (root / "ELSE.SH").c_str());
+                watch(i);
+            });
+        else
+            run_with_keys([] { bp::main(); }, c.keys, watch);
+        ASSERT_EQ(boxes.seen.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.seen[0], c.box) << c.what;
+        EXPECT_EQ(screen_text(24, 1, 5), "C:\\> ") << c.what;  // still the panel's line: nothing ran
+    }
+    EXPECT_FALSE(root.exists("ran"));
+}
+
+TEST_F(CommandLine, ADirectoryThatCannotBeEnteredIsNamed) {
+    // Deep enough that the DOS path of the last one would pass 63 characters.
+    std::string deep = "LONGNAME.001/LONGNAME.002/LONGNAME.003/LONGNAME.004/LONGNAME.005";
+    root.dir(deep);
+    mount_drives({&root}, root / "LONGNAME.001/LONGNAME.002/LONGNAME.003/LONGNAME.004");
+    error_boxes boxes;
+    run_with_keys([] { bp::main(); }, {K_DOWN, K_ENTER, K_F1}, boxes.watch());
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "Нельзя войти в директорий LONGNAME.005");
+    EXPECT_STREQ(full_path, "C:\\LONGNAME.001\\LONGNAME.002\\LONGNAME.003\\LONGNAME.004");
 }
 
 }  // namespace

@@ -138,15 +138,5 @@ TEST_F(Interpreter, AFileNameNeverBecomesShellSyntax) {
     EXPECT_EQ(r.out.find("pwned"), std::string::npos);
 }
 
-TEST_F(Interpreter, RunsAFileAsAProgramByItsPath) {
-    c.file("HELLO.SH", "#!/bin/sh\necho hello from $0\n");
-    auto r = run("hello.sh");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "hello from " + c / "HELLO.SH" + "\n");
-    r = run("readme.txt");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.out.find("Cannot run"), std::string::npos) << r.out;
-}
-
 }  // namespace
 }  // namespace bp::test

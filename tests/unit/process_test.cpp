@@ -64,17 +64,36 @@ TEST(FindOnPath, FindsOnlyExecutableFiles) {
     for (auto& c : cases) EXPECT_EQ(find_on_path(c.name, c.path_var), c.want) << c.name << " in " << c.path_var;
 }
 
-TEST(InterpreterPath, ComspecThenOwnInterpreterBesideTheProgram) {
+TEST(InterpreterPath, AnAbsoluteExecutableComspecThenOwnInterpreterBesideTheProgram) {
     temp_dir with, without;
     write_file(with.path + "/bluepanel-command", "#!/bin/sh\n", 0755);
-    EXPECT_EQ(interpreter_path("/bin/cmd", with.path), "/bin/cmd");
-    EXPECT_EQ(interpreter_path(nullptr, with.path), with.path + "/bluepanel-command");
-    EXPECT_EQ(interpreter_path("", with.path), with.path + "/bluepanel-command");
-    EXPECT_EQ(interpreter_path(nullptr, without.path), "");
-    EXPECT_EQ(interpreter_path(nullptr, ""), "");
+    write_file(with.path + "/COMMAND.COM", "#!/bin/sh\n", 0755);
+    write_file(with.path + "/plain", "", 0644);
+    std::string own = with.path + "/bluepanel-command";
+    struct { const char* comspec; std::string self, want; bool passed_over; } cases[] = {
+        {"/bin/sh", with.path, "/bin/sh", false},
+        {nullptr, with.path, own, false},
+        {"", with.path, own, false},
+        // Relative: it would run a file of that name from the browsed directory.
+        {"COMMAND.COM", with.path, own, true},
+        {"./bluepanel-command", with.path, own, true},
+        {"/nonexistent/cmd", with.path, own, true},
+        {"/", with.path, own, true},
+        {nullptr, without.path, "", false},
+        {"COMMAND.COM", "", "", true},
+    };
+    std::string plain = with.path + "/plain";
+    for (auto& c : cases) {
+        bool passed_over = !c.passed_over;
+        EXPECT_EQ(interpreter_path(c.comspec, c.self, &passed_over), c.want) << (c.comspec ? c.comspec : "(unset)");
+        EXPECT_EQ(passed_over, c.passed_over) << (c.comspec ? c.comspec : "(unset)");
+    }
+    bool passed_over = false;
+    EXPECT_EQ(interpreter_path(plain.c_str(), with.path, &passed_over), own);  // not executable
+    EXPECT_TRUE(passed_over);
 }
 
-TEST(ChooseEditor, VisualThenEditorThenACommonOne) {
+TEST(ChooseEditor, VisualThenEditorThenACommonOneAndNoStandIn) {
     std::map<std::string, std::string> all = {
         {"code", "/opt/code"}, {"vim", "/bin/vim"}, {"nano", "/bin/nano"}, {"vi", "/bin/vi"}, {"ne", "/bin/ne"}};
     auto finder = [](std::map<std::string, std::string> known) {
@@ -84,14 +103,22 @@ TEST(ChooseEditor, VisualThenEditorThenACommonOne) {
         };
     };
     using words = std::vector<std::string>;
-    EXPECT_EQ(choose_editor("code -w  --new", "vim", finder(all)), (words{"/opt/code", "-w", "--new"}));
-    EXPECT_EQ(choose_editor("", "vim", finder(all)), (words{"/bin/vim"}));
-    EXPECT_EQ(choose_editor("  ", nullptr, finder(all)), (words{"/bin/nano"}));
-    EXPECT_EQ(choose_editor("nosuch -x", "vim", finder(all)), (words{"/bin/vim"}));
-    EXPECT_EQ(choose_editor(nullptr, "nosuch", finder(all)), (words{"/bin/nano"}));
-    EXPECT_EQ(choose_editor(nullptr, nullptr, finder({{"vim", "/bin/vim"}, {"ne", "/bin/ne"}})), (words{"/bin/vim"}));
-    EXPECT_EQ(choose_editor(nullptr, nullptr, finder({{"ne", "/bin/ne"}})), (words{"/bin/ne"}));
-    EXPECT_EQ(choose_editor(nullptr, nullptr, finder({})), words{});
+    struct { const char* visual; const char* editor; std::map<std::string, std::string> known; words argv; std::string problem; } cases[] = {
+        {"code -w  --new", "vim", all, {"/opt/code", "-w", "--new"}, ""},
+        {"", "vim", all, {"/bin/vim"}, ""},
+        {"  ", nullptr, all, {"/bin/nano"}, ""},
+        // A variable naming a missing program: said, and nothing else started.
+        {"nosuch -x", "vim", all, {}, "VISUAL=nosuch -x: программа nosuch не найдена"},
+        {nullptr, "nosuch", all, {}, "EDITOR=nosuch: программа nosuch не найдена"},
+        {nullptr, nullptr, {{"vim", "/bin/vim"}, {"ne", "/bin/ne"}}, {"/bin/vim"}, ""},
+        {nullptr, nullptr, {{"ne", "/bin/ne"}}, {"/bin/ne"}, ""},
+        {nullptr, nullptr, {}, {}, "Редактор не найден: VISUAL и EDITOR не заданы"},
+    };
+    for (auto& c : cases) {
+        editor_choice got = choose_editor(c.visual, c.editor, finder(c.known));
+        EXPECT_EQ(got.argv, c.argv) << (c.visual ? c.visual : "-") << " / " << (c.editor ? c.editor : "-");
+        EXPECT_EQ(got.problem, c.problem);
+    }
 }
 
 // Runs the services with a scratch directory as the current DOS directory.
@@ -166,10 +193,16 @@ TEST_F(Process, SystemCommandTexts) {
     }
 }
 
-TEST_F(Process, ComspecMayBeADosName) {
-    ::setenv("COMSPEC", "interp", 1);  // found through the DOS personality
-    EXPECT_EQ(system("ver"), 5);
-    EXPECT_EQ(trimmed(screen_text(1)), "2:/C ver");
+TEST_F(Process, ARelativeComspecIsNeverRunFromTheBrowsedDirectory) {
+    write_file(dir.path + "/COMMAND.COM", "#!/bin/sh\ntouch planted-ran\n", 0755);
+    ::setenv("COMSPEC", "COMMAND.COM", 1);
+    // The test program has no interpreter beside it: nothing can run, and
+    // the planted file does not stand in.
+    EXPECT_EQ(system("ver"), -1);
+    EXPECT_NE(::access((dir.path + "/planted-ran").c_str(), F_OK), 0);
+    const char* notice = interpreter_notice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(cp866_to_utf8(notice).find("Нет командного процессора"), std::string::npos) << cp866_to_utf8(notice);
 }
 
 TEST_F(Process, SystemWithoutAnyInterpreterFails) {
@@ -215,6 +248,65 @@ TEST_F(Process, EditExeIsTheUsersEditorOnTheHostFile) {
     write_file(dir.path + "/edit.exe", "#!/bin/sh\necho planted\n", 0755);
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
     EXPECT_EQ(trimmed(screen_text(4)), "1:" + dir.path + "/readme.txt");
+}
+
+}  // namespace
+}  // namespace bp
+
+namespace bp {
+namespace {
+
+// DOS names as the directory search hands them out, so that they are bound.
+std::map<std::string, std::string> listed_names() {
+    std::map<std::string, std::string> by_host;
+    ffblk f;
+    for (int r = findfirst("*.*", &f, 0x37); r == 0; r = findnext(&f)) {
+        std::string h;
+        if (dos_host_path(f.ff_name, h)) by_host[h.substr(h.rfind('/') + 1)] = f.ff_name;
+    }
+    return by_host;
+}
+
+TEST_F(Process, EnterRunsTheBoundEntryByItsPathOrNothing) {
+    // Each program says it ran and by which path; a shell reading its name
+    // as text would run "id" or "touch" instead.
+    std::string says = "#!/bin/sh\necho \"ran:$0\"\n";
+    write_file(dir.path + "/a&id", says, 0755);
+    write_file(dir.path + "/x;touch pwned", says, 0755);
+    write_file(dir.path + "/plain.txt", says, 0644);
+    write_file(dir.path + "/gone&id", says, 0755);
+    write_file(dir.path + "/swapped", says, 0755);
+    ASSERT_EQ(::mkfifo((dir.path + "/fifo").c_str(), 0755), 0);
+    auto dos = listed_names();
+    ASSERT_EQ(::rename((dir.path + "/gone&id").c_str(), (dir.path + "/elsewhere").c_str()), 0);
+    // The same name, another file (made before the old one goes, so that it
+    // cannot get the old inode back).
+    write_file(dir.path + "/new", says, 0755);
+    ASSERT_EQ(::rename((dir.path + "/new").c_str(), (dir.path + "/swapped").c_str()), 0);
+
+    struct { std::string host; int result, error; } cases[] = {
+        {"a&id", 0, 0},
+        {"x;touch pwned", 0, 0},
+        {"plain.txt", -1, EACCES_DOS},
+        {"fifo", -1, EACCES_DOS},  // refused at once, never opened
+        {"SUB", -1, EACCES_DOS},
+        {"gone&id", -1, ENOENT_DOS},
+        {"swapped", -1, ENOENT_DOS},
+    };
+    int row = 1;
+    for (auto& c : cases) {
+        ASSERT_TRUE(dos.count(c.host)) << c.host;
+        const char* name = dos[c.host].c_str();
+        errno = 0;
+        EXPECT_EQ(entry_program(name), c.result) << c.host;
+        if (c.result != 0) {
+            EXPECT_EQ(errno, c.error) << c.host;
+        }
+        machine_reset();
+        EXPECT_EQ(run_entry(name), c.result) << c.host;
+        EXPECT_EQ(trimmed(screen_text(row)), c.result == 0 ? "ran:" + dir.path + "/" + c.host : "") << c.host;
+    }
+    EXPECT_NE(::access((dir.path + "/pwned").c_str(), F_OK), 0);
 }
 
 }  // namespace

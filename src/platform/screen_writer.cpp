@@ -71,15 +71,17 @@ void screen_writer::put_cell(const texel_struct& t, std::string& out) {
 }
 
 int screen_writer::move_cost(int row, int col) const {
-    if (row == row_ && col > col_ && col_ >= 0) return 3 + digits(col - col_) - (col - col_ == 1 ? 1 : 0);
-    return 4 + digits(row + 1) + digits(col + 1);
+    return cursor_move_bytes(row_, col_, row, col);
 }
 
 void screen_writer::move_to(int row, int col, std::string& out) {
-    if (row == row_ && col_ >= 0 && col > col_) {
+    int n = col - col_;
+    if (row == row_ && col_ >= 0 && n < 0 && -n <= 3) {
+        out.append(static_cast<std::size_t>(-n), '\b');
+    } else if (row == row_ && col_ >= 0 && n != 0) {
         out += "\x1b[";
-        if (col - col_ > 1) put_number(out, col - col_);
-        out += 'C';
+        if (n > 1 || n < -1) put_number(out, n < 0 ? -n : n);
+        out += n > 0 ? 'C' : 'D';
     } else {
         out += "\x1b[";
         put_number(out, row + 1);
@@ -89,6 +91,16 @@ void screen_writer::move_to(int row, int col, std::string& out) {
     }
     row_ = row;
     col_ = col;
+}
+
+int cursor_move_bytes(int from_row, int from_col, int row, int col) {
+    if (from_row == row && from_col == col) return 0;
+    int n = col - from_col;
+    if (from_row == row && from_col >= 0) {
+        if (n < 0 && -n <= 3) return -n;  // backspaces
+        return 3 + (n * n > 1 ? digits(n < 0 ? -n : n) : 0);
+    }
+    return 4 + digits(row + 1) + digits(col + 1);
 }
 
 // One SGR sequence with just what differs; a full one where an attribute

@@ -11,6 +11,10 @@
 
 namespace bp {
 
+// Bytes of the shortest cursor move the writer knows from one place to
+// another (0-based; from_col -1 when the place is not known).
+int cursor_move_bytes(int from_row, int from_col, int row, int col);
+
 class screen_writer {
 public:
     // colours: how many the terminal has; last_cell: whether writing the

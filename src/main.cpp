@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/dos_memory.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/terminal_view.h"
+#include "pc/dos.h"
+#include "pc/dos_memory.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "host/terminal_view.h"
 #include "shell/main_loop.h"
 
 extern char** environ;

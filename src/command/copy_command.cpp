@@ -6,8 +6,8 @@
 
 #include "command/copy_file.h"
 #include "command/copy_progress.h"
-#include "platform/cp866.h"
-#include "platform/dos.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
 
 namespace bp::command {
 

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/process.h"
-#include "platform/typed_names.h"
+#include "pc/dos.h"
+#include "pc/process.h"
+#include "host/programs.h"
+#include "host/typed_names.h"
 
 namespace bp::command {
 

@@ -10,8 +10,8 @@
 
 #include "command/copy_command.h"
 #include "command/host_line.h"
-#include "platform/cp866.h"
-#include "platform/dos.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
 
 namespace bp::command {
 

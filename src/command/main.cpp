@@ -13,7 +13,7 @@
 
 #include "command/copy_file.h"
 #include "command/interpreter.h"
-#include "platform/dos.h"
+#include "pc/dos.h"
 
 namespace {
 

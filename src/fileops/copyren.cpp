@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+#include "pc/process.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "panel/refresh.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/keyboard.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/keyboard.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"

@@ -1,9 +1,9 @@
 #include "memmap/memory_map.h"
 
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
 #include "ui/window.h"
 
 namespace bp {

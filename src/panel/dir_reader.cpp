@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp866.h"
-#include "platform/machine.h"
+#include "pc/cp866.h"
+#include "pc/machine.h"
 #include "ui/window.h"
 #include "shell/state.h"
 

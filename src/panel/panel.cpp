@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/cp866.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
 #include "shell/state.h"
 
 namespace bp {

@@ -4,8 +4,8 @@
 
 #include "panel/dir_reader.h"
 #include "panel/panel.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
 #include "shell/state.h"
 #include "ui/window.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "panel/refresh.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/keyboard.h"
+#include "pc/process.h"
 #include "shell/state.h"
 #include "ui/window.h"
 

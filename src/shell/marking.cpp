@@ -1,7 +1,7 @@
 #include "shell/marking.h"
 
 #include "panel/panel.h"
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/movement.h"
 #include "shell/state.h"
 

@@ -2,7 +2,7 @@
 
 #include "panel/panel.h"
 #include "panel/refresh.h"
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/state.h"
 
 namespace bp {

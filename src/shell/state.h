@@ -2,8 +2,8 @@
 // the listing, the cursor, the visible range, the view, the marks, the
 // current drive and path, the story path and the command-line column.
 #pragma once
-#include "platform/dos.h"
-#include "platform/video.h"
+#include "pc/dos.h"
+#include "pc/video.h"
 
 namespace bp {
 

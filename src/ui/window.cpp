@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
 
 namespace bp {
 

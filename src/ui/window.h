@@ -2,8 +2,8 @@
 // opened over the screen and closed without a trace. One window at a time:
 // its saved state lives in the globals below.
 #pragma once
-#include "platform/console.h"
-#include "platform/video.h"
+#include "pc/console.h"
+#include "pc/video.h"
 
 namespace bp {
 

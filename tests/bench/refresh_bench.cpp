@@ -11,9 +11,9 @@
 #include <string>
 
 #include "panel/refresh.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
 #include "shell/state.h"
 #include "temp_drive.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/palette.h"
-#include "platform/screen_writer.h"
-#include "platform/video.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "host/palette.h"
+#include "host/screen_writer.h"
+#include "pc/video.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"
 #include "temp_drive.h"

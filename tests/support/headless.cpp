@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/cp866.h"
-#include "platform/machine.h"
-#include "platform/scancodes.h"
-#include "platform/video.h"
+#include "pc/cp866.h"
+#include "pc/machine.h"
+#include "host/scancodes.h"
+#include "pc/video.h"
 
 namespace bp::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "host/key_decoder.h"
+#include "pc/keyboard.h"
 
 namespace bp::test {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos.h"
+#include "pc/dos.h"
 
 namespace bp::test {
 

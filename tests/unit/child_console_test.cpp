@@ -1,4 +1,4 @@
-#include "platform/child_console.h"
+#include "host/child_console.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "headless.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/machine.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/machine.h"
 
 namespace bp {
 namespace {

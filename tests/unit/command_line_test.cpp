@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "headless.h"
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
 #include "shell_run.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos.h"
+#include "pc/dos.h"
 #include "temp_drive.h"
 
 namespace bp::test {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "command/host_line.h"
-#include "platform/dos.h"
+#include "pc/dos.h"
 #include "temp_drive.h"
 
 namespace bp::test {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "headless.h"
-#include "platform/console.h"
-#include "platform/machine.h"
+#include "pc/console.h"
+#include "pc/machine.h"
 
 namespace bp {
 namespace {

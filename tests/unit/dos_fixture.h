@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
-#include "platform/dos.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
 
 namespace bp::test {
 

@@ -6,11 +6,11 @@
 
 #include "headless.h"
 #include "memmap/memory_map.h"
-#include "platform/cp866.h"
-#include "platform/dos_memory.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/video.h"
+#include "pc/cp866.h"
+#include "pc/dos_memory.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/video.h"
 
 namespace bp {
 namespace {

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "dos_fixture.h"
-#include "platform/dos_names.h"
+#include "host/dos_names.h"
 
 namespace bp::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "headless.h"
-#include "platform/console.h"
-#include "platform/machine.h"
+#include "pc/console.h"
+#include "pc/machine.h"
 #include "ui/edit_string.h"
 
 namespace bp {

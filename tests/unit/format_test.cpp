@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/format.h"
+#include "pc/format.h"
 
 namespace bp {
 namespace {

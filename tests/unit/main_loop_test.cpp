@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/cp866.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"

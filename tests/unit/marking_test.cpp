@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"

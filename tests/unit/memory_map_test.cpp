@@ -6,9 +6,9 @@
 
 #include "headless.h"
 #include "memmap/memory_map.h"
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
 
 namespace bp {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"

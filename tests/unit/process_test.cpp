@@ -1,4 +1,5 @@
-#include "platform/process.h"
+#include "pc/process.h"
+#include "host/programs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,10 +14,10 @@
 #include <vector>
 
 #include "headless.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
 
 
 namespace bp {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <random>
 
-#include "platform/cp866.h"
-#include "platform/palette.h"
-#include "platform/screen_writer.h"
+#include "pc/cp866.h"
+#include "host/palette.h"
+#include "host/screen_writer.h"
 
 namespace bp::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"

@@ -1,0 +1,432 @@
+// Drives, current directories and the walk of DOS paths over the host.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "pc/cp866.h"
+#include "pc/dos.h"
+#include "host/dos_host.h"
+#include "host/dos_bindings.h"
+#include "host/dos_names.h"
+#include "host/dos_state_text.h"
+
+namespace bp {
+namespace dosfs {
+
+drive drives[drive_count];
+int current_drive = 2;
+
+std::string host_join(const std::string& root, const std::vector<std::string>& comps) {
+    std::string out = root;
+    for (const std::string& c : comps) {
+        if (out.empty() || out.back() != '/') out += '/';
+        out += c;
+    }
+    return out;
+}
+
+bool is_dir(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void forget_machine_names() {
+    forget_listings();
+    reset_searches();
+    forget_aliases();
+    forget_bindings();
+}
+
+int fail(int dos_errno) {
+    errno = dos_errno;
+    return -1;
+}
+
+std::string resolved::host() const {
+    std::string d = host_join(drive, dir);
+    if (last.empty()) return d;
+    std::string name;
+    if (found)
+        name = host_last;
+    else
+        new_host_name(last, name);
+    if (d.back() != '/') d += '/';
+    return d + name;
+}
+
+namespace {
+
+bool drive_letter(const char* p) {
+    return p[0] && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
+// One step down (or up) from a directory; false when it leads nowhere.
+bool step(int d, std::vector<std::string>& comps, const std::string& part) {
+    if (part == ".") return true;
+    if (part == "..") {
+        if (!comps.empty()) comps.pop_back();  // a root is its own parent
+        return true;
+    }
+    std::string here = host_join(d, comps);
+    auto listing = list_dir(here);
+    if (!listing) return false;
+    name_lookup e = find_entry(here, *listing, part);
+    if (!e.found || !is_dir(host_join(here, {e.host}))) return false;
+    comps.push_back(e.host);
+    return true;
+}
+
+}  // namespace
+
+int drive_of(const char* path) {
+    if (!path) return -1;
+    int d = current_drive;
+    if (drive_letter(path)) d = (path[0] & ~0x20) - 'A';
+    return drives[d].mounted ? d : -1;
+}
+
+bool resolve(const char* path, resolved& r) {
+    r = resolved{};
+    if (!path) return fail(ENOPATH_DOS), false;
+    r.drive = drive_of(path);
+    if (r.drive < 0) return fail(ENODEV_DOS), false;
+    std::string s = drive_letter(path) ? path + 2 : path;
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    if (s.empty() || s[0] != '\\') r.dir = drives[r.drive].cwd;
+
+    std::vector<std::string> parts;
+    std::stringstream in(s);
+    for (std::string p; std::getline(in, p, '\\');)
+        if (!p.empty()) parts.push_back(p);
+    bool names_dir = parts.empty() || s.back() == '\\' || parts.back() == "." ||
+                     parts.back() == "..";
+    std::size_t walk = names_dir ? parts.size() : parts.size() - 1;
+    for (std::size_t i = 0; i < walk; ++i)
+        if (!step(r.drive, r.dir, parts[i])) return fail(ENOPATH_DOS), false;
+
+    std::string here = host_join(r.drive, r.dir);
+    if (names_dir) {
+        if (!is_dir(here)) return fail(ENOPATH_DOS), false;
+        r.found = true;
+        return true;
+    }
+    r.last = parts.back();
+    auto listing = list_dir(here);
+    if (!listing) return fail(ENOPATH_DOS), false;
+    name_lookup e = find_entry(here, *listing, r.last);
+    r.found = e.found;
+    r.stale = e.stale;
+    r.host_last = e.host;
+    return true;
+}
+
+std::size_t dos_form(int d, const std::vector<std::string>& comps, std::string& out) {
+    out.clear();
+    std::vector<std::string> up;
+    for (const std::string& c : comps) {
+        auto listing = list_dir(host_join(d, up));
+        const dir_entry* e = listing ? find_host(*listing, c) : nullptr;
+        if (!e) return up.size();
+        if (!up.empty()) out += '\\';
+        out += e->dos;
+        up.push_back(c);
+    }
+    return up.size();
+}
+
+bool new_host_name(const std::string& typed, std::string& host) {
+    std::string name = typed;
+    while (name.size() > 1 && name.back() == '.' && name != "..") name.pop_back();
+    if (!valid_new_name(name)) return false;
+    host = cp866_to_utf8(name);
+    return true;
+}
+
+namespace {
+
+// Moves a drive's current directory up until it exists and can be named
+// within the DOS limit; true when nothing had to move.
+bool settle_cwd(int d, std::string& form) {
+    auto& cwd = drives[d].cwd;
+    bool ok = true;
+    for (;;) {
+        std::size_t named = dos_form(d, cwd, form);
+        if (named == cwd.size() && is_dir(host_join(d, cwd)) && form.size() <= dir_max)
+            return ok;
+        ok = false;
+        if (cwd.empty()) {
+            form.clear();
+            return false;  // the root itself is gone
+        }
+        cwd.resize(std::min(named, cwd.size() - 1));
+    }
+}
+
+std::string real_dir(const std::string& path) {
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf) || !is_dir(buf)) return {};
+    return buf;
+}
+
+// Host names below root that lead to dir, when root contains dir.
+bool below(const std::string& root, const std::string& dir, std::vector<std::string>& comps) {
+    comps.clear();
+    std::string r = root == "/" ? "" : root;
+    if (dir.compare(0, r.size(), r) != 0) return false;
+    if (dir.size() > r.size() && dir[r.size()] != '/') return false;
+    std::stringstream in(dir.substr(r.size()));
+    for (std::string p; std::getline(in, p, '/');)
+        if (!p.empty()) comps.push_back(p);
+    return true;
+}
+
+}  // namespace
+}  // namespace dosfs
+
+using namespace dosfs;
+
+bool dos_setup(const std::string& text, const std::string& launch_dir, std::string& error) {
+    drive table[drive_count];
+    std::stringstream in(text.empty() ? std::string("C=/") : text);
+    for (std::string item; std::getline(in, item, ';');) {
+        if (item.empty()) continue;
+        char letter = item[0] & ~0x20;
+        if (item.size() < 3 || item[1] != '=' || letter < 'A' || letter > 'Z') {
+            error = "drive table: \"" + item + "\" is not of the form X=/directory";
+            return false;
+        }
+        drive& dr = table[letter - 'A'];
+        if (dr.mounted) {
+            error = std::string("drive table: drive ") + letter + ": is given twice";
+            return false;
+        }
+        std::string dir = item.substr(2);
+        if (dir[0] != '/') {
+            error = std::string("drive table: the directory of ") + letter + ": must be absolute";
+            return false;
+        }
+        dr.root = real_dir(dir);
+        if (dr.root.empty()) {
+            error = std::string("drive ") + letter + ": no such directory: " + dir;
+            return false;
+        }
+        dr.mounted = true;
+    }
+    if (std::none_of(std::begin(table), std::end(table), [](const drive& d) { return d.mounted; })) {
+        error = "drive table: no drive given";
+        return false;
+    }
+    std::string start = real_dir(launch_dir);
+    if (start.empty()) {
+        error = "cannot reach the start directory " + launch_dir;
+        return false;
+    }
+
+    for (int d = 0; d < drive_count; ++d) drives[d] = table[d];
+    forget_machine_names();
+
+    int best = -1;
+    std::vector<std::string> comps;
+    for (int d = 0; d < drive_count; ++d) {
+        std::vector<std::string> c;
+        if (drives[d].mounted && below(drives[d].root, start, c) &&
+            (best < 0 || drives[d].root.size() > drives[best].root.size())) {
+            best = d;
+            comps = c;
+        }
+    }
+    if (best >= 0) {
+        std::string form;
+        if (dos_form(best, comps, form) == comps.size() && form.size() <= dir_max) {
+            drives[best].cwd = comps;
+            current_drive = best;
+            return true;
+        }
+    }
+    // Not nameable in DOS form: the start directory becomes a drive of its own.
+    for (int d = 2; d < drive_count; ++d) {
+        if (drives[d].mounted) continue;
+        drives[d].mounted = true;
+        drives[d].root = start;
+        current_drive = d;
+        return true;
+    }
+    for (drive& d : drives) d = drive{};
+    error = "no free drive letter for the start directory " + start;
+    return false;
+}
+
+bool dos_path_of_host(const std::string& host, std::string& dos) {
+    std::string real = real_dir(host.substr(0, host.rfind('/') + 1));
+    std::string file = host.substr(host.rfind('/') + 1);
+    if (real.empty()) return false;
+    for (int d = 0; d < drive_count; ++d) {
+        std::vector<std::string> comps;
+        if (!drives[d].mounted || !below(drives[d].root, real, comps)) continue;
+        comps.push_back(file);
+        std::string form;
+        if (dos_form(d, comps, form) != comps.size() || form.size() > 60) continue;
+        dos = std::string(1, static_cast<char>('A' + d)) + ":\\" + form;
+        return true;
+    }
+    return false;
+}
+
+int getdisk() { return current_drive; }
+
+int setdisk(int d) {
+    // DOS ignores a drive that is not there and always reports LASTDRIVE.
+    if (d >= 0 && d < drive_count && drives[d].mounted) current_drive = d;
+    return drive_count;
+}
+
+int getcurdir(int drive, char* dir) {
+    int d = drive == 0 ? current_drive : drive - 1;
+    if (d < 0 || d >= drive_count || !drives[d].mounted) return fail(ENODEV_DOS);
+    std::string form;
+    bool ok = settle_cwd(d, form);
+    std::memcpy(dir, form.c_str(), form.size() + 1);
+    return ok ? 0 : fail(ENOPATH_DOS);
+}
+
+int chdir(const char* path) {
+    resolved r;
+    if (!path || !*path) return fail(ENOPATH_DOS);
+    if (!resolve(path, r)) return -1;
+    if (!r.found) return fail(ENOPATH_DOS);
+    std::vector<std::string> comps = r.dir;
+    if (!r.last.empty()) comps.push_back(r.host_last);
+    std::string form;
+    if (!is_dir(host_join(r.drive, comps)) || dos_form(r.drive, comps, form) != comps.size() ||
+        form.size() > dir_max)
+        return fail(ENOPATH_DOS);
+    drives[r.drive].cwd = comps;
+    return 0;
+}
+
+void getdfree(unsigned char drive, dfree* df) {
+    *df = dfree{};
+    int d = drive == 0 ? current_drive : drive - 1;
+    struct statvfs vfs;
+    if (d < 0 || d >= drive_count || !drives[d].mounted ||
+        ::statvfs(drives[d].root.c_str(), &vfs) != 0) {
+        df->df_sclus = 0xFFFF;
+        return;
+    }
+    // The cluster is the smallest power of two from 512 bytes that lets the
+    // whole drive fit 65535 clusters, so the products stay within one cluster
+    // of the true sizes. Sectors are 512 bytes until a cluster would need
+    // more than 32768 of them; then the sector grows instead.
+    std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    std::uint64_t avail = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    std::uint64_t cluster = 512;
+    while (total / cluster > 65535) cluster *= 2;
+    std::uint64_t bsec = 512;
+    while (cluster / bsec > 32768) bsec *= 2;
+    df->df_bsec = static_cast<std::uint16_t>(bsec);
+    df->df_sclus = static_cast<std::uint16_t>(cluster / bsec);
+    df->df_total = static_cast<std::uint16_t>(total / cluster);
+    df->df_avail = static_cast<std::uint16_t>(std::min(avail, total) / cluster);
+}
+
+bool dos_host_path(const char* dos_path, std::string& host) {
+    resolved r;
+    // Only what exists: callers that make a new entry resolve its directory.
+    if (!resolve(dos_path, r) || (!r.found && !r.last.empty())) return false;
+    host = r.host();
+    return true;
+}
+
+std::string dos_host_cwd() {
+    std::string form;
+    settle_cwd(current_drive, form);
+    return host_join(current_drive, drives[current_drive].cwd);
+}
+
+std::string dos_state_save() {
+    std::string out = "bluepanel-dos 2\n";
+    out += std::string("current ") + static_cast<char>('A' + current_drive) + "\n";
+    for (int d = 0; d < drive_count; ++d) {
+        if (!drives[d].mounted) continue;
+        std::string cwd = host_join("/", drives[d].cwd);
+        out += std::string("drive ") + static_cast<char>('A' + d) + " " + state_word(drives[d].root) +
+               " " + state_word(cwd) + "\n";
+    }
+    save_aliases(out);
+    save_bindings(out);
+    return out;
+}
+
+namespace {
+
+bool load_state_text(const std::string& state) {
+    std::stringstream in(state);
+    std::string line;
+    if (!std::getline(in, line) || line != "bluepanel-dos 2") return false;
+    drive table[drive_count];
+    int current = -1;
+    std::vector<std::vector<std::string>> names;  // alias and bound lines, taken once all is read
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        std::stringstream words(line);
+        std::string kind, letter, root, cwd, extra;
+        words >> kind;
+        if (kind == "alias" || kind == "bound") {
+            std::vector<std::string> w{kind};
+            for (std::string x; words >> x;) {
+                w.emplace_back();
+                if (!state_unword(x, w.back())) return false;
+            }
+            if (w.size() != (kind == "alias" ? 4u : 6u)) return false;
+            names.push_back(std::move(w));
+            continue;
+        }
+        words >> letter;
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') return false;
+        int d = letter[0] - 'A';
+        if (kind == "current" && !(words >> extra)) {
+            current = d;
+        } else if (kind == "drive" && (words >> root >> cwd) && !(words >> extra)) {
+            std::string host_root, host_cwd;
+            if (!state_unword(root, host_root) || !state_unword(cwd, host_cwd) || host_root.empty() ||
+                host_root[0] != '/' || host_cwd.empty() || host_cwd[0] != '/' || table[d].mounted)
+                return false;
+            table[d].mounted = true;
+            table[d].root = host_root;
+            std::stringstream parts(host_cwd);
+            for (std::string p; std::getline(parts, p, '/');)
+                if (!p.empty()) table[d].cwd.push_back(p);
+        } else {
+            return false;
+        }
+    }
+    if (current < 0 || !table[current].mounted) return false;
+    for (int d = 0; d < drive_count; ++d) drives[d] = table[d];
+    current_drive = current;
+    forget_machine_names();
+    for (const auto& w : names) {
+        bool ok = w[0] == "alias" ? load_alias(w[1], w[2], w[3]) : load_binding(w[1], w[2], w[3], w[4], w[5]);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool dos_state_load(const std::string& state) {
+    // A text that fails half-way must not leave the machine half-loaded.
+    std::string before = dos_state_save();
+    if (load_state_text(state)) return true;
+    load_state_text(before);
+    return false;
+}
+
+}  // namespace bp

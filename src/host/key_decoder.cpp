@@ -1,0 +1,401 @@
+#include "host/key_decoder.h"
+
+#include <string_view>
+
+#include "pc/cp866.h"
+#include "host/scancodes.h"
+
+namespace bp {
+
+namespace {
+
+constexpr unsigned char esc = 0x1B;
+// A sequence longer than this without its final byte is noise, not a key.
+constexpr std::size_t longest_sequence = 32;
+
+// Keys that have no character: the BIOS gives each a code of its own for
+// plain, Shift, Ctrl and Alt (the grey keys give the plain code with Shift).
+enum named_key {
+    k_up, k_down, k_left, k_right, k_home, k_end, k_pgup, k_pgdn, k_ins, k_del,
+    k_f1, k_f2, k_f3, k_f4, k_f5, k_f6, k_f7, k_f8, k_f9, k_f10, k_f11, k_f12,
+};
+
+struct named_codes {
+    std::uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr named_codes named_table[] = {
+    {0x4800, 0x4800, 0x8D00, 0x9800}, {0x5000, 0x5000, 0x9100, 0xA000},
+    {0x4B00, 0x4B00, 0x7300, 0x9B00}, {0x4D00, 0x4D00, 0x7400, 0x9D00},
+    {0x4700, 0x4700, 0x7700, 0x9700}, {0x4F00, 0x4F00, 0x7500, 0x9F00},
+    {0x4900, 0x4900, 0x8400, 0x9900}, {0x5100, 0x5100, 0x7600, 0xA100},
+    {0x5200, 0x5200, 0x9200, 0xA200}, {0x5300, 0x5300, 0x9300, 0xA300},
+    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900},
+    {0x3D00, 0x5600, 0x6000, 0x6A00}, {0x3E00, 0x5700, 0x6100, 0x6B00},
+    {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
+    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00},
+    {0x4300, 0x5C00, 0x6600, 0x7000}, {0x4400, 0x5D00, 0x6700, 0x7100},
+    {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
+};
+
+std::uint16_t named(named_key k, int mods) {
+    const named_codes& c = named_table[k];
+    if (mods & mod_ctrl) return c.ctrl;
+    if (mods & mod_alt) return c.alt;
+    if (mods & mod_shift) return c.shift;
+    return c.plain;
+}
+
+void push(key_queue& q, std::uint16_t code) {
+    if (code) q.push_back({code, 0});
+}
+
+constexpr std::string_view paste_end = "\x1b[201~";
+
+// Terminals number the keys of "ESC [ n ~" the VT220 way.
+int tilde_key(int n) {
+    switch (n) {
+    case 1: case 7: return k_home;
+    case 2: return k_ins;
+    case 3: return k_del;
+    case 4: case 8: return k_end;
+    case 5: return k_pgup;
+    case 6: return k_pgdn;
+    case 11: case 12: case 13: case 14: case 15: return k_f1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return k_f6 + (n - 17);
+    case 23: return k_f11;
+    case 24: return k_f12;
+    default: return -1;
+    }
+}
+
+// Final letters shared by CSI and SS3 forms; -1 for others.
+int letter_key(char f) {
+    switch (f) {
+    case 'A': return k_up;
+    case 'B': return k_down;
+    case 'C': return k_right;
+    case 'D': return k_left;
+    case 'H': return k_home;
+    case 'F': return k_end;
+    case 'P': return k_f1;
+    case 'Q': return k_f2;
+    case 'R': return k_f3;
+    case 'S': return k_f4;
+    default: return -1;
+    }
+}
+
+// Up to three numeric parameters of a CSI body ("1;5", "27;5;13",
+// "97:65;2"); a missing one is 0, sub-parameters after ':' are ignored.
+struct csi_params {
+    int n[3] = {0, 0, 0};
+    int count = 0;
+    int mods() const { return n[1] > 1 ? n[1] - 1 : 0; }
+};
+
+csi_params parse_params(std::string_view body) {
+    csi_params p;
+    bool in_sub = false;
+    if (!body.empty()) p.count = 1;
+    for (char c : body) {
+        if (c == ';') {
+            if (p.count < 3) ++p.count;
+            else p.count = 4;
+            in_sub = false;
+        } else if (c == ':') {
+            in_sub = true;
+        } else if (c >= '0' && c <= '9' && !in_sub && p.count <= 3) {
+            int& v = p.n[p.count - 1];
+            if (v < 1000000) v = v * 10 + (c - '0');
+        }
+    }
+    return p;
+}
+
+char us_shifted(char c) {
+    static const std::string_view plain = "`1234567890-=[]\\;',./";
+    static const std::string_view shifted = "~!@#$%^&*()_+{}|:\"<>?";
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    auto at = plain.find(c);
+    return at == std::string_view::npos ? c : shifted[at];
+}
+
+std::uint16_t ctrl_char_key(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return byte_key(static_cast<unsigned char>(c - 'A' + 1));
+    switch (c) {
+    case '2': case '@': return 0x0300;
+    case ' ': return 0x3920;
+    case '6': case '^': return 0x071E;
+    case '-': case '_': return 0x0C1F;
+    case '[': return 0x1A1B;
+    case '\\': return 0x2B1C;
+    case ']': return 0x1B1D;
+    default: return 0;
+    }
+}
+
+// Alt-1 .. Alt-0 stand for F1 .. F10 where the terminal keeps the F-keys.
+std::uint16_t alt_char_key(char c) {
+    if (c >= '1' && c <= '9') return named_table[k_f1 + (c - '1')].plain;
+    if (c == '0') return named_table[k_f10].plain;
+    if (c == '-') return 0x8200;
+    if (c == '=') return 0x8300;
+    if (c == ' ') return 0x3920;
+    int scan = us_scan_code(c);
+    return static_cast<std::uint16_t>(scan << 8);
+}
+
+}  // namespace
+
+std::uint16_t byte_key(unsigned char b) {
+    switch (b) {
+    case 0x00: return 0x0300;
+    case 0x08: return 0x2308;  // Ctrl-H, not the backspace key
+    case 0x09: return 0x0F09;
+    case 0x0A: return 0x1C0A;  // Ctrl-J, which is also Ctrl-Enter
+    case 0x0D: return 0x1C0D;
+    case 0x1B: return 0x011B;
+    case 0x1C: return 0x2B1C;
+    case 0x1D: return 0x1B1D;
+    case 0x1E: return 0x071E;
+    case 0x1F: return 0x0C1F;
+    case 0x7F: return 0x0E08;  // what the terminal's backspace key sends
+    default: break;
+    }
+    if (b < 0x20) return static_cast<std::uint16_t>((us_scan_code(static_cast<char>('a' + b - 1)) << 8) | b);
+    if (b < 0x7F) return ascii_key(static_cast<char>(b));
+    return 0;
+}
+
+std::uint16_t modified_char_key(unsigned code, int mods) {
+    switch (code) {
+    case 13:
+        if (mods & mod_ctrl) return 0x1C0A;
+        return (mods & mod_alt) ? 0x1C00 : 0x1C0D;
+    case 27: return (mods & mod_alt) ? 0x0100 : 0x011B;
+    case 9:
+        if (mods & mod_ctrl) return 0x9400;
+        if (mods & mod_alt) return 0xA500;
+        return (mods & mod_shift) ? 0x0F00 : 0x0F09;
+    case 8: case 127:
+        if (mods & mod_ctrl) return 0x0E7F;
+        return (mods & mod_alt) ? 0x0E00 : 0x0E08;
+    default: break;
+    }
+    if (code >= 0x20 && code < 0x7F) {
+        char c = static_cast<char>(code);
+        if (mods & mod_ctrl) return ctrl_char_key(c);
+        if (mods & mod_alt) return alt_char_key(c);
+        return ascii_key((mods & mod_shift) ? us_shifted(c) : c);
+    }
+    if (code >= 0x80 && code <= 0x10FFFF && !(mods & (mod_ctrl | mod_alt))) {
+        int b = cp866_from_unicode(static_cast<char32_t>(code));
+        if (b >= 0x80) return static_cast<std::uint16_t>(b);  // a letter, no scan code
+    }
+    return 0;
+}
+
+void key_decoder::feed(const char* bytes, std::size_t n, key_queue& q) {
+    buf_.append(bytes, n);
+    while (!buf_.empty()) {
+        std::size_t used = decode_one(q, false);
+        if (used == 0) break;
+        buf_.erase(0, used);
+    }
+}
+
+void key_decoder::flush_pending(key_queue& q) {
+    if (in_paste_) return;
+    while (!buf_.empty()) buf_.erase(0, decode_one(q, true));
+}
+
+void key_decoder::put(key_queue& q, std::uint16_t code) {
+    if (!in_paste_) {
+        push(q, code);
+        return;
+    }
+    if (paste_keys_ >= longest_paste) {
+        paste_cut_ = true;
+        return;
+    }
+    q.push_back({code, paste_});
+    ++paste_keys_;
+}
+
+void key_decoder::refuse() {
+    if (in_paste_ && paste_refused_) return;
+    paste_refused_ = in_paste_;
+    ++refusals_;
+}
+
+std::size_t key_decoder::decode_pasted(key_queue& q) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    if (b == esc) {
+        std::string_view have = std::string_view(buf_).substr(0, paste_end.size());
+        if (paste_end.substr(0, have.size()) != have) return 1;  // an Esc in the text: not a key
+        if (have.size() < paste_end.size()) return 0;            // the end mark may come in parts
+        in_paste_ = false;
+        return paste_end.size();
+    }
+    if (b == '\r' || b == '\n') paste_cut_ = true;
+    if (paste_cut_ || b < 0x20 || b == 0x7F) return 1;
+    if (b < 0x80) {
+        put(q, ascii_key(static_cast<char>(b)));
+        return 1;
+    }
+    return decode_utf8(q, false);
+}
+
+std::size_t key_decoder::decode_one(key_queue& q, bool final) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    if (skipping_) {
+        if (b >= 0x20 && b <= 0x7E) {
+            skipping_ = b < 0x40;
+            return 1;
+        }
+        skipping_ = false;
+    }
+    if (in_paste_) return decode_pasted(q);
+    if (b == esc) return decode_escape(q, final);
+    if (b >= 0x80) return decode_utf8(q, final);
+    push(q, byte_key(b));
+    return 1;
+}
+
+std::size_t key_decoder::decode_escape(key_queue& q, bool final) {
+    if (buf_.size() == 1) {
+        if (!final) return 0;
+        push(q, 0x011B);
+        return 1;
+    }
+    auto c = static_cast<unsigned char>(buf_[1]);
+    if (c == '[') return decode_csi(q, final);
+    if (c == 'O') return decode_ss3(q, final);
+    if (c > 0x20 && c < 0x7F) {  // Alt and a character
+        push(q, alt_char_key(static_cast<char>(c)));
+        return 2;
+    }
+    // Esc and then another key (a control byte, a second Esc): two keys.
+    push(q, 0x011B);
+    return 1;
+}
+
+std::size_t key_decoder::decode_csi(key_queue& q, bool final) {
+    if (buf_.size() == 2) {
+        if (!final) return 0;
+        push(q, alt_char_key('['));
+        return 2;
+    }
+    if (buf_[2] == '[') {  // the Linux console's F1 .. F5: ESC [ [ A .. E
+        if (buf_.size() == 3) return final ? 3 : 0;
+        char f = buf_[3];
+        if (f >= 'A' && f <= 'E') push(q, named(static_cast<named_key>(k_f1 + (f - 'A')), 0));
+        return 4;
+    }
+    std::size_t i = 2;
+    while (i < buf_.size()) {
+        auto c = static_cast<unsigned char>(buf_[i]);
+        if (c < 0x20 || c > 0x7E) return i;  // broken off: drop it, keep the byte
+        bool rxvt_shift = c == '$' && i > 2;  // rxvt ends Shift keys with '$'
+        if ((c >= 0x40 && c <= 0x7E) || rxvt_shift) break;
+        if (++i > longest_sequence) {
+            skipping_ = true;
+            return i;
+        }
+    }
+    if (i == buf_.size()) return final ? i : 0;
+    char f = buf_[i];
+    csi_params p = parse_params(std::string_view(buf_).substr(2, i - 2));
+    std::size_t used = i + 1;
+    if (p.count > 3 || (buf_[2] >= '<' && buf_[2] <= '?')) return used;  // private forms: not keys
+    int k = letter_key(f);
+    if (k >= 0) {
+        push(q, named(static_cast<named_key>(k), p.mods()));
+        return used;
+    }
+    switch (f) {
+    case '~': case '^': case '@': case '$': {
+        if (f == '~' && p.n[0] == 27) {  // xterm modifyOtherKeys: 27;mods;code~
+            push(q, modified_char_key(static_cast<unsigned>(p.n[2]), p.mods()));
+            break;
+        }
+        if (f == '~' && p.n[0] == 200) {  // a paste begins
+            in_paste_ = true;
+            paste_cut_ = paste_refused_ = false;
+            paste_keys_ = 0;
+            ++paste_;
+            break;
+        }
+        int mods = f == '^' ? mod_ctrl : f == '$' ? mod_shift : f == '@' ? mod_ctrl | mod_shift : p.mods();
+        int t = tilde_key(p.n[0]);
+        if (t >= 0) push(q, named(static_cast<named_key>(t), mods));
+        break;
+    }
+    case 'u':  // kitty and fixterms: code;mods u
+        push(q, modified_char_key(static_cast<unsigned>(p.n[0]), p.mods()));
+        break;
+    case 'Z': push(q, 0x0F00); break;  // Shift-Tab
+    case 'a': case 'b': case 'c': case 'd': {  // rxvt's Shift arrows
+        static const named_key arrows[] = {k_up, k_down, k_right, k_left};
+        push(q, named(arrows[f - 'a'], mod_shift));
+        break;
+    }
+    default: break;  // focus reports and the like: swallowed
+    }
+    return used;
+}
+
+std::size_t key_decoder::decode_ss3(key_queue& q, bool final) {
+    if (buf_.size() == 2) {
+        if (!final) return 0;
+        push(q, alt_char_key('O'));
+        return 2;
+    }
+    std::size_t i = 2;
+    while (i < buf_.size() && ((buf_[i] >= '0' && buf_[i] <= '9') || buf_[i] == ';')) {
+        if (++i > longest_sequence) {
+            skipping_ = true;
+            return i;
+        }
+    }
+    if (i == buf_.size()) return final ? i : 0;
+    auto f = static_cast<unsigned char>(buf_[i]);
+    if (f < 0x20 || f > 0x7E) return i;
+    // Old xterms put the modifier alone: ESC O 5 P.
+    std::string_view body = std::string_view(buf_).substr(2, i - 2);
+    csi_params p = parse_params(body);
+    int mods = p.count >= 2 ? p.mods() : (p.n[0] > 1 ? p.n[0] - 1 : 0);
+    int k = letter_key(static_cast<char>(f));
+    if (k >= 0) {
+        push(q, named(static_cast<named_key>(k), mods));
+    } else if (f >= 'a' && f <= 'd') {  // rxvt's Ctrl arrows
+        static const named_key arrows[] = {k_up, k_down, k_right, k_left};
+        push(q, named(arrows[f - 'a'], mod_ctrl));
+    } else if (f == 'M') {  // keypad Enter
+        push(q, 0x1C0D);
+    } else if (f >= 'j' && f <= 'y') {  // application keypad: * + , - . / 0 .. 9
+        push(q, ascii_key("*+,-./0123456789"[f - 'j']));
+    } else if (f == 'X') {
+        push(q, ascii_key('='));
+    }
+    return i + 1;
+}
+
+std::size_t key_decoder::decode_utf8(key_queue& q, bool final) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (len == 1 || b >= 0xF8) return 1;  // a stray continuation byte
+    for (std::size_t i = 1; i < len && i < buf_.size(); ++i)
+        if ((static_cast<unsigned char>(buf_[i]) & 0xC0) != 0x80) return i;  // broken: drop the lead
+    if (buf_.size() < len) return final ? buf_.size() : 0;
+    std::size_t at = 0;
+    char32_t c = utf8_next(std::string_view(buf_).substr(0, len), at);
+    std::uint16_t code = modified_char_key(static_cast<unsigned>(c), 0);
+    if (code) put(q, code);
+    else refuse();
+    return len;
+}
+
+}  // namespace bp

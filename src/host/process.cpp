@@ -1,0 +1,230 @@
+#include "pc/process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/child_console.h"
+#include "host/programs.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+
+namespace bp {
+
+namespace {
+
+// DOS keeps a command tail in 127 bytes: "/C ", the command and the CR.
+constexpr std::size_t max_command = 123;
+
+// The file through which the interpreter gets the machine's drives and
+// current directories and hands them back; removed when the run is over.
+class state_file {
+public:
+    state_file() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/bluepanel-state-XXXXXX";
+        int fd = ::mkstemp(templ.data());
+        if (fd < 0) return;
+        ::close(fd);
+        path_ = templ;
+    }
+    ~state_file() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    state_file(const state_file&) = delete;
+    state_file& operator=(const state_file&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+
+    void write(const std::string& text) const {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string read() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+private:
+    std::string path_;
+};
+
+bool is_dos_editor(const char* path) {
+    if (std::strpbrk(path, "\\/:")) return false;  // only the bare name in the current directory
+    const char* want = "edit.exe";
+    for (; *path && *want; ++path, ++want)
+        if ((*path | 0x20) != *want) return false;
+    return !*path && !*want;
+}
+
+// Host file that a DOS name for a new or existing file means: the file when
+// it exists, else the name in its (existing) directory.
+std::string host_file_for(const char* dos_name) {
+    std::string host;
+    if (dos_host_path(dos_name, host)) return host;
+    std::string name(dos_name);
+    std::size_t cut = name.find_last_of("\\/:");
+    std::string dir = dos_host_cwd();
+    if (cut != std::string::npos) {
+        std::string dos_dir = name.substr(0, cut + 1);
+        if (dos_dir.size() > 1 && dos_dir.back() != ':') dos_dir.pop_back();  // "SUB\" -> "SUB", "\" stays
+        if (!dos_host_path(dos_dir.c_str(), dir)) dir = dos_host_cwd();
+        name = name.substr(cut + 1);
+    }
+    return dir + (dir.empty() || dir.back() != '/' ? "/" : "") + cp866_to_utf8(name);
+}
+
+// A program file as DOS finds it: the name as given, or with .COM or .EXE
+// added when it has no extension.
+bool find_program(const char* path, std::string& host) {
+    if (dos_host_path(path, host)) return true;
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    if (std::strchr(base, '.')) return false;
+    for (const char* ext : {".COM", ".EXE"})
+        if (dos_host_path((std::string(path) + ext).c_str(), host)) return true;
+    return false;
+}
+
+// A host text for the screen: code page 866, '?' where it has no byte.
+std::string for_screen(const std::string& utf8) {
+    std::string out, one;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t from = i;
+        utf8_next(utf8, i);
+        out += utf8_to_cp866(utf8.substr(from, i - from), one) ? one : "?";
+    }
+    return out;
+}
+
+editor_choice users_editor() {
+    std::string path_var = path_variable();
+    return choose_editor(std::getenv("VISUAL"), std::getenv("EDITOR"),
+                         [&](const std::string& name) { return find_on_path(name, path_var); });
+}
+
+// The host entry a listed DOS name is bound to, when it is a program file.
+int bound_program(const char* dos_name, std::string& host) {
+    struct stat st {};
+    if (!dos_name || !dos_host_path(dos_name, host) || ::stat(host.c_str(), &st) != 0) {
+        errno = ENOENT_DOS;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || ::access(host.c_str(), X_OK) != 0) {
+        errno = EACCES_DOS;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+const char* interpreter_notice() {
+    static std::string text;
+    static bool told_comspec = false;
+    bool passed_over = false;
+    std::string self = self_directory();
+    std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self, &passed_over);
+    if (interpreter.empty()) {
+        text = "Нет командного процессора: не найден "_866 + for_screen(self + "/bluepanel-command");
+        return text.c_str();
+    }
+    if (!passed_over || told_comspec) return nullptr;
+    told_comspec = true;
+    text = for_screen(std::string("COMSPEC=") + std::getenv("COMSPEC")) +
+           " - не абсолютный путь к программе; работает "_866 + for_screen(interpreter);
+    return text.c_str();
+}
+
+const char* editor_problem() {
+    static std::string text;
+    editor_choice choice = users_editor();
+    if (!choice.argv.empty()) return nullptr;
+    text = for_screen(choice.problem);
+    return text.c_str();
+}
+
+int entry_program(const char* dos_name) {
+    std::string host;
+    return bound_program(dos_name, host);
+}
+
+int run_entry(const char* dos_name) {
+    std::string host;
+    if (bound_program(dos_name, host) != 0) return -1;
+    return run_child({host}, dos_host_cwd(), {});
+}
+
+int system(const char* cmd) {
+    std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self_directory());
+    if (!cmd) return interpreter.empty() ? 0 : 1;
+    if (std::strlen(cmd) > max_command || interpreter.empty()) return -1;
+
+    std::vector<std::string> argv{interpreter};
+    if (*cmd) {
+        argv.push_back("/C");
+        argv.push_back(cp866_to_utf8(cmd));
+    }
+    // The interpreter continues from the machine's drives and directories,
+    // and a CD or drive change it makes becomes the machine's.
+    state_file state;
+    std::vector<std::string> env;
+    if (state.ok()) {
+        state.write(dos_state_save());
+        env.push_back("BLUEPANEL_STATE=" + state.path());
+    }
+    int status = run_child(argv, dos_host_cwd(), env);
+    if (state.ok()) {
+        std::string after = state.read();
+        if (!after.empty()) dos_state_load(after);
+    }
+    return status;
+}
+
+int spawnl(int mode, const char* path, const char* arg0, ...) {
+    std::vector<const char*> args;
+    va_list ap;
+    va_start(ap, arg0);
+    while (const char* a = va_arg(ap, const char*)) args.push_back(a);
+    va_end(ap);
+    (void)arg0;  // DOS gives the child no argument 0
+
+    if (mode != 0 || !path) {
+        errno = EINVAL_DOS;
+        return -1;
+    }
+    std::vector<std::string> argv;
+    std::string host;
+    if (is_dos_editor(path)) {
+        // The editor is always the user's own: a file of that name in the
+        // directory being browsed is not run, whatever it holds.
+        argv = users_editor().argv;
+        if (argv.empty()) {
+            errno = ENOENT_DOS;
+            return -1;
+        }
+        for (const char* a : args) argv.push_back(host_file_for(a));
+    } else if (find_program(path, host)) {
+        if (!is_executable_file(host)) {
+            errno = EACCES_DOS;
+            return -1;
+        }
+        argv.push_back(host);
+        for (const char* a : args) argv.push_back(cp866_to_utf8(a));
+    } else {
+        errno = ENOENT_DOS;
+        return -1;
+    }
+    return run_child(argv, dos_host_cwd(), {});
+}
+
+}  // namespace bp

@@ -1,0 +1,89 @@
+#include "pc/keyboard.h"
+
+namespace bp {
+
+namespace {
+front_end* front = nullptr;
+key_queue keys;
+int pending_scan = -1;     // second half of an extended key read by getch
+unsigned last_paste = 0;   // paste of the key last taken, 0 when typed
+unsigned beeped_paste = 0; // the last paste a refusal has beeped for
+
+void fill_waiting() {
+    if (keys.empty() && front) front->poll_keys(keys);
+}
+
+key_event take_event() {
+    if (keys.empty()) {
+        if (front) front->present();
+        if (!front || !front->wait_keys(keys) || keys.empty()) throw machine_halt{};
+    }
+    key_event k = keys.front();
+    keys.pop_front();
+    last_paste = k.paste;
+    return k;
+}
+}  // namespace
+
+void set_front_end(front_end* f) { front = f; }
+front_end* current_front_end() { return front; }
+
+int bioskey(int cmd) {
+    if (cmd == 0) return take_event().code;
+    if (cmd == 1) {
+        fill_waiting();
+        return keys.empty() ? 0 : keys.front().code;
+    }
+    return 0;
+}
+
+int kbhit() {
+    if (pending_scan >= 0) return 1;
+    fill_waiting();
+    return !keys.empty();
+}
+
+int kbhit_typed() {
+    fill_waiting();
+    return !keys.empty() && keys.front().paste == 0;
+}
+
+bool refusal_beeps() {
+    if (last_paste == 0) return true;
+    if (last_paste == beeped_paste) return false;
+    beeped_paste = last_paste;
+    return true;
+}
+
+int getch() {
+    if (pending_scan >= 0) {
+        int s = pending_scan;
+        pending_scan = -1;
+        return s;
+    }
+    key_event k;
+    do k = take_event();
+    while (k.paste != 0);  // a question is answered by a key, not by pasted text
+    int ch = k.code & 0xFF, scan = k.code >> 8;
+    // 0xE0 with a scan code is a grey key; with none it is the letter 'р'.
+    if (ch == 0 || (ch == 0xE0 && scan != 0)) {
+        pending_scan = scan;
+        return 0;
+    }
+    return ch;
+}
+
+void present() {
+    if (front) front->present();
+}
+
+void push_key(std::uint16_t code) { keys.push_back({code, 0}); }
+void push_pasted(std::uint16_t code, unsigned paste) { keys.push_back({code, paste}); }
+
+void keyboard_reset() {
+    keys.clear();
+    pending_scan = -1;
+    last_paste = beeped_paste = 0;
+}
+
+}  // namespace bp

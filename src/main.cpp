@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
 #include "pc/keyboard.h"

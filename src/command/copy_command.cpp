@@ -7,6 +7,7 @@
 #include "command/copy_file.h"
 #include "command/copy_progress.h"
 #include "pc/cp866.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 
 namespace bp::command {

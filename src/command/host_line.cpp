@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "pc/process.h"
 #include "host/programs.h"

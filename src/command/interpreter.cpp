@@ -11,6 +11,7 @@
 #include "command/copy_command.h"
 #include "command/host_line.h"
 #include "pc/cp866.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 
 namespace bp::command {

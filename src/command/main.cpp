@@ -6,46 +6,38 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "command/copy_file.h"
 #include "command/interpreter.h"
+#include "host/dos_drives.h"
+#include "host/machine_state.h"
 #include "pc/dos.h"
 
 namespace {
 
-bool load_state(const char* file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return in && bp::dos_state_load(ss.str());
-}
-
+// The machine the shell hands over, or, run on its own, the drives that
+// BLUEPANEL_DRIVES names with the current directory.
 bool set_up(const char* state_file) {
-    if (state_file && load_state(state_file)) return true;
+    std::string error;
+    if (state_file) {
+        if (bp::load_machine_state(state_file, error)) return true;
+        std::fprintf(stderr, "bluepanel-command: %s\n", error.c_str());
+        return false;
+    }
     const char* drives = std::getenv("BLUEPANEL_DRIVES");
     char cwd[4096];
-    std::string error;
     if (!::getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
     if (bp::dos_setup(drives ? drives : "", cwd, error)) return true;
     std::fprintf(stderr, "bluepanel-command: %s\n", error.c_str());
     return false;
 }
 
-void save_state(const char* file) {
-    if (!file) return;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bp::dos_state_save();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const char* state_file = std::getenv("BLUEPANEL_STATE");
+    const char* state_file = std::getenv(bp::state_variable);
     if (!set_up(state_file)) return 2;
     bp::command::install_copy_cleanup();
     int status = 0;
@@ -60,6 +52,10 @@ int main(int argc, char** argv) {
     } else {
         status = bp::command::interactive();
     }
-    save_state(state_file);
+    std::string error;
+    if (state_file && !bp::save_machine_state(state_file, error)) {
+        std::fprintf(stderr, "bluepanel-command: %s\n", error.c_str());
+        if (status == 0) status = 2;
+    }
     return status;
 }

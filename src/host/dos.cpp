@@ -1,4 +1,5 @@
 // The DOS directory search and file services over the host's files.
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 
 #include <fcntl.h>

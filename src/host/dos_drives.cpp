@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "pc/cp866.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "host/dos_host.h"
 #include "host/dos_bindings.h"

@@ -7,12 +7,13 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "host/child_console.h"
+#include "host/machine_state.h"
 #include "host/programs.h"
+#include "pc/console.h"
 #include "pc/cp866.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 
 namespace bp {
@@ -21,41 +22,6 @@ namespace {
 
 // DOS keeps a command tail in 127 bytes: "/C ", the command and the CR.
 constexpr std::size_t max_command = 123;
-
-// The file through which the interpreter gets the machine's drives and
-// current directories and hands them back; removed when the run is over.
-class state_file {
-public:
-    state_file() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/bluepanel-state-XXXXXX";
-        int fd = ::mkstemp(templ.data());
-        if (fd < 0) return;
-        ::close(fd);
-        path_ = templ;
-    }
-    ~state_file() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    state_file(const state_file&) = delete;
-    state_file& operator=(const state_file&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    const std::string& path() const { return path_; }
-
-    void write(const std::string& text) const {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
-    }
-    std::string read() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    std::string path_;
-};
 
 bool is_dos_editor(const char* path) {
     if (std::strpbrk(path, "\\/:")) return false;  // only the bare name in the current directory
@@ -176,17 +142,14 @@ int system(const char* cmd) {
     }
     // The interpreter continues from the machine's drives and directories,
     // and a CD or drive change it makes becomes the machine's.
-    state_file state;
-    std::vector<std::string> env;
-    if (state.ok()) {
-        state.write(dos_state_save());
-        env.push_back("BLUEPANEL_STATE=" + state.path());
+    state_handover state;
+    std::string env_entry, error;
+    if (!state.give(env_entry, error)) {
+        cputs((for_screen(error) + "\r\n").c_str());
+        return -1;
     }
-    int status = run_child(argv, dos_host_cwd(), env);
-    if (state.ok()) {
-        std::string after = state.read();
-        if (!after.empty()) dos_state_load(after);
-    }
+    int status = run_child(argv, dos_host_cwd(), {env_entry});
+    if (!state.take_back(error)) cputs((for_screen(error) + "\r\n").c_str());
     return status;
 }
 

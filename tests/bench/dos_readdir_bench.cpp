@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "panel/refresh.h"
 #include "pc/console.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "shell/state.h"

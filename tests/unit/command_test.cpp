@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "temp_drive.h"
 
@@ -39,8 +40,10 @@ protected:
     }
     void TearDown() override { ::unlink(state.c_str()); }
 
-    result run(const std::string& line, long fsize_limit = 0) {
-        std::ofstream(state, std::ios::trunc) << dos_state_save();
+    // state_text: what the hand-over file holds (the machine's state when
+    // null).
+    result run(const std::string& line, long fsize_limit = 0, const char* state_text = nullptr) {
+        std::ofstream(state, std::ios::trunc) << (state_text ? std::string(state_text) : dos_state_save());
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         pid_t pid = ::fork();
@@ -67,7 +70,9 @@ protected:
         std::ifstream in(state);
         std::stringstream ss;
         ss << in.rdbuf();
-        EXPECT_TRUE(dos_state_load(ss.str()));
+        if (!state_text) {
+            EXPECT_TRUE(dos_state_load(ss.str()));
+        }
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
     }
 
@@ -94,6 +99,18 @@ TEST_F(Interpreter, CopyToAFileAndIntoADirectory) {
     r = run("COPY README.TXT D:\\OUT");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(d.read("OUT/README.TXT"), "read me\n");
+}
+
+// Without the machine's drives and directories the interpreter would act
+// elsewhere than the user sees: it says so and does nothing.
+TEST_F(Interpreter, AStateItCannotReadStopsItBeforeAnything) {
+    for (const char* text : {"", "not a state\n", "bluepanel-dos 2\ndrive Q\n"}) {
+        SCOPED_TRACE(text);
+        auto r = run("copy README.TXT D:\\OUT", 0, text);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find("bluepanel-command: "), std::string::npos) << r.out;
+        EXPECT_FALSE(d.exists("OUT/README.TXT"));
+    }
 }
 
 TEST_F(Interpreter, CopyFailuresLeaveNoFile) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "command/host_line.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "temp_drive.h"
 

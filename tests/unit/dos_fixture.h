@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/cp866.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 
 namespace bp::test {

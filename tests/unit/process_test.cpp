@@ -16,6 +16,7 @@
 #include "headless.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
+#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 

@@ -1,8 +1,5 @@
 #include "command/interpreter.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -10,8 +7,9 @@
 
 #include "command/copy_command.h"
 #include "command/host_line.h"
-#include "pc/cp866.h"
 #include "host/dos_drives.h"
+#include "host/run_program.h"
+#include "pc/cp866.h"
 #include "pc/dos.h"
 
 namespace bp::command {
@@ -80,16 +78,12 @@ int run_host(const std::string& line) {
         say(host.error);
         return 1;
     }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        const char* path = std::getenv("PATH");
-        ::setenv("PATH", absolute_path_entries(path ? path : "/usr/bin:/bin").c_str(), 1);
-        ::execl("/bin/sh", "sh", "-c", host.text.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const char* path = std::getenv("PATH");
+    std::string error;
+    int status = run_and_wait({"/bin/sh", "-c", host.text}, dos_host_cwd(),
+                              {"PATH=" + absolute_path_entries(path ? path : "/usr/bin:/bin")}, error);
+    if (status < 0) say(error);
+    return status < 0 ? 1 : status;
 }
 
 }  // namespace
@@ -114,10 +108,6 @@ int run_line(const std::string& line, bool& leave) {
     if (verb.rfind("CD\\", 0) == 0 || verb.rfind("CD.", 0) == 0) return do_cd(w[0].substr(2));
     if (verb == "COPY") return do_copy(w);
     if (verb == "MOVE") return do_move(w);
-    if (::chdir(dos_host_cwd().c_str()) != 0) {
-        say("Current directory is not reachable");
-        return 1;
-    }
     return run_host(line);
 }
 

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "host/column_mode.h"
+#include "host/run_program.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/keyboard.h"
@@ -403,12 +404,6 @@ bool child_ended(pid_t pid, int& wait_status, bool block) {
         }
         return r == pid || r < 0;  // gone, or not ours to wait for any more
     }
-}
-
-int exit_status(int wait_status) {
-    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-    return -1;
 }
 
 class fd_closer {

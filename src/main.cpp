@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "host/dos_drives.h"
+#include "host/terminal_view.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "host/terminal_view.h"
 #include "shell/main_loop.h"
 
 extern char** environ;

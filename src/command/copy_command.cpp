@@ -1,13 +1,12 @@
 #include "command/copy_command.h"
 
-#include <sys/stat.h>
-
 #include <iostream>
 
-#include "command/copy_file.h"
 #include "command/copy_progress.h"
-#include "pc/cp866.h"
 #include "host/dos_drives.h"
+#include "host/esc_watch.h"
+#include "host/file_copy.h"
+#include "pc/cp866.h"
 #include "pc/dos.h"
 
 namespace bp::command {
@@ -20,17 +19,6 @@ bool to_dos(const std::string& word, std::string& dos) {
     return utf8_to_cp866(word, dos) && !dos.empty() && dos.size() <= 127;
 }
 
-bool same_entry(const std::string& a, const std::string& b) {
-    struct stat x, y;
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
-}
-
-bool is_file(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 // The host paths of source and target, or a message and false.
 bool operands(const std::vector<std::string>& w, std::string& src, std::string& dest) {
     if (w.size() != 3) {
@@ -38,7 +26,7 @@ bool operands(const std::vector<std::string>& w, std::string& src, std::string& 
         return false;
     }
     std::string from, to;
-    if (!to_dos(w[1], from) || !dos_host_path(from.c_str(), src) || !is_file(src)) {
+    if (!to_dos(w[1], from) || !dos_host_path(from.c_str(), src) || !is_host_file(src)) {
         say("File not found - " + w[1]);
         return false;
     }
@@ -46,12 +34,11 @@ bool operands(const std::vector<std::string>& w, std::string& src, std::string& 
         say("Invalid path - " + w[2]);
         return false;
     }
-    if (same_entry(src, dest)) {
+    if (same_host_file(src, dest)) {
         say("File cannot be copied onto itself");
         return false;
     }
-    struct stat st;
-    if (::lstat(dest.c_str(), &st) == 0) {
+    if (host_entry_exists(dest)) {
         say("File exists - " + w[2]);
         return false;
     }

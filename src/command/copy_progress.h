@@ -2,14 +2,12 @@
 // by Esc: quiet for a short copy, shown once a copy has run half a second,
 // updated a few times a second, and wiped when the copy ends.
 #pragma once
-#include <termios.h>
-
 #include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
 
-#include "command/copy_file.h"
+#include "host/file_copy.h"
 
 namespace bp::command {
 
@@ -37,21 +35,5 @@ private:
 
 // "12.5 MB": sizes as the line shows them.
 std::string size_text(double bytes);
-
-// Esc typed on the terminal while a copy runs: the terminal is read without
-// waiting for a line while this lives.
-class esc_watch {
-public:
-    esc_watch();
-    ~esc_watch();
-    esc_watch(const esc_watch&) = delete;
-    esc_watch& operator=(const esc_watch&) = delete;
-    bool pressed();
-
-private:
-    bool active_ = false;
-    bool seen_ = false;
-    termios saved_{};  // the terminal's settings, put back at the end
-};
 
 }  // namespace bp::command

@@ -1,17 +1,14 @@
 #include "command/host_line.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "host/dos_drives.h"
-#include "pc/dos.h"
-#include "pc/process.h"
 #include "host/programs.h"
 #include "host/typed_names.h"
+#include "pc/dos.h"
+#include "pc/process.h"
 
 namespace bp::command {
 
@@ -114,11 +111,6 @@ bool assignment(std::string_view w) {
     return true;
 }
 
-bool program_file(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(host.c_str(), X_OK) == 0;
-}
-
 std::string base_name(const std::string& path) {
     auto cut = path.rfind('/');
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -165,7 +157,7 @@ word_result command_word(const piece& p) {
     typed_name t = typed_entry(p.word);
     if (t.kind == typed_name::stale) return refused(stale_error(p.word));
     if (t.kind == typed_name::none) return {true, p.word};
-    if (!program_file(t.host)) return refused("Cannot run " + p.word + ": not a program");
+    if (!is_executable_file(t.host)) return refused("Cannot run " + p.word + ": not a program");
     std::string text = entry_text(t.host);
     // A name of the current directory is run as "./name", never looked up.
     if (text.rfind("'/", 0) != 0 && text.rfind("'./", 0) != 0) text = shell_quoted("./" + base_name(t.host));

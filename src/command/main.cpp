@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/copy_file.h"
 #include "command/interpreter.h"
 #include "host/dos_drives.h"
+#include "host/file_copy.h"
 #include "host/machine_state.h"
 #include "pc/dos.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const char* state_file = std::getenv(bp::state_variable);
     if (!set_up(state_file)) return 2;
-    bp::command::install_copy_cleanup();
+    bp::install_copy_cleanup();
     int status = 0;
     if (argc >= 2 && (std::string(argv[1]) == "/C" || std::string(argv[1]) == "/c")) {
         std::string line;

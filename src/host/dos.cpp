@@ -13,10 +13,10 @@
 #include <cstring>
 #include <memory>
 
-#include "pc/cp866.h"
 #include "host/dos_bindings.h"
 #include "host/dos_host.h"
 #include "host/dos_names.h"
+#include "pc/cp866.h"
 
 namespace bp {
 namespace dosfs {

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "pc/cp866.h"
 #include "host/dos_names.h"
 #include "host/dos_state_text.h"
+#include "pc/cp866.h"
 
 namespace bp::dosfs {
 

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <sstream>
 
-#include "pc/cp866.h"
-#include "host/dos_drives.h"
-#include "pc/dos.h"
-#include "host/dos_host.h"
 #include "host/dos_bindings.h"
+#include "host/dos_drives.h"
+#include "host/dos_host.h"
 #include "host/dos_names.h"
 #include "host/dos_state_text.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
 
 namespace bp {
 namespace dosfs {

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "pc/cp866.h"
 #include "host/dos_bindings.h"
+#include "pc/cp866.h"
 
 namespace bp::dosfs {
 

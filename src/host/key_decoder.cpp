@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "pc/cp866.h"
 #include "host/scancodes.h"
+#include "pc/cp866.h"
 
 namespace bp {
 

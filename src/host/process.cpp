@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "host/child_console.h"
+#include "host/dos_drives.h"
 #include "host/machine_state.h"
 #include "host/programs.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
-#include "host/dos_drives.h"
 #include "pc/dos.h"
 
 namespace bp {

@@ -1,7 +1,7 @@
 #include "host/screen_writer.h"
 
-#include "pc/cp866.h"
 #include "host/palette.h"
+#include "pc/cp866.h"
 
 namespace bp {
 

@@ -18,10 +18,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/console.h"
-#include "pc/cp866.h"
 #include "host/palette.h"
 #include "host/screen_writer.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
 
 namespace bp {
 

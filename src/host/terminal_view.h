@@ -15,8 +15,8 @@
 #include <string>
 
 #include "host/key_decoder.h"
-#include "pc/keyboard.h"
 #include "host/screen_writer.h"
+#include "pc/keyboard.h"
 #include "pc/video.h"
 
 struct screen;

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "pc/cp866.h"
 #include "host/dos_drives.h"
-#include "pc/dos.h"
 #include "host/dos_host.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
 
 namespace bp {
 

@@ -5,8 +5,8 @@
 
 #include "pc/cp866.h"
 #include "pc/machine.h"
-#include "ui/window.h"
 #include "shell/state.h"
+#include "ui/window.h"
 
 namespace bp {
 

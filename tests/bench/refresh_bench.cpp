@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/dos_drives.h"
 #include "panel/refresh.h"
 #include "pc/console.h"
-#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "shell/state.h"

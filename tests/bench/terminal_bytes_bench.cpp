@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/console.h"
-#include "pc/cp866.h"
 #include "host/palette.h"
 #include "host/screen_writer.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
 #include "pc/video.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"

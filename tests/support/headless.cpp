@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "host/scancodes.h"
 #include "pc/cp866.h"
 #include "pc/machine.h"
-#include "host/scancodes.h"
 #include "pc/video.h"
 
 namespace bp::test {

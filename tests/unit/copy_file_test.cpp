@@ -10,17 +10,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "command/copy_file.h"
+#include "host/file_copy.h"
 #include "temp_drive.h"
 
 namespace bp::test {
 namespace {
 
-using command::copy_host_file;
-using command::copy_options;
-using command::copy_watch;
-using command::move_host_file;
-using command::move_outcome;
 
 // Runs an action at one of the copy's points.
 struct at_step : copy_watch {

@@ -7,8 +7,9 @@
 
 #include <sstream>
 
-#include "command/copy_file.h"
 #include "command/copy_progress.h"
+#include "host/esc_watch.h"
+#include "host/file_copy.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -83,10 +84,10 @@ TEST(CopyProgress, ARealCopyShowsProgressAndCancelsCleanly) {
     std::ostringstream out;
     {
         copy_progress p("big.dat", out, [&] { return clock.advance(300), clock.now; }, {});
-        command::copy_options o;
+        copy_options o;
         o.watch = &p;
         std::string error;
-        ASSERT_TRUE(command::copy_host_file(d / "big.dat", d / "copy.dat", error, o)) << error;
+        ASSERT_TRUE(copy_host_file(d / "big.dat", d / "copy.dat", error, o)) << error;
     }
     EXPECT_GE(lines_shown(out.str()), 1);
     EXPECT_EQ(d.read("copy.dat").size(), std::size_t(24) << 20);
@@ -94,11 +95,11 @@ TEST(CopyProgress, ARealCopyShowsProgressAndCancelsCleanly) {
         SCOPED_TRACE(named ? "named" : "unnamed");
         int asked = 0;
         copy_progress p("big.dat", out, clock.fn(), [&] { return ++asked == 2; });
-        command::copy_options o;
+        copy_options o;
         o.watch = &p;
         o.named_temp = named;
         std::string error;
-        EXPECT_FALSE(command::copy_host_file(d / "big.dat", d / "cancelled.dat", error, o));
+        EXPECT_FALSE(copy_host_file(d / "big.dat", d / "cancelled.dat", error, o));
         EXPECT_EQ(error, "cancelled");
         EXPECT_EQ(asked, 2);
         EXPECT_EQ(d.names(), (std::vector<std::string>{"big.dat", "copy.dat"}));
@@ -115,7 +116,7 @@ TEST(CopyProgress, EscOnTheTerminalIsSeen) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(slave, 0);
-        command::esc_watch esc;
+        esc_watch esc;
         bool before = esc.pressed();
         ::write(ready[1], "r", 1);
         for (int i = 0; i < 500 && !esc.pressed(); ++i) ::usleep(10000);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp866.h"
 #include "host/dos_drives.h"
+#include "pc/cp866.h"
 #include "pc/dos.h"
 
 namespace bp::test {

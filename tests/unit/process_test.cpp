@@ -1,5 +1,5 @@
-#include "pc/process.h"
 #include "host/programs.h"
+#include "pc/process.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "headless.h"
+#include "host/dos_drives.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
-#include "host/dos_drives.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <random>
 
-#include "pc/cp866.h"
 #include "host/palette.h"
 #include "host/screen_writer.h"
+#include "pc/cp866.h"
 
 namespace bp::test {
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "headless.h"
+#include "host/palette.h"
+#include "host/terminal_view.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/machine.h"
-#include "host/palette.h"
-#include "host/terminal_view.h"
 
 namespace bp {
 namespace {

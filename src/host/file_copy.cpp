@@ -1,5 +1,5 @@
-#include "command/copy_file.h"
-#include "command/copy_source.h"
+#include "host/file_copy.h"
+#include "host/copy_source.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace bp::command {
+namespace bp {
 
 namespace {
 
@@ -151,6 +151,22 @@ bool copy_open(int from, const struct stat& st, const std::string& dest, std::st
 
 }  // namespace
 
+bool same_host_file(const std::string& a, const std::string& b) {
+    struct stat x, y;
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+bool host_entry_exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_host_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 void install_copy_cleanup() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, remove_pending);
     // A file-size limit must fail the write, not kill the copy half-way.
@@ -187,4 +203,4 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
     return copy_open(from, st, dest, error, options);
 }
 
-}  // namespace bp::command
+}  // namespace bp

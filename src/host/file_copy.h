@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-namespace bp::command {
+namespace bp {
 
 // Points a caller may watch: progress, and the moments just before the copy
 // gets its name and before a move looks at its source again; and whether
@@ -41,7 +41,14 @@ enum class move_outcome { moved, not_copied, source_kept };
 move_outcome move_host_file(const std::string& src, const std::string& dest, std::string& error,
                             const copy_options& options = {});
 
+// Whether two host paths name one file (links followed).
+bool same_host_file(const std::string& a, const std::string& b);
+// Whether the host path names anything (a link counts as itself).
+bool host_entry_exists(const std::string& path);
+// Whether the host path names something other than a directory.
+bool is_host_file(const std::string& path);
+
 // Removes a temporary file left by a copy that a signal interrupted.
 void install_copy_cleanup();
 
-}  // namespace bp::command
+}  // namespace bp

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "command/copy_file.h"
+#include "host/file_copy.h"
 
-namespace bp::command {
+namespace bp {
 
 // The regular file src opened for reading, with its stat; -1 with a message
 // for anything else.
@@ -16,4 +16,4 @@ int open_source(const std::string& src, struct stat& st, std::string& error);
 bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
                     const copy_options& options);
 
-}  // namespace bp::command
+}  // namespace bp

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/copy_file.h"
-#include "command/copy_source.h"
+#include "host/copy_source.h"
+#include "host/file_copy.h"
 
-namespace bp::command {
+namespace bp {
 
 namespace {
 
@@ -64,4 +64,4 @@ move_outcome move_host_file(const std::string& src, const std::string& dest, std
     return move_outcome::not_copied;
 }
 
-}  // namespace bp::command
+}  // namespace bp

@@ -4,6 +4,7 @@
 
 #include "host/scancodes.h"
 #include "pc/cp866.h"
+#include "pc/keys.h"
 
 namespace bp {
 
@@ -25,16 +26,16 @@ struct named_codes {
 };
 
 constexpr named_codes named_table[] = {
-    {0x4800, 0x4800, 0x8D00, 0x9800}, {0x5000, 0x5000, 0x9100, 0xA000},
-    {0x4B00, 0x4B00, 0x7300, 0x9B00}, {0x4D00, 0x4D00, 0x7400, 0x9D00},
-    {0x4700, 0x4700, 0x7700, 0x9700}, {0x4F00, 0x4F00, 0x7500, 0x9F00},
+    {bios_key::up, bios_key::up, 0x8D00, 0x9800}, {bios_key::down, bios_key::down, 0x9100, 0xA000},
+    {bios_key::left, bios_key::left, 0x7300, 0x9B00}, {bios_key::right, bios_key::right, 0x7400, 0x9D00},
+    {bios_key::home, bios_key::home, 0x7700, 0x9700}, {bios_key::end, bios_key::end, 0x7500, 0x9F00},
     {0x4900, 0x4900, 0x8400, 0x9900}, {0x5100, 0x5100, 0x7600, 0xA100},
-    {0x5200, 0x5200, 0x9200, 0xA200}, {0x5300, 0x5300, 0x9300, 0xA300},
-    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900},
-    {0x3D00, 0x5600, 0x6000, 0x6A00}, {0x3E00, 0x5700, 0x6100, 0x6B00},
-    {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00},
-    {0x4300, 0x5C00, 0x6600, 0x7000}, {0x4400, 0x5D00, 0x6700, 0x7100},
+    {bios_key::insert, bios_key::insert, 0x9200, 0xA200}, {0x5300, 0x5300, 0x9300, 0xA300},
+    {bios_key::f1, 0x5400, 0x5E00, 0x6800}, {bios_key::f2, 0x5500, 0x5F00, 0x6900},
+    {bios_key::f3, 0x5600, 0x6000, 0x6A00}, {bios_key::f4, 0x5700, 0x6100, 0x6B00},
+    {bios_key::f5, 0x5800, 0x6200, 0x6C00}, {bios_key::f6, 0x5900, 0x6300, 0x6D00},
+    {bios_key::f7, 0x5A00, 0x6400, 0x6E00}, {bios_key::f8, 0x5B00, 0x6500, 0x6F00},
+    {bios_key::f9, 0x5C00, 0x6600, 0x7000}, {bios_key::f10, 0x5D00, 0x6700, 0x7100},
     {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
 };
 
@@ -155,8 +156,8 @@ std::uint16_t byte_key(unsigned char b) {
     case 0x08: return 0x2308;  // Ctrl-H, not the backspace key
     case 0x09: return 0x0F09;
     case 0x0A: return 0x1C0A;  // Ctrl-J, which is also Ctrl-Enter
-    case 0x0D: return 0x1C0D;
-    case 0x1B: return 0x011B;
+    case 0x0D: return bios_key::enter;
+    case 0x1B: return bios_key::esc;
     case 0x1C: return 0x2B1C;
     case 0x1D: return 0x1B1D;
     case 0x1E: return 0x071E;
@@ -173,8 +174,8 @@ std::uint16_t modified_char_key(unsigned code, int mods) {
     switch (code) {
     case 13:
         if (mods & mod_ctrl) return 0x1C0A;
-        return (mods & mod_alt) ? 0x1C00 : 0x1C0D;
-    case 27: return (mods & mod_alt) ? 0x0100 : 0x011B;
+        return (mods & mod_alt) ? 0x1C00 : bios_key::enter;
+    case 27: return (mods & mod_alt) ? 0x0100 : bios_key::esc;
     case 9:
         if (mods & mod_ctrl) return 0x9400;
         if (mods & mod_alt) return 0xA500;
@@ -267,7 +268,7 @@ std::size_t key_decoder::decode_one(key_queue& q, bool final) {
 std::size_t key_decoder::decode_escape(key_queue& q, bool final) {
     if (buf_.size() == 1) {
         if (!final) return 0;
-        push(q, 0x011B);
+        push(q, bios_key::esc);
         return 1;
     }
     auto c = static_cast<unsigned char>(buf_[1]);
@@ -278,7 +279,7 @@ std::size_t key_decoder::decode_escape(key_queue& q, bool final) {
         return 2;
     }
     // Esc and then another key (a control byte, a second Esc): two keys.
-    push(q, 0x011B);
+    push(q, bios_key::esc);
     return 1;
 }
 
@@ -374,7 +375,7 @@ std::size_t key_decoder::decode_ss3(key_queue& q, bool final) {
         static const named_key arrows[] = {k_up, k_down, k_right, k_left};
         push(q, named(arrows[f - 'a'], mod_ctrl));
     } else if (f == 'M') {  // keypad Enter
-        push(q, 0x1C0D);
+        push(q, bios_key::enter);
     } else if (f >= 'j' && f <= 'y') {  // application keypad: * + , - . / 0 .. 9
         push(q, ascii_key("*+,-./0123456789"[f - 'j']));
     } else if (f == 'X') {

@@ -1,5 +1,6 @@
 #include "memmap/memory_map.h"
 
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/keyboard.h"
@@ -85,7 +86,7 @@ void memory() {
     int ret, y;
     const char* file_spec;
 
-    make_window(4, 2, 76, 21, 0x70);
+    make_window(4, 2, 76, 21, attr::dialog);
     gotoxy(7, 3);
     cprintf("                Карта оперативной памяти              "_866);
     gotoxy(7, 4);

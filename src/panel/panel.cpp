@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "shell/state.h"
@@ -129,7 +130,7 @@ void pr_cur_str(int attr, int first_file, int file) {
     int i = file - first_file;
     gotoxy((i / 19) * 13 + 2, (i % 19) + 3);
     cprintf("%-12s", files[file].ff_name);
-    textattr(0x17);
+    textattr(attr::panel);
 }
 
 }  // namespace bp

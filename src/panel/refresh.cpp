@@ -4,6 +4,7 @@
 
 #include "panel/dir_reader.h"
 #include "panel/panel.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "shell/state.h"
@@ -88,7 +89,7 @@ void print_info(int disk, const char* full_path, int numfile) {
 }
 
 void out_curdir() {
-    textattr(0x17);  // a refresh may follow another, which left the prompt's colour
+    textattr(attr::panel);  // a refresh may follow another, which left the prompt's colour
     put_win(mode);
     curdisk = getdisk();
     read_current_dir();
@@ -101,7 +102,7 @@ void out_curdir() {
     put_title();
     print_info(curdisk, full_path, numfile);
     gotoxy(1, 24);
-    textattr(0x0F);
+    textattr(attr::command_row);
     clreol();
     cprintf("%s>", full_path);
 }

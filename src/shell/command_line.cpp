@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "panel/refresh.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
 #include "shell/state.h"
 #include "ui/window.h"
+#include "pc/keys.h"
 
 namespace bp {
 
@@ -57,7 +59,7 @@ void scroll_screen_up(int n) {
     gettext(1, n + 1, 80, 25, rows);
     puttext(1, 1, 80, 25 - n, rows);
     window(1, 1, 80, 25);
-    textattr(0x07);
+    textattr(attr::user_screen);
     for (int r = 25 - n + 1; r <= 25; ++r) {
         gotoxy(1, r);
         clreol();
@@ -81,7 +83,7 @@ void end_on_user_screen() {
 void run_on_user_screen(const char* cmd, bool entry) {
     putch(13);
     putch(10);
-    textattr(0x07);
+    textattr(attr::user_screen);
     clreol();
     if (entry) {
         run_entry(cmd);
@@ -148,7 +150,7 @@ void run_in_user_screen(loop_locals& L) {
 void say_on_user_screen(const char* text) {
     putch(13);
     putch(10);
-    textattr(0x07);
+    textattr(attr::user_screen);
     clreol();
     cputs(text);
     putch(13);
@@ -163,7 +165,7 @@ void show_command_line(const loop_locals& L) {
     std::snprintf(line, sizeof line, "%s>%s", full_path, L.comstring);
     int len = static_cast<int>(std::strlen(line));
     pos = len + 1;
-    textattr(0x0F);
+    textattr(attr::command_row);
     gotoxy(1, 24);
     cputs(len > 79 ? line + len - 79 : line);
     clreol();
@@ -171,10 +173,10 @@ void show_command_line(const loop_locals& L) {
 }
 
 void key_typing(loop_locals& L) {
-    textattr(0x0F);
+    textattr(attr::command_row);
     if (printable(L.ch)) type_char(L);
-    else if (L.ch == 0x0E08 && L.len_comstr > 0) erase_char(L);
-    textattr(0x17);
+    else if (L.ch == bios_key::backspace && L.len_comstr > 0) erase_char(L);
+    textattr(attr::panel);
 }
 
 void key_esc(loop_locals& L) {
@@ -187,7 +189,7 @@ void key_esc(loop_locals& L) {
     }
     pos = static_cast<int>(std::strlen(full_path)) + 2;
     gotoxy(pos, 24);
-    textattr(0x0F);
+    textattr(attr::command_row);
     clreol();
 }
 
@@ -199,7 +201,7 @@ void key_ctrl_enter(loop_locals& L) {
         putch(7);
         return;
     }
-    textattr(0x0F);
+    textattr(attr::command_row);
     bool echo = fits_row(n + 1);
     std::strcat(L.comstring, name);
     L.j = n + 1;
@@ -209,7 +211,7 @@ void key_ctrl_enter(loop_locals& L) {
     L.comstring[L.len_comstr - 1] = ' ';
     L.comstring[L.len_comstr] = '\0';
     if (!echo) show_command_line(L);
-    textattr(0x17);
+    textattr(attr::panel);
 }
 
 void key_enter(loop_locals& L) {
@@ -240,16 +242,16 @@ void key_enter(loop_locals& L) {
 
 void key_ctrl_o(loop_locals& L) {
     puttext(1, 1, 80, 23, L.bm);
-    textattr(0x0F);
+    textattr(attr::command_row);
     gotoxy(command_column(), 24);
     for (;;) {
         L.ch = bioskey(0);
-        if (L.ch == 0x180F) break;
+        if (L.ch == bios_key::ctrl_o) break;
         if (printable(L.ch)) type_char(L);
-        else if (L.ch == 0x0E08 && L.len_comstr > 0) erase_char(L);
-        else if (L.ch == 0x1C0D) run_in_user_screen(L);
+        else if (L.ch == bios_key::backspace && L.len_comstr > 0) erase_char(L);
+        else if (L.ch == bios_key::enter) run_in_user_screen(L);
     }
-    textattr(0x17);
+    textattr(attr::panel);
     L.quit = true;
 }
 

@@ -9,8 +9,10 @@
 #include "panel/dir_reader.h"
 #include "panel/panel.h"
 #include "panel/refresh.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/process.h"
 #include "shell/command_line.h"
@@ -87,19 +89,19 @@ void key_memory(loop_locals& L) {
 void key_quit(loop_locals& L) {
     puttext(1, 1, 80, 23, L.bm);
     gotoxy(1, 25);
-    textattr(0x0F);
+    textattr(attr::command_row);
     clreol();
     exit(1);
 }
 
 // The whole key assignment, by ascending key code.
 const key_row key_table[] = {
-    {0x011B, key_esc},   {0x180F, key_ctrl_o}, {0x1C0A, key_ctrl_enter}, {0x1C0D, key_enter},
-    {0x3B00, key_help},  {0x3C00, key_copy},   {0x3D00, key_rename},     {0x3E00, key_mkdir},
-    {0x3F00, key_delete}, {0x4000, key_edit},  {0x4100, key_story},      {0x4200, key_memory},
-    {0x4300, key_view},  {0x4400, key_quit},   {0x4700, key_home},       {0x4800, key_up},
-    {0x4B00, key_left},  {0x4D00, key_right},  {0x4F00, key_end},        {0x5000, key_down},
-    {0x5200, key_insert},
+    {bios_key::esc, key_esc},   {bios_key::ctrl_o, key_ctrl_o}, {bios_key::ctrl_enter, key_ctrl_enter}, {bios_key::enter, key_enter},
+    {bios_key::f1, key_help},  {bios_key::f2, key_copy},   {bios_key::f3, key_rename},     {bios_key::f4, key_mkdir},
+    {bios_key::f5, key_delete}, {bios_key::f6, key_edit},  {bios_key::f7, key_story},      {bios_key::f8, key_memory},
+    {bios_key::f9, key_view},  {bios_key::f10, key_quit},   {bios_key::home, key_home},       {bios_key::up, key_up},
+    {bios_key::left, key_left},  {bios_key::right, key_right},  {bios_key::end, key_end},        {bios_key::down, key_down},
+    {bios_key::insert, key_insert},
 };
 
 void dispatch_key(loop_locals& L) {
@@ -113,14 +115,14 @@ void dispatch_key(loop_locals& L) {
 
 void draw_key_bar() {
     gotoxy(1, 25);
-    textattr(0x20);
+    textattr(attr::key_bar);
     clreol();
     for (int k = 1; k <= 10; ++k) {
         // Column 0 for F1 is ignored by gotoxy: the cursor stays at column 1.
         gotoxy(8 * (k - 1), 25);
-        textattr(0x0D);
+        textattr(attr::key_number);
         cprintf("%u", k);
-        textattr(0x20);
+        textattr(attr::key_bar);
         cputs(strhelp[k - 1]);
     }
 }
@@ -128,10 +130,10 @@ void draw_key_bar() {
 void outer_pass(loop_locals& L) {
     window(1, 1, 80, 25);
     gettext(1, 1, 80, 23, L.bm);
-    textattr(0x17);
+    textattr(attr::panel);
     clrscr();
     draw_key_bar();
-    textattr(0x17);
+    textattr(attr::panel);
     out_curdir();
     L.quit = false;
     // Text typed before the redraw and not yet run survives it.
@@ -141,9 +143,9 @@ void outer_pass(loop_locals& L) {
 void key_cycle(loop_locals& L) {
     if (numfile != 0) {
         L.m = curfile;
-        pr_cur_str(0x2F, first_file, curfile);
+        pr_cur_str(attr::cursor_bar, first_file, curfile);
     } else {
-        textattr(0x17);  // what drawing the cursor bar leaves, with no bar to draw
+        textattr(attr::panel);  // what drawing the cursor bar leaves, with no bar to draw
     }
     L.flag = false;
     gotoxy(command_column(), 24);

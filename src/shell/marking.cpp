@@ -1,6 +1,7 @@
 #include "shell/marking.h"
 
 #include "panel/panel.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "shell/movement.h"
 #include "shell/state.h"
@@ -24,7 +25,7 @@ void key_insert(loop_locals& L) {
                 for (int k = num_ins; k > L.i; --k) ins_file[k] = ins_file[k - 1];
                 ins_file[L.i] = curfile;
                 ++num_ins;
-                pr_cur_str(0x1E, first_file, curfile);
+                pr_cur_str(attr::marked, first_file, curfile);
             }
             L.fl = true;
             break;

@@ -2,6 +2,7 @@
 
 #include "panel/panel.h"
 #include "panel/refresh.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "shell/state.h"
 
@@ -30,16 +31,16 @@ namespace {
 void redraw_panel() {
     putdir(first_file, last_file, mode);
     for (int k = 0; k < num_ins && ins_file[k] <= last_file; ++k)
-        if (ins_file[k] >= first_file) pr_cur_str(0x1E, first_file, ins_file[k]);
+        if (ins_file[k] >= first_file) pr_cur_str(attr::marked, first_file, ins_file[k]);
 }
 
 void redraw_previous(int m) {
     for (int k = 0; k < num_ins && ins_file[k] <= m; ++k)
         if (ins_file[k] == m) {
-            pr_cur_str(0x1E, first_file, m);
+            pr_cur_str(attr::marked, first_file, m);
             return;
         }
-    pr_cur_str(0x17, first_file, m);
+    pr_cur_str(attr::panel, first_file, m);
 }
 
 }  // namespace

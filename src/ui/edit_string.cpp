@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "ui/window.h"
+#include "pc/keys.h"
 
 namespace bp {
 
@@ -12,21 +14,16 @@ namespace {
 
 constexpr int max_text = 60;     // characters that typing may reach
 constexpr int field_col = 6;     // the edit field, row 4, 62 cells
-constexpr int key_right = 0x4D00;
-constexpr int key_left = 0x4B00;
-constexpr int key_backspace = 0x0E08;
-constexpr int key_esc = 0x011B;
-constexpr int key_enter = 0x1C0D;
 
 void draw_layout(const char* header, const char* str, const char* edstr, int sl) {
     gotoxy((74 - sl) / 2, 2);
     cputs(header);
     gotoxy(6, 3);
     cputs(str);
-    textattr(0x07);
+    textattr(attr::dialog_field);
     gotoxy(field_col, 4);
     cprintf("%-62s", edstr);
-    textattr(0x70);
+    textattr(attr::dialog);
     gotoxy(4, 5);
     putch(0xC7);
     for (int i = 0; i < 67; ++i) putch(0xC4);
@@ -34,10 +31,10 @@ void draw_layout(const char* header, const char* str, const char* edstr, int sl)
 }
 
 void draw_buttons(const char* header, int sl, int sel) {
-    textattr(sel != 0 ? 0x70 : 0x07);
+    textattr(sel != 0 ? attr::dialog : attr::dialog_field);
     gotoxy(30 - sl, 6);
     cprintf("[ %s ]", header);
-    textattr(sel == 1 ? 0x07 : 0x70);
+    textattr(sel == 1 ? attr::dialog_field : attr::dialog);
     gotoxy(39, 6);
     cputs("[ Cansel ]");
 }
@@ -50,33 +47,33 @@ int edit_string(const char* header, const char* str, char* edstr) {
     int key = 0;  // read in one pass, applied in the next
     int sl = static_cast<int>(std::strlen(header));
 
-    make_window(3, 12, 77, 19, 0x70);
+    make_window(3, 12, 77, 19, attr::dialog);
     draw_layout(header, str, edstr, sl);
     for (;;) {
-        textattr(0x07);
+        textattr(attr::dialog_field);
         unsigned char ch = static_cast<unsigned char>(key & 0xFF);
-        if (key == key_right && sel == 0) {
+        if (key == bios_key::right && sel == 0) {
             sel = 1;
-        } else if (key == key_left && sel == 1) {
+        } else if (key == bios_key::left && sel == 1) {
             sel = 0;
         } else if (ch >= 0x20 && ch != 0x7F && pos < max_text) {
             edstr[pos++] = static_cast<char>(ch);
             putch(ch);
         } else if (ch >= 0x20 && ch != 0x7F) {  // at the limit: refused, and said so
             if (refusal_beeps()) putch(7);
-        } else if (key == key_backspace && pos > 0) {
+        } else if (key == bios_key::backspace && pos > 0) {
             edstr[--pos] = ' ';
             putch(8);
             putch(' ');
             putch(8);
-        } else if (key == key_esc) {
+        } else if (key == bios_key::esc) {
             sel = 1;
             break;
         }
         draw_buttons(header, sl, sel);
         gotoxy(pos + field_col, 4);
         key = bioskey(0);
-        if (key == key_enter) break;
+        if (key == bios_key::enter) break;
     }
     close_window();
     edstr[pos] = '\0';

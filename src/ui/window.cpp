@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pc/attributes.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
@@ -101,7 +102,7 @@ void prerr(const char* strerr) {
 void out_str(const char* str) {
     if (!str) str = "";
     int len = static_cast<int>(std::strlen(str));
-    make_window(16, 8, 62, 12, 0x70);
+    make_window(16, 8, 62, 12, attr::dialog);
     gotoxy((46 - len) / 2, 3);
     cputs(str);
 }

@@ -69,7 +69,7 @@ std::vector<frame> frames_of(std::vector<std::uint16_t> keys) {
         bp::console_cursor(f.col, f.row);
         frames.push_back(f);
     };
-    keys.push_back(bp::test::K_F1);  // one more wait shows the last key's screen
+    keys.push_back(bp::bios_key::f1);  // one more wait shows the last key's screen
     bp::test::run_with_keys([] { bp::main(); }, keys, [&](std::size_t) { grab(); });
     return frames;
 }
@@ -107,11 +107,11 @@ int main() {
         if (fd >= 0) ::close(fd);
     }
     test::mount_drives({&small}, small.path());
-    walk("Down inside the page (10 files):", {}, std::vector<std::uint16_t>(5, test::K_DOWN));
+    walk("Down inside the page (10 files):", {}, std::vector<std::uint16_t>(5, bios_key::down));
     walk("Typed characters (\"echo\"):", {}, test::key_text("echo"));
-    walk("Esc clearing three characters:", test::key_text("abc"), {test::K_ESC});
+    walk("Esc clearing three characters:", test::key_text("abc"), {bios_key::esc});
     test::mount_drives({&big}, big.path());
-    walk("Down past the page edge (1500 similar names):", std::vector<std::uint16_t>(19, test::K_DOWN),
-         std::vector<std::uint16_t>(5, test::K_DOWN));
+    walk("Down past the page edge (1500 similar names):", std::vector<std::uint16_t>(19, bios_key::down),
+         std::vector<std::uint16_t>(5, bios_key::down));
     return 0;
 }

@@ -9,17 +9,10 @@
 
 #include "host/key_decoder.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 
 namespace bp::test {
 
-// Key codes, as the BIOS gives them.
-enum : std::uint16_t {
-    K_ESC = 0x011B, K_BACKSPACE = 0x0E08, K_ENTER = 0x1C0D, K_CTRL_ENTER = 0x1C0A,
-    K_CTRL_O = 0x180F, K_F1 = 0x3B00, K_F2 = 0x3C00, K_F3 = 0x3D00, K_F4 = 0x3E00,
-    K_F5 = 0x3F00, K_F6 = 0x4000, K_F7 = 0x4100, K_F8 = 0x4200, K_F9 = 0x4300,
-    K_F10 = 0x4400, K_HOME = 0x4700, K_UP = 0x4800, K_LEFT = 0x4B00, K_RIGHT = 0x4D00,
-    K_END = 0x4F00, K_DOWN = 0x5000, K_INSERT = 0x5200,
-};
 
 // A printable ASCII character with its US-layout scan code.
 std::uint16_t key_char(char c);

@@ -13,7 +13,7 @@ namespace bp::test {
 // Runs the shell with the keys; the run ends at F10 or when the keys run out.
 run_outcome run_shell(std::vector<std::uint16_t> keys);
 
-// Concatenates key lists: keys({K_DOWN}, key_text("dir"), {K_ENTER}).
+// Concatenates key lists: keys({bios_key::down}, key_text("dir"), {bios_key::enter}).
 std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>> parts);
 
 // Makes COMSPEC name the interpreter built beside the tests (BP_BUILD_DIR,

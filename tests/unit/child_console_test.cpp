@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/machine.h"
@@ -81,7 +82,7 @@ TEST_F(ChildConsole, OutputContinuesAtTheCursorAndLeavesTheRestAlone) {
 
     EXPECT_EQ(trimmed(screen_text(10)), "C:\\>abc");
     EXPECT_EQ(trimmed(screen_text(5)), "earlier output");
-    EXPECT_EQ(attr_at(1, 5), 0x1E);
+    EXPECT_EQ(attr_at(1, 5), attr::marked);
     EXPECT_EQ(attr_at(5, 10), 0x07);
     EXPECT_EQ(wherex(), 1);
     EXPECT_EQ(wherey(), 11);
@@ -101,7 +102,7 @@ TEST_F(ChildConsole, OutputAtTheBottomScrollsTheWholeScreenUp) {
 
     EXPECT_EQ(trimmed(screen_text(1)), "line 03");
     EXPECT_EQ(trimmed(screen_text(22)), "line 24");
-    EXPECT_EQ(attr_at(1, 22), 0x1E);
+    EXPECT_EQ(attr_at(1, 22), attr::marked);
     EXPECT_EQ(trimmed(screen_text(23)), "one");
     EXPECT_EQ(trimmed(screen_text(24)), "two");
     EXPECT_EQ(trimmed(screen_text(25)), "");
@@ -271,12 +272,12 @@ TEST_F(ChildConsole, EditsOfAFullScreenChildMoveAndClearTheRightCells) {
     // child's pen, as a terminal clears them.
     number_the_rows();
     ASSERT_EQ(sh("printf '\\033[44m\\033[3;1H\\033[L\\033[1;4H\\033[K\\033[0m'"), 0);
-    EXPECT_EQ(attr_at(1, 4), 0x1E);
-    EXPECT_EQ(attr_at(1, 3), 0x17);
-    EXPECT_EQ(attr_at(80, 3), 0x17);
-    EXPECT_EQ(attr_at(3, 1), 0x1E);
-    EXPECT_EQ(attr_at(4, 1), 0x17);
-    EXPECT_EQ(attr_at(80, 1), 0x17);
+    EXPECT_EQ(attr_at(1, 4), attr::marked);
+    EXPECT_EQ(attr_at(1, 3), attr::panel);
+    EXPECT_EQ(attr_at(80, 3), attr::panel);
+    EXPECT_EQ(attr_at(3, 1), attr::marked);
+    EXPECT_EQ(attr_at(4, 1), attr::panel);
+    EXPECT_EQ(attr_at(80, 1), attr::panel);
 }
 
 TEST_F(ChildConsole, ScrollingOnTheAlternateScreenLeavesThePrimaryAlone) {
@@ -292,7 +293,7 @@ TEST_F(ChildConsole, ScrollingOnTheAlternateScreenLeavesThePrimaryAlone) {
         char want[8];
         std::snprintf(want, sizeof want, "row %02d", row);
         EXPECT_EQ(trimmed(screen_text(row)), want) << row;
-        EXPECT_EQ(attr_at(1, row), 0x1E) << row;
+        EXPECT_EQ(attr_at(1, row), attr::marked) << row;
     }
     EXPECT_EQ(wherey(), 10);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "headless.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
@@ -27,33 +28,33 @@ protected:
 };
 
 TEST_F(CommandLine, TypingAndBackspace) {
-    run_shell(keys({key_text("dir"), {K_BACKSPACE}}));
+    run_shell(keys({key_text("dir"), {bios_key::backspace}}));
     EXPECT_EQ(screen_text(24, 1, 8), "C:\\>di  ");
     EXPECT_TRUE(attrs_are(24, 1, 80, 0x0F));
     EXPECT_EQ(pos, 7);
     EXPECT_EQ(wherex(), 7);
     // Backspace on an empty line, Ctrl-H and Ctrl-Backspace (0x7F) change nothing.
-    run_shell({K_BACKSPACE, 0x2308, 0x0E7F});
+    run_shell({bios_key::backspace, 0x2308, 0x0E7F});
     EXPECT_EQ(screen_text(24, 1, 6), "C:\\>  ");
     EXPECT_EQ(pos, 5);
     // Code page 866 letters come as a DOS keyboard driver gives them, with
     // no scan code ('р' is 0xE0, which is no grey key here), and erase alike.
-    run_shell({0x00E0, 0x0081, 0x00A8, K_BACKSPACE});
+    run_shell({0x00E0, 0x0081, 0x00A8, bios_key::backspace});
     EXPECT_EQ(screen_bytes(24, 1, 7), "C:\\>\xE0\x81 ");
     EXPECT_EQ(pos, 7);
 }
 
 TEST_F(CommandLine, EscClearsTheLineAndKeepsThePrompt) {
-    run_shell(keys({key_text("abc"), {K_ESC}}));
+    run_shell(keys({key_text("abc"), {bios_key::esc}}));
     EXPECT_EQ(screen_text(24, 1, 8), "C:\\>    ");
     EXPECT_EQ(pos, 5);
     EXPECT_EQ(wherex(), 5);
-    run_shell(keys({key_text("abc"), {K_ESC}, key_text("x")}));
+    run_shell(keys({key_text("abc"), {bios_key::esc}, key_text("x")}));
     EXPECT_EQ(screen_text(24, 1, 6), "C:\\>x ");
 }
 
 TEST_F(CommandLine, CtrlEnterAppendsNamesWithABlank) {
-    run_shell({K_CTRL_ENTER, K_DOWN, K_CTRL_ENTER, key_char('!')});
+    run_shell({bios_key::ctrl_enter, bios_key::down, bios_key::ctrl_enter, key_char('!')});
     EXPECT_EQ(screen_text(24, 1, 20), "C:\\>readme.txt SUB !");
     EXPECT_EQ(pos, 21);
 }
@@ -75,10 +76,10 @@ TEST_F(CommandLine, ALineLongerThanTheRowShowsItsEnd) {
     EXPECT_EQ(screen_text(24, 1, 79), (prompt + std::string(40, 'b')).substr(prompt.size() + 40 - 79));
     EXPECT_EQ(wherex(), 80);
     EXPECT_EQ(screen_text(25, 1, 5), "1Help");
-    run_shell(keys({std::vector<std::uint16_t>(40, key_char('b')), {K_BACKSPACE}}));
+    run_shell(keys({std::vector<std::uint16_t>(40, key_char('b')), {bios_key::backspace}}));
     EXPECT_EQ(screen_text(24, 41, 80), std::string(39, 'b') + " ");
     // Esc puts the prompt back in its place.
-    run_shell(keys({std::vector<std::uint16_t>(40, key_char('b')), {K_ESC}}));
+    run_shell(keys({std::vector<std::uint16_t>(40, key_char('b')), {bios_key::esc}}));
     EXPECT_EQ(screen_text(24, 1, static_cast<int>(prompt.size()) + 1), prompt + " ");
     EXPECT_EQ(wherex(), static_cast<int>(prompt.size()) + 1);
 }
@@ -117,17 +118,17 @@ TEST_F(CommandLine, APasteIsTypedWholeAndTypeAheadIsDrained) {
 }
 
 TEST_F(CommandLine, EnterOnADirectoryWithBlanksEntersItAndDropsThem) {
-    run_shell({K_DOWN, key_char(' '), key_char(' '), K_ENTER, key_char('x')});
+    run_shell({bios_key::down, key_char(' '), key_char(' '), bios_key::enter, key_char('x')});
     EXPECT_STREQ(full_path, "C:\\SUB");
     EXPECT_EQ(screen_text(24, 1, 9), "C:\\SUB>x ");
     EXPECT_EQ(curfile, 0);
-    EXPECT_EQ(name_attr(0), 0x2F);
+    EXPECT_EQ(name_attr(0), attr::cursor_bar);
     EXPECT_STREQ(files[0].ff_name, "..");
 }
 
 TEST_F(CommandLine, DotDotLeadsToTheParent) {
     mount_drives({&root}, root / "SUB");
-    run_shell({K_ENTER});
+    run_shell({bios_key::enter});
     EXPECT_STREQ(full_path, "C:\\");
     EXPECT_EQ(curfile, 0);
     EXPECT_EQ(num_ins, 0);
@@ -160,7 +161,7 @@ protected:
 };
 
 TEST_F(UserScreen, EnterRunsTheCommandAndCtrlOShowsItsOutput) {
-    run_shell(keys({key_text("echo six"), {K_ENTER}, key_text("pwd"), {K_ENTER, K_CTRL_O}}));
+    run_shell(keys({key_text("echo six"), {bios_key::enter}, key_text("pwd"), {bios_key::enter, bios_key::ctrl_o}}));
     std::string shown = user_screen();
     EXPECT_NE(shown.find("C:\\>echo six"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\nsix "), std::string::npos) << shown;
@@ -171,26 +172,26 @@ TEST_F(UserScreen, EnterRunsTheCommandAndCtrlOShowsItsOutput) {
 
 TEST_F(UserScreen, EnterOnAFileRunsItByItsName) {
     ::chmod((c / "HELLO.SH").c_str(), 0755);
-    run_shell({K_ENTER, K_CTRL_O});  // HELLO.SH is the first entry
+    run_shell({bios_key::enter, bios_key::ctrl_o});  // HELLO.SH is the first entry
     EXPECT_NE(user_screen().find("hello-from-script"), std::string::npos) << user_screen();
 }
 
 TEST_F(UserScreen, ModeKeysPromptAndTextKept) {
     // Esc, Ctrl-Enter, F5 and Down do nothing here; a drive change shows at once.
-    run_shell(keys({{K_CTRL_O, K_ESC, K_CTRL_ENTER, K_F5, K_DOWN}, key_text("d:"), {K_ENTER}}));
+    run_shell(keys({{bios_key::ctrl_o, bios_key::esc, bios_key::ctrl_enter, bios_key::f5, bios_key::down}, key_text("d:"), {bios_key::enter}}));
     EXPECT_EQ(screen_text(24, 1, 5), "D:\\> ");
     EXPECT_EQ(pos, 5);
     // Text typed and not run stays on the command line when the mode ends;
     // the panel follows the drive change.
-    run_shell(keys({{K_CTRL_O}, key_text("d:"), {K_ENTER}, key_text("cd data"), {K_ENTER}, key_text("abc"),
-                    {K_CTRL_O}}));
+    run_shell(keys({{bios_key::ctrl_o}, key_text("d:"), {bios_key::enter}, key_text("cd data"), {bios_key::enter}, key_text("abc"),
+                    {bios_key::ctrl_o}}));
     EXPECT_STREQ(full_path, "D:\\DATA");
     EXPECT_EQ(screen_text(24, 1, 12), "D:\\DATA>abc ");
     EXPECT_EQ(screen_text(1, 16, 24), " D:\\DATA ");
 }
 
 TEST_F(UserScreen, CdOnTheCommandLineMovesThePanel) {
-    run_shell(keys({key_text("cd sub"), {K_ENTER}}));
+    run_shell(keys({key_text("cd sub"), {bios_key::enter}}));
     EXPECT_STREQ(full_path, "C:\\SUB");
     EXPECT_STREQ(files[0].ff_name, "..");
     EXPECT_EQ(screen_text(24, 1, 8), "C:\\SUB> ");
@@ -206,11 +207,11 @@ namespace {
 // still held, which Enter would run.
 TEST_F(CommandLine, HeldTextShowsAgainAfterEveryRefreshInTheKeyCycle) {
     struct { const char* what; std::vector<std::uint16_t> between; } cases[] = {
-        {"F4, Esc", {K_F4, K_ESC}},
-        {"F2, Esc", {K_F2, K_ESC}},
-        {"F3, Esc", {K_F3, K_ESC}},
-        {"F5, n", {K_F5, key_char('n')}},
-        {"F5, Esc", {K_F5, K_ESC}},
+        {"F4, Esc", {bios_key::f4, bios_key::esc}},
+        {"F2, Esc", {bios_key::f2, bios_key::esc}},
+        {"F3, Esc", {bios_key::f3, bios_key::esc}},
+        {"F5, n", {bios_key::f5, key_char('n')}},
+        {"F5, Esc", {bios_key::f5, bios_key::esc}},
     };
     for (auto& c : cases) {
         run_shell(keys({key_text("rm "), c.between, key_text("notes.txt")}));
@@ -218,7 +219,7 @@ TEST_F(CommandLine, HeldTextShowsAgainAfterEveryRefreshInTheKeyCycle) {
         EXPECT_EQ(pos, 17) << c.what;
         EXPECT_EQ(wherex(), 17) << c.what;
         // Backspace takes the text back, never the prompt.
-        run_shell(keys({key_text("rm "), c.between, std::vector<std::uint16_t>(6, K_BACKSPACE), key_text("x")}));
+        run_shell(keys({key_text("rm "), c.between, std::vector<std::uint16_t>(6, bios_key::backspace), key_text("x")}));
         EXPECT_EQ(screen_text(24, 1, 6), "C:\\>x ") << c.what;
     }
     EXPECT_TRUE(root.exists("README.TXT"));
@@ -231,9 +232,9 @@ TEST_F(CommandLine, EnterRefusesWhatIsNoProgramOrHasGone) {
     ::chmod((root / "GONE.SH").c_str(), 0755);
     // Entries: GONE.SH, PIPE, README.TXT, SUB
     struct { const char* what; std::vector<std::uint16_t> keys; std::string box; } cases[] = {
-        {"pipe", {K_DOWN, K_ENTER, K_F1}, "Это не программа: pipe"},
-        {"no execute bit", {K_DOWN, K_DOWN, K_ENTER, K_F1}, "Это не программа: readme.txt"},
-        {"renamed away after listing", {K_ENTER, K_F1}, "Файл исчез или изменён: gone.sh"},
+        {"pipe", {bios_key::down, bios_key::enter, bios_key::f1}, "Это не программа: pipe"},
+        {"no execute bit", {bios_key::down, bios_key::down, bios_key::enter, bios_key::f1}, "Это не программа: readme.txt"},
+        {"renamed away after listing", {bios_key::enter, bios_key::f1}, "Файл исчез или изменён: gone.sh"},
     };
     for (auto& c : cases) {
         error_boxes boxes;
@@ -259,7 +260,7 @@ TEST_F(CommandLine, ADirectoryThatCannotBeEnteredIsNamed) {
     root.dir(deep);
     mount_drives({&root}, root / "LONGNAME.001/LONGNAME.002/LONGNAME.003/LONGNAME.004");
     error_boxes boxes;
-    run_with_keys([] { bp::main(); }, {K_DOWN, K_ENTER, K_F1}, boxes.watch());
+    run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::enter, bios_key::f1}, boxes.watch());
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0], "Нельзя войти в директорий LONGNAME.005");
     EXPECT_STREQ(full_path, "C:\\LONGNAME.001\\LONGNAME.002\\LONGNAME.003\\LONGNAME.004");

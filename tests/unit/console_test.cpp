@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 
@@ -68,7 +69,7 @@ TEST_F(Console, OutputUsesTheAttributeAndWrapsAtTheWindowEdge) {
     cputs("abcdefg");
     EXPECT_EQ(screen_text(3, 11, 15), "abcde");
     EXPECT_EQ(screen_text(4, 11, 12), "fg");
-    EXPECT_EQ(attr_at(11, 3), 0x1E);
+    EXPECT_EQ(attr_at(11, 3), attr::marked);
     EXPECT_EQ(attr_at(10, 3), 0x07);  // outside the window untouched
     EXPECT_EQ(char_at(16, 3), ' ');
     EXPECT_EQ(wherex(), 3);
@@ -139,12 +140,12 @@ TEST_F(Console, ClrscrAndClreolBlankInTheCurrentAttribute) {
     gotoxy(3, 1);
     clreol();
     EXPECT_EQ(screen_text(1, 1, 10), "0123    89");
-    EXPECT_EQ(attr_at(5, 1), 0x17);
+    EXPECT_EQ(attr_at(5, 1), attr::panel);
     EXPECT_EQ(attr_at(9, 1), 0x07);
     EXPECT_EQ(wherex(), 3);
     clrscr();
     EXPECT_EQ(screen_text(1, 1, 10), "01      89");
-    EXPECT_EQ(attr_at(3, 2), 0x17);
+    EXPECT_EQ(attr_at(3, 2), attr::panel);
     EXPECT_EQ(wherex(), 1);
     EXPECT_EQ(wherey(), 1);
 }
@@ -162,7 +163,7 @@ TEST_F(Console, GettextPuttextRoundTripAndBounds) {
     clrscr();
     ASSERT_EQ(puttext(1, 1, 80, 25, saved.data()), 1);
     EXPECT_EQ(screen_text(24, 1, 15), "row twenty-four");
-    EXPECT_EQ(attr_at(1, 24), 0x2F);
+    EXPECT_EQ(attr_at(1, 24), attr::cursor_bar);
 
     unsigned char part[2 * 3 * 2];
     ASSERT_EQ(gettext(2, 24, 4, 25, part), 1);
@@ -179,7 +180,7 @@ TEST_F(Console, CprintfWritesAtTheCursorAndCountsCharacters) {
     textattr(0x17);
     EXPECT_EQ(cprintf("Current disk : %c", 'A' + 2), 16);
     EXPECT_EQ(screen_text(2, 43, 58), "Current disk : C");
-    EXPECT_EQ(attr_at(58, 2), 0x17);
+    EXPECT_EQ(attr_at(58, 2), attr::panel);
     EXPECT_EQ(wherex(), 59);
 }
 

@@ -41,8 +41,8 @@ protected:
 
     // F2 or F3 on the cursor entry (or the marks) to the typed destination.
     static std::vector<std::uint16_t> to(std::uint16_t fkey, const std::string& dest, int boxes = 0) {
-        auto k = keys({{fkey}, key_text(dest), {K_ENTER}});
-        for (int i = 0; i < boxes; ++i) k.push_back(K_F1);
+        auto k = keys({{fkey}, key_text(dest), {bios_key::enter}});
+        for (int i = 0; i < boxes; ++i) k.push_back(bios_key::f1);
         return k;
     }
 
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(CopyRename, CopyIntoADirectoryUnderItsOwnName) {
-    EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, to(K_F2, "DEST")})).empty());
+    EXPECT_TRUE(run(keys({{bios_key::insert, bios_key::insert}, to(bios_key::f2, "DEST")})).empty());
     EXPECT_EQ(c.read("DEST/A.TXT"), "alpha");
     EXPECT_EQ(c.read("DEST/B.TXT"), "bravo");  // the host name, not the shown one
     EXPECT_EQ(c.read("A.TXT"), "alpha");
@@ -63,49 +63,49 @@ TEST_F(CopyRename, CopyIntoADirectoryUnderItsOwnName) {
     EXPECT_EQ(screen_text(25, 1, 12), "1Help  2Copy");
     EXPECT_EQ(screen_text(24, 1, 5), "C:\\> ");
     // The story path as proposed, an absolute directory on another drive.
-    EXPECT_TRUE(run(to(K_F2, "D:\\")).empty());
+    EXPECT_TRUE(run(to(bios_key::f2, "D:\\")).empty());
     EXPECT_EQ(d.read("A.TXT"), "alpha");
 }
 
 TEST_F(CopyRename, CopyToANewNameHereAndElsewhere) {
-    EXPECT_TRUE(run(to(K_F2, "COPY.TXT")).empty());
+    EXPECT_TRUE(run(to(bios_key::f2, "COPY.TXT")).empty());
     EXPECT_EQ(c.read("COPY.TXT"), "alpha");
     EXPECT_EQ(c.read("A.TXT"), "alpha");
-    EXPECT_TRUE(run(to(K_F2, "D:\\NEW.TXT")).empty());
+    EXPECT_TRUE(run(to(bios_key::f2, "D:\\NEW.TXT")).empty());
     EXPECT_EQ(d.read("NEW.TXT"), "alpha");
     EXPECT_TRUE(no_temp_left());
 }
 
 TEST_F(CopyRename, NothingIsOverwritten) {
-    auto seen = run(to(K_F2, "B.TXT", 1));
+    auto seen = run(to(bios_key::f2, "B.TXT", 1));
     EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл a.txt"});
     EXPECT_EQ(c.read("B.TXT"), "bravo");
-    seen = run(to(K_F3, "D:\\OLD.TXT", 1));
+    seen = run(to(bios_key::f3, "D:\\OLD.TXT", 1));
     EXPECT_EQ(seen, std::vector<std::string>{"Нельзя переименовывать файл a.txt"});
     EXPECT_EQ(d.read("OLD.TXT"), "old");
     EXPECT_EQ(c.read("A.TXT"), "alpha");
     // The entry itself.
-    seen = run(to(K_F2, "A.TXT", 1));
+    seen = run(to(bios_key::f2, "A.TXT", 1));
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(c.read("A.TXT"), "alpha");
 }
 
 TEST_F(CopyRename, SeveralEntriesToOneNameTreatTheFirstOnly) {
-    auto seen = run(keys({{K_INSERT, K_INSERT}, to(K_F2, "ONE.TXT", 1)}));
+    auto seen = run(keys({{bios_key::insert, bios_key::insert}, to(bios_key::f2, "ONE.TXT", 1)}));
     EXPECT_EQ(c.read("ONE.TXT"), "alpha");
     EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл b.txt"});
     EXPECT_EQ(num_ins, 0);
 }
 
 TEST_F(CopyRename, EmptyDestinationIsRefused) {
-    auto seen = run(keys({{K_F2, K_ENTER, K_F1}}));
+    auto seen = run(keys({{bios_key::f2, bios_key::enter, bios_key::f1}}));
     EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл a.txt"});
 }
 
 TEST_F(CopyRename, ASetAsideFileComesBackWithItsContent) {
     // D:\ already holds a file of the entry's name; the copy goes to a new name.
     d.file("A.TXT", "other");
-    EXPECT_TRUE(run(to(K_F2, "D:\\NEW.TXT")).empty());
+    EXPECT_TRUE(run(to(bios_key::f2, "D:\\NEW.TXT")).empty());
     EXPECT_EQ(d.read("NEW.TXT"), "alpha");
     EXPECT_EQ(d.read("A.TXT"), "other");
     EXPECT_TRUE(no_temp_left());
@@ -113,32 +113,32 @@ TEST_F(CopyRename, ASetAsideFileComesBackWithItsContent) {
 
 TEST_F(CopyRename, RenameOnOneDriveUsesTheRenameServiceAlone) {
     ino_t before = inode(c / "A.TXT");
-    EXPECT_TRUE(run(to(K_F3, "DEST\\MOVED.TXT")).empty());
+    EXPECT_TRUE(run(to(bios_key::f3, "DEST\\MOVED.TXT")).empty());
     EXPECT_FALSE(c.exists("A.TXT"));
     EXPECT_EQ(c.read("DEST/MOVED.TXT"), "alpha");
     EXPECT_EQ(inode(c / "DEST/MOVED.TXT"), before);
     EXPECT_TRUE(no_temp_left());
     // Into a directory under its own name.
-    EXPECT_TRUE(run(to(K_F3, "DEST")).empty());  // the cursor entry is now B.TXT
+    EXPECT_TRUE(run(to(bios_key::f3, "DEST")).empty());  // the cursor entry is now B.TXT
     EXPECT_EQ(c.read("DEST/B.TXT"), "bravo");  // the host name, not the shown one
 }
 
 TEST_F(CopyRename, RenameBetweenDrivesCopiesThenDeletesTheSource) {
-    EXPECT_TRUE(run(to(K_F3, "D:\\")).empty());
+    EXPECT_TRUE(run(to(bios_key::f3, "D:\\")).empty());
     EXPECT_EQ(d.read("A.TXT"), "alpha");
     EXPECT_FALSE(c.exists("A.TXT"));
     EXPECT_TRUE(no_temp_left());
 }
 
 TEST_F(CopyRename, CancelledDialogChangesNothingAndEmptiesTheMarks) {
-    run(keys({{K_INSERT, K_F2}, key_text("DEST"), {K_ESC}}));
+    run(keys({{bios_key::insert, bios_key::f2}, key_text("DEST"), {bios_key::esc}}));
     EXPECT_FALSE(c.exists("DEST/a.txt"));
     EXPECT_EQ(num_ins, 0);
 }
 
 TEST_F(CopyRename, DirectoriesAreSkipped) {
     // Only DEST and SUB marked: nothing happens.
-    auto seen = run(keys({{K_END, K_INSERT, K_UP, K_UP, K_INSERT}, to(K_F2, "D:\\")}));
+    auto seen = run(keys({{bios_key::end, bios_key::insert, bios_key::up, bios_key::up, bios_key::insert}, to(bios_key::f2, "D:\\")}));
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(d.exists("DEST"));
     EXPECT_FALSE(d.exists("SUB"));
@@ -147,10 +147,10 @@ TEST_F(CopyRename, DirectoriesAreSkipped) {
 
 TEST_F(CopyRename, PromptNamesTheEntryOrTheCount) {
     std::string one, three;
-    run_with_keys([] { bp::main(); }, {K_F2, K_ESC},
+    run_with_keys([] { bp::main(); }, {bios_key::f2, bios_key::esc},
                   [&](std::size_t i) { if (i == 1) one = trim(screen_text(14, 8, 72)); });
     EXPECT_EQ(one, "Copy a.txt to");
-    run_with_keys([] { bp::main(); }, {K_INSERT, K_INSERT, K_INSERT, K_F3, K_ESC},
+    run_with_keys([] { bp::main(); }, {bios_key::insert, bios_key::insert, bios_key::insert, bios_key::f3, bios_key::esc},
                   [&](std::size_t i) { if (i == 4) three = trim(screen_text(14, 8, 72)); });
     EXPECT_EQ(three, "Rename 3 files to");
 }
@@ -166,7 +166,7 @@ TEST_F(CopyRename, FailedCopyLeavesNoPartialFile) {
     small.rlim_cur = 50000;
     ::setrlimit(RLIMIT_FSIZE, &small);
     // BIG.DAT is the cursor entry (entries sort A, B, BIG, DEST, SUB).
-    auto copy_seen = run(keys({{K_DOWN, K_DOWN}, to(K_F2, "D:\\BIG.DAT", 1)}));
+    auto copy_seen = run(keys({{bios_key::down, bios_key::down}, to(bios_key::f2, "D:\\BIG.DAT", 1)}));
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(copy_seen, std::vector<std::string>{"Нельзя копировать файл big.dat"});
     EXPECT_EQ(c.read("BIG.DAT"), std::string(200000, 'z'));

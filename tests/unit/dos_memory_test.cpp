@@ -142,7 +142,7 @@ TEST(DosMemory, MapOfTheBuiltImageAndTheScreenKept) {
             screen_kept = test::screen_text(25, 1, 80) == std::string(80, '#') && test::attr_at(80, 25) == 0x1E;
             memory();
         },
-        {test::K_ENTER, test::K_ENTER}, [&](std::size_t i) {
+        {bios_key::enter, bios_key::enter}, [&](std::size_t i) {
             if (i) return;
             for (int row = 8; row <= 19; ++row) {
                 std::string owner = screen_text(row, 44, 72);

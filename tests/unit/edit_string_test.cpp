@@ -53,7 +53,7 @@ dialog_run run_dialog(const std::string& proposed, const keys& ks, const char* h
 
 TEST(EditString, KeysEditTheTextAndChooseTheResult) {
     const std::string s58(58, 'p'), s60(60, 'q'), s63(63, 'r');
-    const keys enter{test::K_ENTER}, esc{test::K_ESC};
+    const keys enter{bios_key::enter}, esc{bios_key::esc};
     struct {
         const char* what;
         std::string proposed;
@@ -63,25 +63,25 @@ TEST(EditString, KeysEditTheTextAndChooseTheResult) {
     } cases[] = {
         {"typing appends", "AB", key_text("c d") + enter, 1, "ABc d"},
         {"typing stops at 60", s58, key_text("xyz") + enter, 1, s58 + "xy"},
-        {"a long proposal only shortens", s63, key_text("z") + keys{test::K_BACKSPACE} + enter, 1,
+        {"a long proposal only shortens", s63, key_text("z") + keys{bios_key::backspace} + enter, 1,
          s63.substr(0, 62)},
-        {"60 then backspace then type", s60, keys{test::K_BACKSPACE} + key_text("Z") + enter, 1,
+        {"60 then backspace then type", s60, keys{bios_key::backspace} + key_text("Z") + enter, 1,
          s60.substr(0, 59) + "Z"},
         {"backspace on empty does nothing", "",
-         keys{test::K_BACKSPACE, test::K_BACKSPACE} + key_text("a") + enter, 1, "a"},
-        {"backspace removes the last", "abc", keys{test::K_BACKSPACE, test::K_BACKSPACE} + enter, 1, "a"},
+         keys{bios_key::backspace, bios_key::backspace} + key_text("a") + enter, 1, "a"},
+        {"backspace removes the last", "abc", keys{bios_key::backspace, bios_key::backspace} + enter, 1, "a"},
         // The character byte alone decides, whatever the scan code.
         {"ASCII and code page 866 are typed, control bytes not", "",
-         keys{0x011F, 0x0E7F, 0x3080, 0x00FF, 0x1C0A, 0x0F09, test::K_F1, test::K_UP, test::K_HOME,
+         keys{0x011F, 0x0E7F, 0x3080, 0x00FF, 0x1C0A, 0x0F09, bios_key::f1, bios_key::up, bios_key::home,
               0x3920, 0x3B7E, 0x4821, 0x0061} + enter,
          1, "\x80\xFF ~!a"},
-        {"right selects cancel", "x", keys{test::K_RIGHT} + enter, 0, "x"},
-        {"right at cancel stays", "x", keys{test::K_RIGHT, test::K_RIGHT, test::K_LEFT} + enter, 1, "x"},
-        {"left at confirm stays", "x", keys{test::K_LEFT, test::K_RIGHT} + enter, 0, "x"},
-        {"right then left confirms", "x", keys{test::K_RIGHT, test::K_LEFT} + enter, 1, "x"},
+        {"right selects cancel", "x", keys{bios_key::right} + enter, 0, "x"},
+        {"right at cancel stays", "x", keys{bios_key::right, bios_key::right, bios_key::left} + enter, 1, "x"},
+        {"left at confirm stays", "x", keys{bios_key::left, bios_key::right} + enter, 0, "x"},
+        {"right then left confirms", "x", keys{bios_key::right, bios_key::left} + enter, 1, "x"},
         {"esc on confirm cancels", "x", esc, 0, "x"},
-        {"esc on cancel cancels", "x", keys{test::K_RIGHT} + esc, 0, "x"},
-        {"esc keeps the edits", "ab", key_text("c") + keys{test::K_BACKSPACE, test::K_BACKSPACE} + esc, 0,
+        {"esc on cancel cancels", "x", keys{bios_key::right} + esc, 0, "x"},
+        {"esc keeps the edits", "ab", key_text("c") + keys{bios_key::backspace, bios_key::backspace} + esc, 0,
          "a"},
         {"nothing typed", "", enter, 1, ""},
     };
@@ -118,7 +118,7 @@ TEST(EditString, TheLimitBeepsForEachRefusedKeyAndOnceForAPaste) {
 TEST(EditString, LayoutCellsAndAttributes) {
     const char* header = " Make directory ";  // 16 characters
     int seen = 0;
-    run_dialog("ABC", keys{test::K_RIGHT, test::K_ENTER}, header, [&](std::size_t i) {
+    run_dialog("ABC", keys{bios_key::right, bios_key::enter}, header, [&](std::size_t i) {
         ++seen;
         int conf = scol(30 - 16);  // confirm button, window column 14
         if (i == 0) {
@@ -153,7 +153,7 @@ TEST(EditString, LayoutCellsAndAttributes) {
 TEST(EditString, TypingAndErasingShowInTheField) {
     std::string at_wait;
     int cx = 0;
-    run_dialog("", key_text("abc") + keys{test::K_BACKSPACE, test::K_ENTER}, " Copy file(s) ",
+    run_dialog("", key_text("abc") + keys{bios_key::backspace, bios_key::enter}, " Copy file(s) ",
                [&](std::size_t i) {
                    if (i == 4) {
                        at_wait = screen_text(srow(4), scol(6), scol(9));
@@ -169,13 +169,13 @@ TEST(EditString, LongProposalFillsTheFieldWithoutBlanks) {
     const std::string s62(62, 'w'), s63 = std::string(62, 'w') + "Y";
     std::string row62, row63;
     int cx62 = 0;
-    run_dialog(s62, {test::K_ENTER}, " Copy file(s) ", [&](std::size_t) {
+    run_dialog(s62, {bios_key::enter}, " Copy file(s) ", [&](std::size_t) {
         row62 = screen_text(srow(4), scol(6), scol(68));
         cx62 = wherex();
     });
     EXPECT_EQ(row62, s62 + " ");
     EXPECT_EQ(cx62, 68);
-    run_dialog(s63, {test::K_ENTER}, " Copy file(s) ", [&](std::size_t) {
+    run_dialog(s63, {bios_key::enter}, " Copy file(s) ", [&](std::size_t) {
         row63 = screen_text(srow(4), scol(6), scol(69));
     });
     EXPECT_EQ(row63, s63 + " ");  // runs one cell past the field
@@ -202,7 +202,7 @@ TEST(EditString, ScreenAndConsoleAreRestored) {
             console_same = std::memcmp(&ti_before, &ti_after, sizeof ti_before) == 0;
             EXPECT_EQ(heap_blocks(), 0u);
         },
-        key_text("xyz") + keys{test::K_RIGHT, test::K_ENTER});
+        key_text("xyz") + keys{bios_key::right, bios_key::enter});
     EXPECT_TRUE(same);
     EXPECT_TRUE(console_same);
 }

@@ -96,9 +96,9 @@ protected:
     int run_op(op o) {
         bool on_c = o == op::copy || o == op::move_across;
         std::vector<std::uint16_t> k;
-        if (o == op::remove) k = {K_F5, key_char('y')};
-        else k = keys({{o == op::copy ? K_F2 : K_F3}, key_text(o == op::move_one_drive ? "SUB" : "D:\\SUB"), {K_ENTER}});
-        k.push_back(K_ESC);  // answers a box, if one comes
+        if (o == op::remove) k = {bios_key::f5, key_char('y')};
+        else k = keys({{o == op::copy ? bios_key::f2 : bios_key::f3}, key_text(o == op::move_one_drive ? "SUB" : "D:\\SUB"), {bios_key::enter}});
+        k.push_back(bios_key::esc);  // answers a box, if one comes
         bool limit = GetParam().f == fault::file_size_limit;
         return as_nobody([&] {
             if (limit) {

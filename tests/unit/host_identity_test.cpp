@@ -46,8 +46,8 @@ protected:
     }
 
     static std::vector<std::uint16_t> to(std::uint16_t fkey, const std::string& dest, int boxes = 0) {
-        auto k = keys({{fkey}, key_text(dest), {K_ENTER}});
-        for (int i = 0; i < boxes; ++i) k.push_back(K_F1);
+        auto k = keys({{fkey}, key_text(dest), {bios_key::enter}});
+        for (int i = 0; i < boxes; ++i) k.push_back(bios_key::f1);
         return k;
     }
 
@@ -62,9 +62,9 @@ TEST_F(HostIdentity, MarkedEntriesOverAliasesAreTheOnesActedOn) {
         names root_after, sub_after;
     };
     const action actions[] = {
-        {"delete", {K_F5, key_char('y')}, {"SUB", "report_2024_c.txt"}, {}},
-        {"move", to(K_F3, "SUB"), {"SUB", "report_2024_c.txt"}, {"report_2024_a.txt", "report_2024_b.txt"}},
-        {"copy", to(K_F2, "SUB"),
+        {"delete", {bios_key::f5, key_char('y')}, {"SUB", "report_2024_c.txt"}, {}},
+        {"move", to(bios_key::f3, "SUB"), {"SUB", "report_2024_c.txt"}, {"report_2024_a.txt", "report_2024_b.txt"}},
+        {"copy", to(bios_key::f2, "SUB"),
          {"SUB", "report_2024_a.txt", "report_2024_b.txt", "report_2024_c.txt"},
          {"report_2024_a.txt", "report_2024_b.txt"}},
     };
@@ -74,7 +74,7 @@ TEST_F(HostIdentity, MarkedEntriesOverAliasesAreTheOnesActedOn) {
         for (const char* n : {"report_2024_a.txt", "report_2024_b.txt", "report_2024_c.txt"}) c.file(n, n);
         c.dir("SUB");
         // Entries: REPORT~1.TXT REPORT~2.TXT REPORT~3.TXT SUB; a and b marked.
-        EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, a.keys})).empty());
+        EXPECT_TRUE(run(keys({{bios_key::insert, bios_key::insert}, a.keys})).empty());
         EXPECT_EQ(c.names(), a.root_after);
         EXPECT_EQ(c.names("SUB"), a.sub_after);
         for (const auto& n : c.names("SUB")) EXPECT_EQ(c.read("SUB/" + n), n);
@@ -86,7 +86,7 @@ TEST_F(HostIdentity, MarkedEntriesOverAliasesAreTheOnesActedOn) {
 TEST_F(HostIdentity, AliasesStayPutAndReachTheInterpreter) {
     for (const char* n : {"report_2024_a.txt", "report_2024_b.txt", "report_2024_c.txt"}) c.file(n, n);
     c.dir("SUB");
-    EXPECT_TRUE(run(keys({{K_F5, key_char('y')}, key_text("copy report~2.txt SUB"), {K_ENTER}})).empty());
+    EXPECT_TRUE(run(keys({{bios_key::f5, key_char('y')}, key_text("copy report~2.txt SUB"), {bios_key::enter}})).empty());
     EXPECT_EQ(c.names("SUB"), names{"report_2024_b.txt"});
     EXPECT_EQ(c.names(), (names{"SUB", "report_2024_b.txt", "report_2024_c.txt"}));
     EXPECT_EQ(trim(name_cell(0)), "report~2.txt");
@@ -107,11 +107,11 @@ TEST_F(HostIdentity, HostNamesSurviveCopyAndMove) {
         const std::string in_sub = "SUB/" + n;
         c.file(n, n, when);
         d.dir("SUB");
-        EXPECT_TRUE(run(to(K_F2, "D:\\SUB")).empty());
+        EXPECT_TRUE(run(to(bios_key::f2, "D:\\SUB")).empty());
         EXPECT_EQ(d.names("SUB"), names{n});
         EXPECT_EQ(d.read(in_sub), n);
         EXPECT_EQ(mtime_of(d / in_sub), when);
-        EXPECT_TRUE(run(to(K_F3, "D:\\")).empty());
+        EXPECT_TRUE(run(to(bios_key::f3, "D:\\")).empty());
         names both{"SUB", n};
         std::sort(both.begin(), both.end());
         EXPECT_EQ(d.names(), both);
@@ -127,10 +127,10 @@ TEST_F(HostIdentity, CaseTwinsEachKeepTheirOwnName) {
     c.file("twin.txt", "lower");
     d.dir("SUB");
     // Entries: TWIN~1.TXT (Twin.txt) TWIN~2.TXT (twin.txt).
-    EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, to(K_F2, "D:\\SUB")})).empty());
+    EXPECT_TRUE(run(keys({{bios_key::insert, bios_key::insert}, to(bios_key::f2, "D:\\SUB")})).empty());
     EXPECT_EQ(d.read("SUB/Twin.txt"), "upper");
     EXPECT_EQ(d.read("SUB/twin.txt"), "lower");
-    EXPECT_TRUE(run(keys({{K_INSERT, K_INSERT}, to(K_F3, "D:\\")})).empty());
+    EXPECT_TRUE(run(keys({{bios_key::insert, bios_key::insert}, to(bios_key::f3, "D:\\")})).empty());
     EXPECT_EQ(d.read("Twin.txt"), "upper");
     EXPECT_EQ(d.read("twin.txt"), "lower");
     EXPECT_TRUE(c.names().empty());
@@ -145,23 +145,23 @@ TEST_F(HostIdentity, NewNamesAreMadeAsTyped) {
         const char* host;
     };
     const target targets[] = {
-        {K_F2, "longfilename.txt", c, "longfilename.txt"},
-        {K_F2, "D:\\copy-of-src.txt", d, "copy-of-src.txt"},
-        {K_F2, "a b.txt", c, "a b.txt"},
+        {bios_key::f2, "longfilename.txt", c, "longfilename.txt"},
+        {bios_key::f2, "D:\\copy-of-src.txt", d, "copy-of-src.txt"},
+        {bios_key::f2, "a b.txt", c, "a b.txt"},
     };
     for (const auto& t : targets) {
         SCOPED_TRACE(t.typed);
         EXPECT_TRUE(run(to(t.key, t.typed)).empty());
         EXPECT_EQ(t.drive.read(t.host), "source");
     }
-    EXPECT_TRUE(run(to(K_F3, "New Name.txt")).empty());
+    EXPECT_TRUE(run(to(bios_key::f3, "New Name.txt")).empty());
     EXPECT_EQ(c.names(), (names{"New Name.txt", "a b.txt", "longfilename.txt"}));
     EXPECT_TRUE(c.no_copy_temps() && d.no_copy_temps());
 }
 
 TEST_F(HostIdentity, ACaseOnlyRenameRenames) {
     c.file("newfile.txt", "n");
-    EXPECT_TRUE(run(to(K_F3, "NewFile.txt")).empty());
+    EXPECT_TRUE(run(to(bios_key::f3, "NewFile.txt")).empty());
     EXPECT_EQ(c.names(), names{"NewFile.txt"});
     EXPECT_EQ(c.read("NewFile.txt"), "n");
 }
@@ -175,10 +175,10 @@ TEST_F(HostIdentity, AnEntryChangedUnderTheShellIsNotActedOn) {
         const char* box;
     };
     const change changes[] = {
-        {"delete", {K_F5, key_char('y'), K_F1}, "Нельзя удалить файл"},
-        {"copy", to(K_F2, "D:\\", 1), "Нельзя копировать файл a.txt"},
-        {"move", to(K_F3, "D:\\", 1), "Нельзя переименовывать файл a.txt"},
-        {"rename", to(K_F3, "B.TXT", 1), "Нельзя переименовывать файл a.txt"},
+        {"delete", {bios_key::f5, key_char('y'), bios_key::f1}, "Нельзя удалить файл"},
+        {"copy", to(bios_key::f2, "D:\\", 1), "Нельзя копировать файл a.txt"},
+        {"move", to(bios_key::f3, "D:\\", 1), "Нельзя переименовывать файл a.txt"},
+        {"rename", to(bios_key::f3, "B.TXT", 1), "Нельзя переименовывать файл a.txt"},
     };
     for (const auto& ch : changes) {
         SCOPED_TRACE(ch.what);
@@ -199,12 +199,12 @@ TEST_F(HostIdentity, PipesAndDevicesAreRefusedAtOnce) {
     bool device = ::mknod((c / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
     c.dir("SUB");
     // Entries: NULL PIPE SUB (NULL only where a device node could be made).
-    std::vector<std::uint16_t> to_pipe = device ? std::vector<std::uint16_t>{K_DOWN} : std::vector<std::uint16_t>{};
-    EXPECT_EQ(run(keys({to_pipe, to(K_F2, "SUB", 1)})), names{"Нельзя копировать файл pipe"});
-    EXPECT_EQ(run(keys({to_pipe, to(K_F3, "D:\\", 1)})), names{"Нельзя переименовывать файл pipe"});
+    std::vector<std::uint16_t> to_pipe = device ? std::vector<std::uint16_t>{bios_key::down} : std::vector<std::uint16_t>{};
+    EXPECT_EQ(run(keys({to_pipe, to(bios_key::f2, "SUB", 1)})), names{"Нельзя копировать файл pipe"});
+    EXPECT_EQ(run(keys({to_pipe, to(bios_key::f3, "D:\\", 1)})), names{"Нельзя переименовывать файл pipe"});
     if (device) {
-        EXPECT_EQ(run(to(K_F2, "SUB", 1)), names{"Нельзя копировать файл null"});
-        EXPECT_EQ(run(to(K_F3, "D:\\", 1)), names{"Нельзя переименовывать файл null"});
+        EXPECT_EQ(run(to(bios_key::f2, "SUB", 1)), names{"Нельзя копировать файл null"});
+        EXPECT_EQ(run(to(bios_key::f3, "D:\\", 1)), names{"Нельзя переименовывать файл null"});
     }
     EXPECT_EQ(c.names(), device ? (names{"SUB", "null", "pipe"}) : (names{"SUB", "pipe"}));
     EXPECT_TRUE(c.names("SUB").empty());
@@ -215,15 +215,15 @@ TEST_F(HostIdentity, DeletingALinkToADirectoryRemovesOnlyTheLink) {
     c.file("TARGET/keep.txt", "k");
     ASSERT_EQ(::symlink("TARGET", (c / "link").c_str()), 0);
     // Entries: LINK TARGET.
-    EXPECT_TRUE(run({K_F5, key_char('y')}).empty());
+    EXPECT_TRUE(run({bios_key::f5, key_char('y')}).empty());
     EXPECT_EQ(c.names(), names{"TARGET"});
     EXPECT_EQ(c.read("TARGET/keep.txt"), "k");
 }
 
 TEST_F(HostIdentity, ANewNameWithALeadingDotIsRefused) {
-    EXPECT_EQ(run(keys({{K_F4}, key_text(".x"), {K_ENTER, K_F1}})), names{"Ошибка при создании директории"});
+    EXPECT_EQ(run(keys({{bios_key::f4}, key_text(".x"), {bios_key::enter, bios_key::f1}})), names{"Ошибка при создании директории"});
     c.file("a.txt", "a");
-    EXPECT_EQ(run(to(K_F3, ".hidden", 1)), names{"Нельзя переименовывать файл a.txt"});
+    EXPECT_EQ(run(to(bios_key::f3, ".hidden", 1)), names{"Нельзя переименовывать файл a.txt"});
     EXPECT_EQ(c.names(), names{"a.txt"});
 }
 
@@ -234,7 +234,7 @@ TEST_F(HostIdentity, ADirectoryThatCannotBeReadShowsTheWayOut) {
     open_to_all(c.path());
     ::chmod((c / "LOCKED").c_str(), 0311);
     int rc = as_nobody([&] {
-        names seen = run({K_ENTER, K_DOWN, K_UP, K_F1});
+        names seen = run({bios_key::enter, bios_key::down, bios_key::up, bios_key::f1});
         bool way_out = trim(name_cell(0)) == "..";
         return (seen == names{"Дисковая ошибка"} ? 1 : 0) | (way_out ? 2 : 0) | (numfile == 1 ? 4 : 0);
     });

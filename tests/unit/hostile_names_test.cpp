@@ -86,12 +86,12 @@ protected:
 
 TEST_F(HostileNames, ListIsLongEnough) { EXPECT_GE(hostile_names.size(), 50u); }
 
-TEST_F(HostileNames, EnterRunsTheFileItselfAndNoSyntax) { try_each({K_ENTER}, 1); }
+TEST_F(HostileNames, EnterRunsTheFileItselfAndNoSyntax) { try_each({bios_key::enter}, 1); }
 
-TEST_F(HostileNames, CtrlEnterThenEnterRunsTheFileItselfAndNoSyntax) { try_each({K_CTRL_ENTER, K_ENTER}, 1); }
+TEST_F(HostileNames, CtrlEnterThenEnterRunsTheFileItselfAndNoSyntax) { try_each({bios_key::ctrl_enter, bios_key::enter}, 1); }
 
 TEST_F(HostileNames, InsideATypedCommandTheNameIsOneArgumentNamingTheFile) {
-    try_each(keys({key_text("onefile "), {K_CTRL_ENTER, K_ENTER}}), 1);
+    try_each(keys({key_text("onefile "), {bios_key::ctrl_enter, bios_key::enter}}), 1);
 }
 
 }  // namespace

@@ -34,35 +34,35 @@ struct sequence_case {
 TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
     const sequence_case cases[] = {
         // F1..F4 in the xterm, VT220, Linux console and CSI forms
-        {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {K_F1, K_F2, K_F3, K_F4}},
-        {"vt220 F1-F4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {K_F1, K_F2, K_F3, K_F4}},
-        {"linux F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {K_F1, K_F2, K_F3, K_F4, K_F5}},
+        {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {bios_key::f1, bios_key::f2, bios_key::f3, bios_key::f4}},
+        {"vt220 F1-F4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {bios_key::f1, bios_key::f2, bios_key::f3, bios_key::f4}},
+        {"linux F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {bios_key::f1, bios_key::f2, bios_key::f3, bios_key::f4, bios_key::f5}},
         {"F5-F10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
-         {K_F5, K_F6, K_F7, K_F8, K_F9, K_F10}},
-        {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {K_UP, K_DOWN, K_RIGHT, K_LEFT}},
-        {"arrows SS3", "\x1bOA\x1bOB\x1bOC\x1bOD", {K_UP, K_DOWN, K_RIGHT, K_LEFT}},
+         {bios_key::f5, bios_key::f6, bios_key::f7, bios_key::f8, bios_key::f9, bios_key::f10}},
+        {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {bios_key::up, bios_key::down, bios_key::right, bios_key::left}},
+        {"arrows SS3", "\x1bOA\x1bOB\x1bOC\x1bOD", {bios_key::up, bios_key::down, bios_key::right, bios_key::left}},
         {"home/end", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
-         {K_HOME, K_END, K_HOME, K_END, K_HOME, K_END, K_HOME, K_END}},
-        {"insert, delete, pages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {K_INSERT, 0x5300, 0x4900, 0x5100}},
+         {bios_key::home, bios_key::end, bios_key::home, bios_key::end, bios_key::home, bios_key::end, bios_key::home, bios_key::end}},
+        {"insert, delete, pages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {bios_key::insert, 0x5300, 0x4900, 0x5100}},
         // Enter, Ctrl-Enter in every form, and the keys terminals share
-        {"enter", "\r", {K_ENTER}},
-        {"ctrl-j", "\n", {K_CTRL_ENTER}},
-        {"kitty ctrl-enter", "\x1b[13;5u", {K_CTRL_ENTER}},
-        {"modifyOtherKeys ctrl-enter", "\x1b[27;5;13~", {K_CTRL_ENTER}},
-        {"ctrl-o", "\x0f", {K_CTRL_O}},
-        {"backspace key vs ctrl-h", "\x7f\x08", {K_BACKSPACE, 0x2308}},
+        {"enter", "\r", {bios_key::enter}},
+        {"ctrl-j", "\n", {bios_key::ctrl_enter}},
+        {"kitty ctrl-enter", "\x1b[13;5u", {bios_key::ctrl_enter}},
+        {"modifyOtherKeys ctrl-enter", "\x1b[27;5;13~", {bios_key::ctrl_enter}},
+        {"ctrl-o", "\x0f", {bios_key::ctrl_o}},
+        {"backspace key vs ctrl-h", "\x7f\x08", {bios_key::backspace, 0x2308}},
         {"tab, shift-tab", "\t\x1b[Z", {0x0F09, 0x0F00}},
         {"ctrl letters", "\x01\x03\x1a", {0x1E01, 0x2E03, 0x2C1A}},
         {"printable", "a Z~1", {0x1E61, 0x3920, 0x2C5A, 0x297E, 0x0231}},
         // Alt-1 .. Alt-0 are the F-keys for terminals that keep those
-        {"alt digits", "\x1b" "1\x1b" "5\x1b" "9\x1b" "0", {K_F1, K_F5, K_F9, K_F10}},
+        {"alt digits", "\x1b" "1\x1b" "5\x1b" "9\x1b" "0", {bios_key::f1, bios_key::f5, bios_key::f9, bios_key::f10}},
         {"alt letter", "\x1bx", {0x2D00}},
         // modifiers: Shift is the plain grey key, Ctrl and Alt the BIOS codes
-        {"modified arrows", "\x1b[1;2A\x1b[1;5D\x1b[1;3C", {K_UP, 0x7300, 0x9D00}},
+        {"modified arrows", "\x1b[1;2A\x1b[1;5D\x1b[1;3C", {bios_key::up, 0x7300, 0x9D00}},
         {"modified F-keys", "\x1b[1;2P\x1b[15;5~\x1bO5R", {0x5400, 0x6200, 0x6000}},
-        {"rxvt", "\x1b[2$\x1b[11^\x1bOa\x1b[b", {K_INSERT, 0x5E00, 0x8D00, K_DOWN}},
-        {"keypad application", "\x1bOM\x1bOp\x1bOk", {K_ENTER, 0x0B30, 0x0D2B}},
-        {"kitty ctrl/alt letters", "\x1b[97;5u\x1b[49;3u\x1b[27u", {0x1E01, K_F1, K_ESC}},
+        {"rxvt", "\x1b[2$\x1b[11^\x1bOa\x1b[b", {bios_key::insert, 0x5E00, 0x8D00, bios_key::down}},
+        {"keypad application", "\x1bOM\x1bOp\x1bOk", {bios_key::enter, 0x0B30, 0x0D2B}},
+        {"kitty ctrl/alt letters", "\x1b[97;5u\x1b[49;3u\x1b[27u", {0x1E01, bios_key::f1, bios_key::esc}},
         // what is not a key is swallowed whole, never typed
         {"focus, paste marks, mouse", "\x1b[I\x1b[200~x\x1b[201~\x1b[<0;3;4M", {0x2D78}},
         {"unknown", "\x1b[99~\x1b[1;5X\x1bOz", {}},
@@ -75,10 +75,10 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
 
 TEST(KeyDecoder, SequencesSplitAcrossReads) {
     const std::vector<std::string> f5 = {"\x1b", "[", "1", "5", "~"};
-    EXPECT_EQ(decode(f5, false), codes{K_F5});
+    EXPECT_EQ(decode(f5, false), codes{bios_key::f5});
     EXPECT_EQ(decode({"\x1b[1;", "5A"}, false), codes{0x8D00});
     EXPECT_EQ(decode({"\xd0", "\x96"}, false), codes{0x86});
-    EXPECT_EQ(decode({"x\x1b[2", "~y"}, false), (codes{0x2D78, K_INSERT, 0x1579}));
+    EXPECT_EQ(decode({"x\x1b[2", "~y"}, false), (codes{0x2D78, bios_key::insert, 0x1579}));
 }
 
 // Codes with the number of their paste (0 for typed keys), and the
@@ -155,21 +155,21 @@ TEST(KeyDecoder, EscapeWaitsForTheTimeout) {
     EXPECT_TRUE(q.empty());  // could still become a sequence
     EXPECT_TRUE(d.pending());
     d.flush_pending(q);
-    EXPECT_EQ(q, (key_queue{{K_ESC, 0}}));
+    EXPECT_EQ(q, (key_queue{{bios_key::esc, 0}}));
     EXPECT_FALSE(d.pending());
     // after the timeout a new sequence decodes afresh
     d.feed("\x1bOP", 3, q);
-    EXPECT_EQ(q, (key_queue{{K_ESC, 0}, {K_F1, 0}}));
+    EXPECT_EQ(q, (key_queue{{bios_key::esc, 0}, {bios_key::f1, 0}}));
 }
 
 TEST(KeyDecoder, EscapeNextToOtherKeys) {
     const sequence_case cases[] = {
-        {"esc then arrow", "\x1b\x1b[A", {K_ESC, K_UP}},
-        {"esc esc", "\x1b\x1b", {K_ESC, K_ESC}},
-        {"esc then enter", "\x1b\r", {K_ESC, K_ENTER}},
+        {"esc then arrow", "\x1b\x1b[A", {bios_key::esc, bios_key::up}},
+        {"esc esc", "\x1b\x1b", {bios_key::esc, bios_key::esc}},
+        {"esc then enter", "\x1b\r", {bios_key::esc, bios_key::enter}},
         {"esc [ alone is alt-[", "\x1b[", {0x1A00}},
         {"unfinished sequence dropped", "\x1b[1;5", {}},
-        {"broken sequence keeps the control byte", "\x1b[1\r", {K_ENTER}},
+        {"broken sequence keeps the control byte", "\x1b[1\r", {bios_key::enter}},
         {"half a utf-8 letter dropped", "\xd0", {}},
         {"broken utf-8 keeps the next byte", "\xd0q", {0x1071}},
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "shell/state.h"
@@ -40,11 +41,11 @@ TEST_F(MainLoop, F10RestoresTheUserScreenAndExitsWithOne) {
             cputs("before the shell");
             bp::main();
         },
-        {K_DOWN, key_char('x'), K_F10});
+        {bios_key::down, key_char('x'), bios_key::f10});
     ASSERT_TRUE(out.exited);
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(screen_text(3, 1, 16), "before the shell");
-    EXPECT_EQ(attr_at(1, 3), 0x1E);
+    EXPECT_EQ(attr_at(1, 3), attr::marked);
     EXPECT_EQ(screen_text(1), std::string(80, ' '));
     EXPECT_EQ(attr_at(40, 1), 0x07);
     // Row 24 keeps the command line, row 25 is blank white on black.
@@ -58,12 +59,12 @@ TEST_F(MainLoop, F10RestoresTheUserScreenAndExitsWithOne) {
 
 TEST_F(MainLoop, F7ShowsTheStoryPathAndKeepsItAcrossDirectories) {
     std::string before_row20;
-    run_shell({K_F1, K_F7});
+    run_shell({bios_key::f1, bios_key::f7});
     EXPECT_EQ(screen_text(19, 45, 48), "C:\\ ");
     EXPECT_STREQ(paths, "C:\\");
     EXPECT_TRUE(attrs_are(19, 45, 80, 0x17));
     // Into DOS and back: the story path stays.
-    run_shell({K_F7, K_ENTER});
+    run_shell({bios_key::f7, bios_key::enter});
     EXPECT_STREQ(full_path, "C:\\DOS");
     EXPECT_EQ(screen_text(19, 45, 48), "C:\\ ");
 }
@@ -72,18 +73,18 @@ TEST_F(MainLoop, F1ChangesNothingButTheCursorBar) {
     run_shell({});
     std::vector<unsigned char> before(4000), after(4000);
     gettext(1, 1, 80, 25, before.data());
-    run_shell({K_F1});
+    run_shell({bios_key::f1});
     gettext(1, 1, 80, 25, after.data());
     EXPECT_EQ(before, after);
 }
 
 TEST_F(MainLoop, KeysTypedWhileBusyAreDiscarded) {
     // A key already waiting when the cycle starts is drained, not acted on.
-    auto out = run_with_keys([] { bp::main(); }, {K_DOWN, K_DOWN},
+    auto out = run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::down},
                              [](std::size_t i) {
                                  if (i != 1) return;
-                                 push_key(K_DOWN);
-                                 push_key(K_F10);  // typed ahead, behind the key in hand
+                                 push_key(bios_key::down);
+                                 push_key(bios_key::f10);  // typed ahead, behind the key in hand
                              });
     EXPECT_FALSE(out.exited);
 }
@@ -99,19 +100,19 @@ namespace {
 TEST(EmptyListing, IsDrawnInThePanelsColours) {
     temp_dir root, other;
     other.file("LAST.TXT", "x");
-    const std::vector<std::uint16_t> f4_esc = {K_F4, K_ESC};
+    const std::vector<std::uint16_t> f4_esc = {bios_key::f4, bios_key::esc};
     struct {
         const char* what;
         temp_dir* drive;
         std::vector<std::uint16_t> keys;
     } cases[] = {
         {"start", &root, {}},
-        {"F7", &root, {K_F7}},
+        {"F7", &root, {bios_key::f7}},
         {"F4 then Esc", &root, f4_esc},
-        {"F9", &root, {K_F9}},
-        {"F9 twice", &root, {K_F9, K_F9}},
-        {"F7, F4 Esc, F9", &root, {K_F7, K_F4, K_ESC, K_F9}},
-        {"F5 deletes the last file", &other, {K_F5, key_char('y'), K_F7, K_F9}},
+        {"F9", &root, {bios_key::f9}},
+        {"F9 twice", &root, {bios_key::f9, bios_key::f9}},
+        {"F7, F4 Esc, F9", &root, {bios_key::f7, bios_key::f4, bios_key::esc, bios_key::f9}},
+        {"F5 deletes the last file", &other, {bios_key::f5, key_char('y'), bios_key::f7, bios_key::f9}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +121,7 @@ TEST(EmptyListing, IsDrawnInThePanelsColours) {
         ASSERT_EQ(numfile, 0);
         for (int r = 1; r <= 23; ++r)
             for (int col = 1; col <= 80; ++col)
-                ASSERT_EQ(attr_at(col, r), 0x17) << "row " << r << " column " << col;
+                ASSERT_EQ(attr_at(col, r), attr::panel) << "row " << r << " column " << col;
     }
 }
 

@@ -77,7 +77,7 @@ struct map_run {
 map_run run_map(std::size_t keys, const std::function<void(std::size_t)>& before_key = {},
                 const std::function<void()>& image = {}) {
     map_run r;
-    std::vector<std::uint16_t> ks(keys, test::K_ENTER);
+    std::vector<std::uint16_t> ks(keys, bios_key::enter);
     auto out = test::run_with_keys(
         [&] {
             if (image) image();

@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(Mkdir, ConfirmedMakesTheDirectoryAndRefreshes) {
-    run_shell(keys({{K_DOWN, K_INSERT, K_F4}, key_text("Newdir"), {K_ENTER}}));
+    run_shell(keys({{bios_key::down, bios_key::insert, bios_key::f4}, key_text("Newdir"), {bios_key::enter}}));
     EXPECT_TRUE(root.exists("Newdir"));  // made as typed
     EXPECT_EQ(curfile, 0);
     EXPECT_EQ(num_ins, 0);
@@ -30,16 +30,16 @@ TEST_F(Mkdir, ConfirmedMakesTheDirectoryAndRefreshes) {
 }
 
 TEST_F(Mkdir, CancelledMakesNothing) {
-    run_shell(keys({{K_F4}, key_text("X1"), {K_ESC}}));
+    run_shell(keys({{bios_key::f4}, key_text("X1"), {bios_key::esc}}));
     EXPECT_FALSE(root.exists("X1"));
-    run_shell(keys({{K_F4}, key_text("X2"), {K_RIGHT, K_ENTER}}));
+    run_shell(keys({{bios_key::f4}, key_text("X2"), {bios_key::right, bios_key::enter}}));
     EXPECT_FALSE(root.exists("X2"));
     EXPECT_EQ(numfile, 1);
 }
 
 TEST_F(Mkdir, EmptyNameIsRefusedWithItsMessage) {
     error_boxes b;
-    run_with_keys([] { bp::main(); }, {K_F4, K_ENTER, K_ENTER}, b.watch());
+    run_with_keys([] { bp::main(); }, {bios_key::f4, bios_key::enter, bios_key::enter}, b.watch());
     ASSERT_EQ(b.seen.size(), 1u);
     EXPECT_EQ(b.seen[0], "Ошибка при создании директории");
     EXPECT_EQ(numfile, 1);
@@ -47,7 +47,7 @@ TEST_F(Mkdir, EmptyNameIsRefusedWithItsMessage) {
 
 TEST_F(Mkdir, PromptNamesTheCurrentPath) {
     std::string prompt;
-    run_with_keys([] { bp::main(); }, {K_F4, K_ESC},
+    run_with_keys([] { bp::main(); }, {bios_key::f4, bios_key::esc},
                   [&](std::size_t i) { if (i == 1) prompt = screen_text(14, 8, 40); });
     EXPECT_EQ(trim(prompt), "Make directory in C:\\");
 }
@@ -67,13 +67,13 @@ protected:
 };
 
 TEST_F(Delete, AnswersYesNoEscAndUpperCaseIgnored) {
-    run_shell({K_F5, key_char('n')});
+    run_shell({bios_key::f5, key_char('n')});
     EXPECT_TRUE(root.exists("A.TXT"));
-    run_shell({K_F5, K_ESC});
+    run_shell({bios_key::f5, bios_key::esc});
     EXPECT_TRUE(root.exists("A.TXT"));
     // Y and N in upper case leave the question open; y then deletes.
     std::string question;
-    run_with_keys([] { bp::main(); }, {K_F5, key_char('Y'), key_char('N'), key_char('y')},
+    run_with_keys([] { bp::main(); }, {bios_key::f5, key_char('Y'), key_char('N'), key_char('y')},
                   [&](std::size_t i) { if (i == 3) question = screen_text(10, 20, 58); });
     EXPECT_EQ(trim(question), "Delete file(s)? (Y/N)");
     EXPECT_FALSE(root.exists("A.TXT"));
@@ -85,7 +85,7 @@ TEST_F(Delete, MarkedEntriesInOrderWithOneBoxPerFailure) {
     error_boxes b;
     // Mark B.TXT, C.TXT, FULL and EMPTY; the cursor entry A.TXT is not marked.
     run_with_keys([] { bp::main(); },
-                  {K_DOWN, K_INSERT, K_INSERT, K_INSERT, K_INSERT, K_F5, key_char('y'), K_ENTER}, b.watch());
+                  {bios_key::down, bios_key::insert, bios_key::insert, bios_key::insert, bios_key::insert, bios_key::f5, key_char('y'), bios_key::enter}, b.watch());
     EXPECT_TRUE(root.exists("A.TXT"));
     EXPECT_FALSE(root.exists("B.TXT"));
     EXPECT_FALSE(root.exists("C.TXT"));
@@ -100,7 +100,7 @@ TEST_F(Delete, ReadOnlyFilesAreRefusedOneBoxEach) {
     for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) ::chmod((root / f).c_str(), 0444);
     error_boxes b;
     run_with_keys([] { bp::main(); },
-                  {K_INSERT, K_INSERT, K_INSERT, K_F5, key_char('y'), K_ENTER, K_ENTER, K_ENTER}, b.watch());
+                  {bios_key::insert, bios_key::insert, bios_key::insert, bios_key::f5, key_char('y'), bios_key::enter, bios_key::enter, bios_key::enter}, b.watch());
     EXPECT_EQ(b.seen.size(), 3u);
     for (const auto& m : b.seen) EXPECT_EQ(m, "Нельзя удалить файл");
     EXPECT_EQ(root.read("B.TXT"), "b");
@@ -109,7 +109,7 @@ TEST_F(Delete, ReadOnlyFilesAreRefusedOneBoxEach) {
 TEST_F(Delete, ParentEntryIsRefused) {
     mount_drives({&root}, root / "FULL");
     error_boxes b;
-    run_with_keys([] { bp::main(); }, {K_F5, key_char('y'), K_ENTER}, b.watch());
+    run_with_keys([] { bp::main(); }, {bios_key::f5, key_char('y'), bios_key::enter}, b.watch());
     ASSERT_EQ(b.seen.size(), 1u);
     EXPECT_EQ(b.seen[0], "Нельзя удалить директорий");
     EXPECT_TRUE(root.exists("FULL/INSIDE.TXT"));

@@ -5,6 +5,7 @@
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"
+#include "pc/attributes.h"
 
 namespace bp::test {
 namespace {
@@ -27,16 +28,16 @@ struct move_case {
 
 TEST_F(Movement, CursorAndVisibleRange) {
     std::vector<move_case> cases = {
-        {"Right from 0 in 30", 30, {K_RIGHT}, 1, 19, 1, 19},
-        {"Right twice in 30", 30, {K_RIGHT, K_RIGHT}, 1, 29, 11, 29},
-        {"Right from 50 brief", 100, keys({{K_F9}, times(50, K_DOWN), {K_RIGHT}}), 0, 69, 13, 69},
-        {"F9 from 45 brief", 100, keys({{K_F9}, times(45, K_DOWN), {K_F9}}), 1, 45, 38, 56},
-        {"F9 back to brief", 100, keys({{K_F9}, times(45, K_DOWN), {K_F9, K_F9}}), 0, 45, 38, 94},
-        {"Up at 0", 30, {K_UP, K_HOME}, 1, 0, 0, 18},
-        {"Left at 0", 30, {K_LEFT}, 1, 0, 0, 18},
-        {"End then Down", 30, {K_END, K_DOWN}, 1, 29, 11, 29},
-        {"Home from the end", 30, {K_END, K_HOME}, 1, 0, 0, 18},
-        {"Up scrolls by one", 30, {K_END, K_LEFT, K_UP}, 1, 9, 9, 27},
+        {"Right from 0 in 30", 30, {bios_key::right}, 1, 19, 1, 19},
+        {"Right twice in 30", 30, {bios_key::right, bios_key::right}, 1, 29, 11, 29},
+        {"Right from 50 brief", 100, keys({{bios_key::f9}, times(50, bios_key::down), {bios_key::right}}), 0, 69, 13, 69},
+        {"F9 from 45 brief", 100, keys({{bios_key::f9}, times(45, bios_key::down), {bios_key::f9}}), 1, 45, 38, 56},
+        {"F9 back to brief", 100, keys({{bios_key::f9}, times(45, bios_key::down), {bios_key::f9, bios_key::f9}}), 0, 45, 38, 94},
+        {"Up at 0", 30, {bios_key::up, bios_key::home}, 1, 0, 0, 18},
+        {"Left at 0", 30, {bios_key::left}, 1, 0, 0, 18},
+        {"End then Down", 30, {bios_key::end, bios_key::down}, 1, 29, 11, 29},
+        {"Home from the end", 30, {bios_key::end, bios_key::home}, 1, 0, 0, 18},
+        {"Up scrolls by one", 30, {bios_key::end, bios_key::left, bios_key::up}, 1, 9, 9, 27},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,7 +49,7 @@ TEST_F(Movement, CursorAndVisibleRange) {
         EXPECT_EQ(curfile, c.curfile);
         EXPECT_EQ(first_file, c.first_file);
         EXPECT_EQ(last_file, c.last_file);
-        EXPECT_EQ(name_attr(curfile - first_file), 0x2F);
+        EXPECT_EQ(name_attr(curfile - first_file), attr::cursor_bar);
         char want[16];
         std::snprintf(want, sizeof want, "f%03d.dat    ", c.first_file);
         EXPECT_EQ(name_cell(0), want);
@@ -60,14 +61,14 @@ TEST_F(Movement, CursorAndVisibleRange) {
 TEST_F(Movement, RedrawsTwoNamesInsideTheRangeAndThePanelWhenItScrolls) {
     make(30);
     auto paint = [](std::size_t) { (*screen_ptr)[10][30].ch = '#'; };
-    run_with_keys([] { bp::main(); }, {K_DOWN, K_DOWN}, paint);
+    run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::down}, paint);
     EXPECT_EQ(char_at(31, 11), '#');
-    EXPECT_EQ(name_attr(0), 0x17);
-    EXPECT_EQ(name_attr(1), 0x17);
-    EXPECT_EQ(name_attr(2), 0x2F);
+    EXPECT_EQ(name_attr(0), attr::panel);
+    EXPECT_EQ(name_attr(1), attr::panel);
+    EXPECT_EQ(name_attr(2), attr::cursor_bar);
 
     int painted = 0;
-    run_with_keys([] { bp::main(); }, keys({times(18, K_DOWN), {K_DOWN}}),
+    run_with_keys([] { bp::main(); }, keys({times(18, bios_key::down), {bios_key::down}}),
                   [&](std::size_t i) {
                       if (i == 18) { (*screen_ptr)[10][30].ch = '#'; ++painted; }
                   });
@@ -78,10 +79,10 @@ TEST_F(Movement, RedrawsTwoNamesInsideTheRangeAndThePanelWhenItScrolls) {
 
 TEST_F(Movement, ViewSwitchRedrawsFrameAndTitle) {
     make(3);
-    run_shell({K_F9});
+    run_shell({bios_key::f9});
     EXPECT_EQ(screen_text(2, 1, 40), "║    Name    │    Name    │    Name    ║");
     EXPECT_EQ(screen_text(1, 18, 22), " C:\\ ");
-    run_shell({K_F9, K_F9});
+    run_shell({bios_key::f9, bios_key::f9});
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(screen_text(2, 1, 40), "║    Name    │  Size   │  Date  │ Time ║");
 }

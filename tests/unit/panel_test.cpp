@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "panel/panel.h"
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "shell/state.h"
@@ -40,8 +41,8 @@ TEST_F(Panel, FullViewFrameAndEntryRows) {
     for (int row = 6; row <= 22; ++row) EXPECT_EQ(screen_text(row, 1, 40), blank_full_row) << row;
     EXPECT_EQ(screen_text(23, 1, 40), "╚════════════╧═════════╧════════╧══════╝");
     EXPECT_TRUE(attrs_are(5, 1, 40, 0x17));
-    EXPECT_EQ(name_attr(0), 0x2F);  // the cursor bar covers the name cell only
-    EXPECT_EQ(attr_at(14, 3), 0x17);
+    EXPECT_EQ(name_attr(0), attr::cursor_bar);  // the cursor bar covers the name cell only
+    EXPECT_EQ(attr_at(14, 3), attr::panel);
     // The case given by the drawing stays in the entry array.
     EXPECT_STREQ(files[0].ff_name, "DOS");
     EXPECT_STREQ(files[2].ff_name, "readme.txt");
@@ -54,7 +55,7 @@ TEST_F(Panel, BriefViewColumnsAndBlankCells) {
         root.file(name);
     }
     mount_drives({&root}, root.path());
-    run_shell({K_F9});
+    run_shell({bios_key::f9});
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(screen_text(2, 1, 40), "║    Name    │    Name    │    Name    ║");
     EXPECT_EQ(screen_text(23, 1, 40), "╚════════════╧════════════╧════════════╝");
@@ -121,7 +122,7 @@ TEST_F(Panel, InfoPaneLines) {
 TEST_F(Panel, EmptyRootHasNoEntriesAndNoCursorBar) {
     temp_dir empty;
     mount_drives({&empty}, empty.path());
-    run_shell({K_DOWN, K_END, K_INSERT, K_ENTER, K_CTRL_ENTER, K_F5});
+    run_shell({bios_key::down, bios_key::end, bios_key::insert, bios_key::enter, bios_key::ctrl_enter, bios_key::f5});
     EXPECT_EQ(numfile, 0);
     EXPECT_EQ(last_file, -1);
     EXPECT_EQ(num_ins, 0);
@@ -152,7 +153,7 @@ TEST_F(Panel, RemovedCurrentDirectoryShowsTheErrorOnceThenTheParent) {
     mount_drives({&root}, root / "DOS/UTIL");
     error_boxes b;
     // Another program removes the directory; F5 with "n" refreshes the listing.
-    run_with_keys([] { bp::main(); }, {K_F5, key_char('n'), K_F1, K_F1},
+    run_with_keys([] { bp::main(); }, {bios_key::f5, key_char('n'), bios_key::f1, bios_key::f1},
                   [&](std::size_t i) {
                       if (i == 0) std::filesystem::remove_all(root / "DOS/UTIL");
                       b.watch()(i);

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "shell/state.h"
 #include "shell_run.h"
@@ -23,7 +24,7 @@ void check_state(std::size_t key) {
         ASSERT_LE(curfile, last_file);
         ASSERT_LE(last_file, numfile - 1);
         ASSERT_EQ(last_file, std::min(numfile, first_file + page) - 1);
-        ASSERT_EQ(name_attr(curfile - first_file), 0x2F);
+        ASSERT_EQ(name_attr(curfile - first_file), attr::cursor_bar);
     } else {
         ASSERT_EQ(curfile, 0);
         ASSERT_EQ(last_file, -1);
@@ -49,9 +50,9 @@ TEST(ShellInvariants, HoldAfterThousandsOfRandomKeys) {
     // Keys that keep the run inside the shell: no F10, and the dialogs and
     // the delete question are always answered so that nothing is lost.
     const std::vector<std::vector<std::uint16_t>> moves = {
-        {K_UP}, {K_DOWN}, {K_LEFT}, {K_RIGHT}, {K_HOME}, {K_END}, {K_INSERT}, {K_F9}, {K_F1}, {K_F7},
-        {K_ESC}, {K_BACKSPACE}, {K_CTRL_ENTER}, {key_char('a')}, {key_char(' ')}, {K_F4, K_ESC},
-        {K_F5, key_char('n')}, {K_F2, K_ESC}, {K_F3, K_ESC},
+        {bios_key::up}, {bios_key::down}, {bios_key::left}, {bios_key::right}, {bios_key::home}, {bios_key::end}, {bios_key::insert}, {bios_key::f9}, {bios_key::f1}, {bios_key::f7},
+        {bios_key::esc}, {bios_key::backspace}, {bios_key::ctrl_enter}, {key_char('a')}, {key_char(' ')}, {bios_key::f4, bios_key::esc},
+        {bios_key::f5, key_char('n')}, {bios_key::f2, bios_key::esc}, {bios_key::f3, bios_key::esc},
     };
     std::mt19937 random(20261222);
     std::vector<std::uint16_t> script;
@@ -59,14 +60,14 @@ TEST(ShellInvariants, HoldAfterThousandsOfRandomKeys) {
         const auto& m = moves[random() % moves.size()];
         script.insert(script.end(), m.begin(), m.end());
         // Now and then into SUB (the last entry) and back up, or a refresh.
-        if (random() % 50 == 0) script.insert(script.end(), {K_ESC, K_END, K_ENTER, K_HOME, K_ENTER});
+        if (random() % 50 == 0) script.insert(script.end(), {bios_key::esc, bios_key::end, bios_key::enter, bios_key::home, bios_key::enter});
     }
     bool in_dialog = false;
     auto out = run_with_keys([] { bp::main(); }, script, [&](std::size_t i) {
         // Only in the main loop's waits: after a key that opens a window, the
         // next wait belongs to that window.
         std::uint16_t prev = i ? script[i - 1] : 0;
-        in_dialog = prev == K_F4 || prev == K_F5 || prev == K_F2 || prev == K_F3;
+        in_dialog = prev == bios_key::f4 || prev == bios_key::f5 || prev == bios_key::f2 || prev == bios_key::f3;
         if (!in_dialog && !::testing::Test::HasFatalFailure()) check_state(i);
     });
     EXPECT_FALSE(out.exited);

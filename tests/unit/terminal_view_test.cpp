@@ -271,12 +271,12 @@ TEST_F(TerminalViewInPty, KeysReachTheShellAndTheLastScreenStays) {
     // Ctrl-C, Ctrl-Z, Ctrl-O and Ctrl-S are keys, not the terminal's signals
     type("\x1b[15~\x03\x1a\x0f\x13\x7f\r");
     type("\x1b");
-    EXPECT_EQ(read_codes(8), (std::vector<std::uint16_t>{test::K_F5, 0x2E03, 0x2C1A, test::K_CTRL_O,
-                                                         0x1F13, test::K_BACKSPACE, test::K_ENTER,
-                                                         test::K_ESC}));  // Esc alone, after its wait
+    EXPECT_EQ(read_codes(8), (std::vector<std::uint16_t>{bios_key::f5, 0x2E03, 0x2C1A, bios_key::ctrl_o,
+                                                         0x1F13, bios_key::backspace, bios_key::enter,
+                                                         bios_key::esc}));  // Esc alone, after its wait
     output_.clear();
     type("\x1b" "0");  // Alt-0 is F10
-    EXPECT_EQ(read_codes(1), std::vector<std::uint16_t>{test::K_F10});
+    EXPECT_EQ(read_codes(1), std::vector<std::uint16_t>{bios_key::f10});
     int status = wait_child();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);  // and it counted its output

@@ -193,7 +193,7 @@ TEST_F(Window, ErrorBoxShowsTitleMessageAndPromptThenRestores) {
                 gotoxy(40, 20);
                 prerr(c.msg);
             },
-            {test::K_F5},
+            {bios_key::f5},
             [&](std::size_t) {
                 seen = true;
                 EXPECT_EQ(screen_text(7, 35, 41), " Error ");

@@ -1,0 +1,15 @@
+// The BIOS key codes the shell acts on (scan code high, character low), as
+// a DOS keyboard driver gives them: the one place that names them, for the
+// shell, the key decoder and the tests.
+#pragma once
+#include <cstdint>
+
+namespace bp::bios_key {
+
+constexpr std::uint16_t esc = 0x011B, backspace = 0x0E08, enter = 0x1C0D, ctrl_enter = 0x1C0A, ctrl_o = 0x180F;
+constexpr std::uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00, f5 = 0x3F00, f6 = 0x4000, f7 = 0x4100,
+                        f8 = 0x4200, f9 = 0x4300, f10 = 0x4400;
+constexpr std::uint16_t home = 0x4700, up = 0x4800, left = 0x4B00, right = 0x4D00, end = 0x4F00, down = 0x5000,
+                        insert = 0x5200;
+
+}  // namespace bp::bios_key

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "host/colours.h"
 #include "host/column_mode.h"
 #include "host/run_program.h"
 #include "pc/console.h"
@@ -45,10 +46,6 @@ constexpr milliseconds drain_limit{1000};
 // Keys and terminal replies waiting for a child that does not read them.
 constexpr std::size_t max_pending_input = 64 * 1024;
 
-// ANSI numbers its colours red = 1, blue = 4; the PC the other way round.
-// The swap is its own inverse, so it serves both directions.
-constexpr int ansi_pc_swap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 struct rgb_value {
     int r, g, b;
 };
@@ -76,7 +73,7 @@ int nearest_pc_colour(int r, int g, int b) {
 int pc_colour(const VTermState* state, VTermColor c, int default_colour) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return default_colour;
     if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16)
-        return ansi_pc_swap[c.indexed.idx & 7] | (c.indexed.idx & 8);
+        return terminal_colour(c.indexed.idx & 15);  // the swap is its own inverse
     vterm_state_convert_color_to_rgb(state, &c);
     return nearest_pc_colour(c.rgb.red, c.rgb.green, c.rgb.blue);
 }

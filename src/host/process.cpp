@@ -21,7 +21,7 @@ namespace bp {
 namespace {
 
 // DOS keeps a command tail in 127 bytes: "/C ", the command and the CR.
-constexpr std::size_t max_command = 123;
+constexpr std::size_t max_command_tail = 123;
 
 bool is_dos_editor(const char* path) {
     if (std::strpbrk(path, "\\/:")) return false;  // only the bare name in the current directory
@@ -133,7 +133,7 @@ int run_entry(const char* dos_name) {
 int system(const char* cmd) {
     std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self_directory());
     if (!cmd) return interpreter.empty() ? 0 : 1;
-    if (std::strlen(cmd) > max_command || interpreter.empty()) return -1;
+    if (std::strlen(cmd) > max_command_tail || interpreter.empty()) return -1;
 
     std::vector<std::string> argv{interpreter};
     if (*cmd) {

@@ -1,6 +1,6 @@
 #include "host/screen_writer.h"
 
-#include "host/palette.h"
+#include "host/colours.h"
 #include "pc/cp866.h"
 
 namespace bp {

@@ -18,7 +18,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/palette.h"
+#include "host/changed_runs.h"
+#include "host/colours.h"
+#include "host/last_screen.h"
+#include "host/narrow_glyphs.h"
+#include "host/raw_writer.h"
 #include "host/screen_writer.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -481,7 +485,7 @@ bool terminal_view::read_input(key_queue& q) {
 }
 
 bool terminal_view::wait_keys(key_queue& q) {
-    present();
+    start();  // the keyboard has just presented the screen
     if (ended_) return false;
     for (;;) {
         pollfd fds[2] = {{in_fd_, POLLIN, 0}, {winch_pipe[0], POLLIN, 0}};
@@ -548,7 +552,7 @@ void terminal_view::send(const char* text) {
 // The last screen on the terminal's own screen, as the program leaves it
 // (row 25 blank, the cursor at its start, as after F10). Heap-free, for the
 // signal handlers.
-void terminal_view::paint_last_screen() {
+unsigned long long terminal_view::paint_last_screen() {
     static screen_array last;
     std::memcpy(&last, screen_ptr, sizeof last);
     for (texel_struct& t : last[screen_rows - 1]) t = {' ', 0x0F};
@@ -556,6 +560,7 @@ void terminal_view::paint_last_screen() {
     query_size(out_fd_, rows, cols);
     raw_writer out(out_fd_);
     paint_screen(out, last, colours_, utf8_, rows, cols, 0, screen_rows - 1);
+    return out.written();
 }
 
 void terminal_view::emergency_restore() {
@@ -593,12 +598,7 @@ void terminal_view::shutdown() {
         pump();
         // curses may have left the alternate screen and with it the picture:
         // paint the last screen again on the terminal's own screen.
-        int rows = 25, cols = 80, col = 0, row = 0;
-        query_size(out_fd_, rows, cols);
-        console_cursor(col, row);
-        raw_writer out(out_fd_);
-        paint_screen(out, *screen_ptr, colours_, utf8_, rows, cols, col, row);
-        bytes_ += out.written();
+        bytes_ += paint_last_screen();
     }
     ended_ = true;
     if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);

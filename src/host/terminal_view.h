@@ -63,7 +63,7 @@ private:
     int pair_for(int fg, int bg);
     void show_notice();
     void present_own();
-    void paint_last_screen();
+    unsigned long long paint_last_screen();  // the bytes it wrote
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
     bool read_input(key_queue& q);  // false when nothing could be read

@@ -61,6 +61,9 @@ bool utf8_to_cp866(std::string_view in, std::string& out);
 // range, which passes as itself.
 std::string cp866_to_utf8(std::string_view in);
 // Appends the UTF-8 form of one character.
+// The UTF-8 bytes of c in out, their number returned; no heap, so that
+// signal handlers can use it.
+std::size_t utf8_encode(char32_t c, char out[4]);
 void append_utf8(std::string& out, char32_t c);
 
 namespace detail {

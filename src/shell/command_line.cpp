@@ -18,7 +18,7 @@ namespace bp {
 
 namespace {
 
-constexpr int max_command = 63;
+constexpr int max_typed = 63;
 
 // ASCII and the code page 866 letters a DOS keyboard driver types.
 bool printable(int ch) { return (ch & 0xFF) >= 0x20 && (ch & 0xFF) != 0x7F; }
@@ -28,7 +28,7 @@ bool printable(int ch) { return (ch & 0xFF) >= 0x20 && (ch & 0xFF) != 0x7F; }
 bool fits_row(int n) { return pos + n <= 80; }
 
 void type_char(loop_locals& L) {
-    if (L.len_comstr + 1 > max_command) {
+    if (L.len_comstr + 1 > max_typed) {
         if (refusal_beeps()) putch(7);
         return;
     }
@@ -197,7 +197,7 @@ void key_ctrl_enter(loop_locals& L) {
     if (numfile == 0) return;
     const char* name = files[curfile].ff_name;
     int n = static_cast<int>(std::strlen(name));
-    if (L.len_comstr + n + 1 > max_command) {
+    if (L.len_comstr + n + 1 > max_typed) {
         putch(7);
         return;
     }

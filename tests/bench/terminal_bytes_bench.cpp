@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "host/palette.h"
 #include "host/screen_writer.h"
 #include "pc/console.h"
 #include "pc/cp866.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "host/palette.h"
+#include "host/colours.h"
 #include "host/screen_writer.h"
 #include "pc/cp866.h"
 

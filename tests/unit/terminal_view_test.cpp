@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "headless.h"
-#include "host/palette.h"
+#include "host/changed_runs.h"
+#include "host/colours.h"
+#include "host/last_screen.h"
+#include "host/narrow_glyphs.h"
+#include "host/raw_writer.h"
 #include "host/terminal_view.h"
 #include "pc/console.h"
 #include "pc/cp866.h"

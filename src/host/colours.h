@@ -1,0 +1,21 @@
+// How a PC attribute looks on a terminal: its colours in the terminal's
+// numbering, or bold and reverse where the terminal has too few colours.
+#pragma once
+
+namespace bp {
+
+// Terminal (ANSI/curses) colour number of a PC colour 0..15: the PC counts
+// blue-green-red, terminals red-green-blue; bright colours are 8..15.
+int terminal_colour(int pc_colour);
+
+// Colours and brightness for one attribute on a terminal with this many
+// colours. Only 8 backgrounds: the attribute's top bit (blink) is dropped.
+// Below 16 colours a bright foreground is its dark colour in bold.
+struct cell_style {
+    int fg = 7, bg = 0;
+    bool bold = false;
+    bool reverse = false;  // terminals without colour: a coloured background
+};
+cell_style style_for(unsigned char attr, int colours);
+
+}  // namespace bp

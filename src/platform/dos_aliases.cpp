@@ -1,5 +1,7 @@
 #include "platform/dos_aliases.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -111,8 +113,9 @@ bool plain_form(std::string_view host, char (&out)[13]) {
         if (b == '.') {
             dot = n;
             ++dots;
-        } else if (!short_name_byte(static_cast<unsigned char>(b))) {
-            return false;
+        } else if (!short_name_byte(static_cast<unsigned char>(b)) || (dots == 0 && n == 8) ||
+                   (dots == 1 && n - dot > 3)) {
+            return false;  // a long name is known by its ninth character
         }
         out[n++] = static_cast<char>(upper_866(static_cast<unsigned char>(b)));
     }
@@ -282,10 +285,14 @@ std::vector<std::pair<std::string, name_arena::ref>> selection::finish() {
 
 }  // namespace
 
+void name_arena::unmap::operator()(char* p) const { ::munmap(p, std::size_t{1} << block_bits); }
+
 name_arena::ref name_arena::add(std::string_view name) {
     constexpr std::size_t block = std::size_t{1} << block_bits;
     if (blocks_.empty() || used_.back() + name.size() + 1 > block) {
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(block));
+        void* p = ::mmap(nullptr, block, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        blocks_.emplace_back(static_cast<char*>(p));
         used_.push_back(0);
     }
     std::size_t at = used_.back();

@@ -47,7 +47,12 @@ public:
 
 private:
     static constexpr unsigned block_bits = 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    // Mapped, not taken from the heap, so that the memory of a million
+    // names goes back to the system when the read is done.
+    struct unmap {
+        void operator()(char* p) const;
+    };
+    std::vector<std::unique_ptr<char[], unmap>> blocks_;
     std::vector<std::size_t> used_;
     std::size_t count_ = 0;
 };

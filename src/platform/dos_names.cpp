@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -31,9 +32,17 @@ std::string upper_866(std::string_view s) {
     return out;
 }
 
-bool forbidden_in_name(unsigned char c) {
-    return c < 0x20 || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
-}
+namespace {
+// Every name of a big directory is checked byte by byte: a table, not a search.
+constexpr std::array<bool, 256> forbidden_bytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (unsigned char c : std::string_view("\"*+,/:;<=>?[\\]|")) t[c] = true;
+    return t;
+}();
+}  // namespace
+
+bool forbidden_in_name(unsigned char c) { return forbidden_bytes[c]; }
 
 bool valid_new_name(std::string_view s) {
     if (s.empty() || s[0] == '.') return false;

@@ -141,11 +141,13 @@ bool next_match(search& s, ffblk* b) {
             }
             continue;
         }
-        if (s.next >= static_cast<long>(s.listing->entries.size())) break;
-        const dir_entry& e = s.listing->entries[s.next++];
-        bool hidden = e.host[0] == '.';
-        if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, e.dos)) continue;
-        std::string path = host_join(s.dir, {e.host});
+        if (s.next >= static_cast<long>(s.listing->size())) break;
+        auto i = static_cast<std::size_t>(s.next++);
+        const char* dos = s.listing->dos(i);
+        std::string host(s.listing->host(i));
+        bool hidden = host[0] == '.';
+        if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;
+        std::string path = host_join(s.dir, {host});
         struct stat own;
         if (::lstat(path.c_str(), &own) != 0) continue;  // gone since the directory was read
         unsigned char attrib;
@@ -154,13 +156,13 @@ bool next_match(search& s, ffblk* b) {
         if (S_ISLNK(st.st_mode)) {
             attrib = static_cast<unsigned char>(FA_ARCH | (hidden ? FA_HIDDEN : 0));  // broken link
         } else {
-            attrib = host_attrib(e.host, st);
+            attrib = host_attrib(host, st);
             if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
         }
         if (!wanted(s, attrib)) continue;
         // The name handed out means this entry, the link itself for a link.
-        bind(s.dir, e.dos, {e.host, own.st_dev, own.st_ino});
-        fill(b, s, e.dos, st, attrib, size);
+        bind(s.dir, dos, {host, own.st_dev, own.st_ino});
+        fill(b, s, dos, st, attrib, size);
         return true;
     }
     int end = s.end_errno;
@@ -231,6 +233,8 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
     if (next_match(s, blk)) return 0;
     return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
 }
+
+void set_slow_read(void (*handler)()) { set_slow_read_handler(handler); }
 
 int findnext(ffblk* blk) {
     search* s = search_of(blk);

@@ -133,11 +133,11 @@ std::size_t dos_form(int d, const std::vector<std::string>& comps, std::string& 
     out.clear();
     std::vector<std::string> up;
     for (const std::string& c : comps) {
-        auto listing = list_dir(host_join(d, up));
-        const dir_entry* e = listing ? find_host(*listing, c) : nullptr;
-        if (!e) return up.size();
+        std::string here = host_join(d, up), dos;
+        auto listing = list_dir(here);
+        if (!listing || !dos_name_of(here, *listing, c, dos)) return up.size();
         if (!up.empty()) out += '\\';
-        out += e->dos;
+        out += dos;
         up.push_back(c);
     }
     return up.size();

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -31,15 +32,27 @@ std::string upper_866(std::string_view s) {
     return out;
 }
 
-bool forbidden_in_name(unsigned char c) {
-    return c < 0x20 || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
-}
+namespace {
+// Every name of a big directory is checked byte by byte: a table, not a search.
+constexpr std::array<bool, 256> forbidden_bytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (unsigned char c : std::string_view("\"*+,/:;<=>?[\\]|")) t[c] = true;
+    return t;
+}();
+}  // namespace
+
+bool forbidden_in_name(unsigned char c) { return forbidden_bytes[c]; }
 
 bool valid_new_name(std::string_view s) {
     if (s.empty() || s[0] == '.') return false;
     for (unsigned char c : s)
         if (forbidden_in_name(c)) return false;
     return true;
+}
+
+std::size_t dir_listing::bytes() const {
+    return sizeof *this + table.bytes.capacity() + table.records.capacity() * sizeof(dos_table::record);
 }
 
 namespace {
@@ -49,14 +62,40 @@ struct cached_listing {
     dev_t dev;
     ino_t ino;
     std::shared_ptr<const dir_listing> listing;
+    std::uint64_t used;  // when last asked for, to drop the oldest first
 };
 
-std::map<std::string, cached_listing>& cache() {
-    static std::map<std::string, cached_listing> c;
+struct listing_cache {
+    std::map<std::string, cached_listing> by_dir;
+    std::size_t bytes = 0;
+    std::uint64_t clock = 0;
+};
+
+listing_cache& cache() {
+    static listing_cache c;
     return c;
 }
 
-constexpr std::size_t cache_limit = 64;
+// Listings are small (a directory keeps at most a few thousand entries), so
+// a few megabytes hold dozens of them.
+constexpr std::size_t cache_bytes = 4 << 20;
+
+void drop(listing_cache& c, std::map<std::string, cached_listing>::iterator it) {
+    c.bytes -= it->second.listing->bytes();
+    c.by_dir.erase(it);
+}
+
+void keep(listing_cache& c, const std::string& dir, cached_listing entry) {
+    if (auto old = c.by_dir.find(dir); old != c.by_dir.end()) drop(c, old);
+    std::size_t size = entry.listing->bytes();
+    while (!c.by_dir.empty() && c.bytes + size > cache_bytes) {
+        auto oldest = std::min_element(c.by_dir.begin(), c.by_dir.end(),
+                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        drop(c, oldest);
+    }
+    c.bytes += size;
+    c.by_dir.emplace(dir, std::move(entry));
+}
 
 // File systems whose times are kept to the nanosecond from the kernel's
 // coarse clock: a few milliseconds make a tick. Others (FAT keeps two
@@ -76,17 +115,72 @@ bool fine_times(const std::string& dir) {
     }
 }
 
+long long ms_between(const timespec& from, const timespec& to) {
+    return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1000 +
+           (static_cast<long long>(to.tv_nsec) - from.tv_nsec) / 1000000;
+}
+
 bool untouched_for_a_tick(const std::string& dir, const timespec& mtime, const timespec& now) {
-    long long age_ms = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1000 +
-                       (static_cast<long long>(now.tv_nsec) - mtime.tv_nsec) / 1000000;
-    return age_ms > (fine_times(dir) ? 50 : 2000);
+    return ms_between(mtime, now) > (fine_times(dir) ? 50 : 2000);
 }
 
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+void (*slow_read_handler)();
+
+// Every name of the directory but "." and ".."; false when it cannot be
+// opened. Past a quarter of a second the handler is told, once.
+bool read_names(const std::string& dir, name_arena& names) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    timespec start{}, now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    bool told = !slow_read_handler;
+    std::size_t n = 0;
+    while (dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        names.add(name);
+        if (!told && ++n % 4096 == 0) {
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if (ms_between(start, now) >= 250) {
+                told = true;
+                slow_read_handler();
+            }
+        }
+    }
+    ::closedir(d);
+    return true;
+}
+
+// The plain names and the hidden ones are chosen apart and shown together.
+std::shared_ptr<dir_listing> make_listing(const std::string& dir, const name_arena& names) {
+    auto listing = std::make_shared<dir_listing>();
+    name_facts facts = scan_names(names);
+    dos_table plain = select_dos_names(dir, names, facts, listing_max, false);
+    dos_table hidden = select_dos_names(dir, names, facts, listing_max, true);
+    listing->complete = plain.size() + hidden.size() == names.size();
+    dos_table& t = listing->table;
+    auto plain_count = static_cast<long>(plain.size());
+    t.bytes = std::move(plain.bytes);
+    t.records = std::move(plain.records);
+    auto shift = static_cast<std::uint32_t>(t.bytes.size());
+    t.bytes.insert(t.bytes.end(), hidden.bytes.begin(), hidden.bytes.end());
+    for (dos_table::record r : hidden.records) {
+        r.host += shift;
+        t.records.push_back(r);
+    }
+    std::inplace_merge(t.records.begin(), t.records.begin() + plain_count,
+                       t.records.end(), [](const auto& a, const auto& b) { return std::strcmp(a.dos, b.dos) < 0; });
+    t.bytes.shrink_to_fit();
+    return listing;
+}
+
 }  // namespace
+
+void set_slow_read_handler(void (*handler)()) { slow_read_handler = handler; }
 
 std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
     struct stat st;
@@ -95,38 +189,37 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
         errno = ENOTDIR;
         return nullptr;
     }
-    auto& c = cache();
-    auto hit = c.find(host_dir);
-    if (hit != c.end() && hit->second.dev == st.st_dev && hit->second.ino == st.st_ino &&
-        same_time(hit->second.mtime, st.st_mtim))
+    listing_cache& c = cache();
+    auto hit = c.by_dir.find(host_dir);
+    if (hit != c.by_dir.end() && hit->second.dev == st.st_dev && hit->second.ino == st.st_ino &&
+        same_time(hit->second.mtime, st.st_mtim)) {
+        hit->second.used = ++c.clock;
         return hit->second.listing;
+    }
 
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    DIR* d = ::opendir(host_dir.c_str());
-    if (!d) return nullptr;
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        names.emplace_back(e->d_name);
+    std::shared_ptr<dir_listing> listing;
+    {
+        name_arena names;
+        if (!read_names(host_dir, names)) return nullptr;
+        listing = make_listing(host_dir, names);
     }
-    ::closedir(d);
-    auto listing = std::make_shared<dir_listing>();
-    listing->entries = assign_dos_names(host_dir, std::move(names));
 
     // A change within the file system's clock tick may leave the mtime as it
     // was; only a directory untouched for longer than a tick is safe to trust
     // by mtime.
-    if (untouched_for_a_tick(host_dir, st.st_mtim, now)) {
-        if (c.size() >= cache_limit) c.clear();
-        c[host_dir] = {st.st_mtim, st.st_dev, st.st_ino, listing};
-    } else if (hit != c.end()) {
-        c.erase(hit);
-    }
+    if (untouched_for_a_tick(host_dir, st.st_mtim, now))
+        keep(c, host_dir, {st.st_mtim, st.st_dev, st.st_ino, listing, ++c.clock});
+    else if (hit != c.by_dir.end())
+        drop(c, hit);
     return listing;
 }
 
-void forget_listings() { cache().clear(); }
+void forget_listings() {
+    cache().by_dir.clear();
+    cache().bytes = 0;
+}
 
 namespace {
 
@@ -135,22 +228,44 @@ bool same_entry(const std::string& dir, const binding& b) {
     return ::lstat((dir + "/" + b.host).c_str(), &st) == 0 && st.st_dev == b.dev && st.st_ino == b.ino;
 }
 
-const dir_entry* find_dos(const dir_listing& dir, const std::string& key) {
-    auto it = std::lower_bound(dir.entries.begin(), dir.entries.end(), key,
-                               [](const dir_entry& e, const std::string& k) { return e.dos < k; });
-    return it != dir.entries.end() && it->dos == key ? &*it : nullptr;
+bool exists(const std::string& dir, const std::string& host) {
+    struct stat st;
+    return !host.empty() && ::lstat((dir + "/" + host).c_str(), &st) == 0;
 }
 
-// A host name in another case, when it is the only one.
-const dir_entry* find_any_case(const dir_listing& dir, std::string_view typed) {
-    std::string want = upper_866(typed), host_866;
-    const dir_entry* hit = nullptr;
-    for (const dir_entry& e : dir.entries)
-        if (utf8_to_cp866(e.host, host_866) && upper_866(host_866) == want) {
-            if (hit) return nullptr;
-            hit = &e;
-        }
-    return hit;
+long find_dos(const dir_listing& dir, const std::string& key) {
+    const auto& r = dir.table.records;
+    auto it = std::lower_bound(r.begin(), r.end(), key,
+                               [](const dos_table::record& e, const std::string& k) { return e.dos < k; });
+    return it != r.end() && it->dos == key ? it - r.begin() : -1;
+}
+
+long find_host_index(const dir_listing& dir, std::string_view host) {
+    for (std::size_t i = 0; i < dir.size(); ++i)
+        if (dir.host(i) == host) return static_cast<long>(i);
+    return -1;
+}
+
+bool same_any_case(std::string_view host, const std::string& want, std::string& host_866) {
+    return utf8_to_cp866(host, host_866) && upper_866(host_866) == want;
+}
+
+// A host name in another case, when it is the only one: among the listing
+// when it holds every entry, else in the directory itself.
+std::string find_any_case(const std::string& host_dir, const dir_listing& dir, std::string_view typed) {
+    std::string want = upper_866(typed), host_866, hit;
+    int hits = 0;
+    if (dir.complete) {
+        for (std::size_t i = 0; i < dir.size() && hits < 2; ++i)
+            if (same_any_case(dir.host(i), want, host_866)) hit = dir.host(i), ++hits;
+        return hits == 1 ? hit : std::string{};
+    }
+    DIR* d = ::opendir(host_dir.c_str());
+    if (!d) return {};
+    while (dirent* e = ::readdir(d))
+        if (same_any_case(e->d_name, want, host_866)) hit = e->d_name, ++hits;
+    ::closedir(d);
+    return hits == 1 ? hit : std::string{};
 }
 
 }  // namespace
@@ -166,20 +281,48 @@ name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std:
         if (out.found) out.host = b->host;
         return out;
     }
-    const dir_entry* e = find_dos(dir, key);
-    if (!e) e = find_host(dir, cp866_to_utf8(typed));
-    if (!e) e = find_any_case(dir, typed);
-    if (e) {
+    if (long i = find_dos(dir, key); i >= 0) {
         out.found = true;
-        out.host = e->host;
+        out.host = dir.host(static_cast<std::size_t>(i));
+        return out;
     }
+    std::string host;
+    if (!dir.complete) {
+        // Past the entries kept: an alias handed out before, then the name
+        // itself on the host.
+        host = host_of_alias(host_dir, key);
+        if (!exists(host_dir, host)) host = cp866_to_utf8(typed);
+        if (!exists(host_dir, host)) host.clear();
+    } else if (long i = find_host_index(dir, cp866_to_utf8(typed)); i >= 0) {
+        host = dir.host(static_cast<std::size_t>(i));
+    }
+    if (host.empty()) host = find_any_case(host_dir, dir, typed);
+    out.found = !host.empty();
+    out.host = host;
     return out;
 }
 
-const dir_entry* find_host(const dir_listing& dir, std::string_view host) {
-    for (const dir_entry& e : dir.entries)
-        if (e.host == host) return &e;
-    return nullptr;
+bool dos_name_of(const std::string& host_dir, const dir_listing& dir, const std::string& host, std::string& dos) {
+    if (long i = find_host_index(dir, host); i >= 0) {
+        dos = dir.dos(static_cast<std::size_t>(i));
+        return true;
+    }
+    if (dir.complete || !exists(host_dir, host)) return false;
+    // An entry the listing left out: its name is settled now, from the
+    // names the directory holds, and kept in the book when it is an alias.
+    std::string form = plain_dos_name(host), other;
+    unsigned same_form = 0;
+    std::unordered_set<std::string> tilde;
+    DIR* d = ::opendir(host_dir.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        other = plain_dos_name(e->d_name);
+        if (!form.empty() && other == form) ++same_form;
+        if (other.find('~') != std::string::npos) tilde.insert(other);
+    }
+    ::closedir(d);
+    dos = dos_name_for(host_dir, host, same_form, tilde);
+    return true;
 }
 
 pattern make_pattern(std::string_view p) {

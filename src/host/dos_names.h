@@ -22,16 +22,31 @@ bool forbidden_in_name(unsigned char c);
 // could not show.
 bool valid_new_name(std::string_view cp866);
 
-// Every entry of one host directory but "." and "..", in DOS name order.
+// The most entries a listing keeps, of each of the plain and the hidden
+// names: as many as the directory reader shows.
+constexpr std::size_t listing_max = 1500;
+
+// The first entries of one host directory but "." and "..", in DOS name
+// order: every entry when complete, else the first listing_max of the names
+// without a leading dot and of those with one.
 struct dir_listing {
-    std::vector<dir_entry> entries;
+    dos_table table;
+    bool complete = true;
+    std::size_t size() const { return table.size(); }
+    std::string_view host(std::size_t i) const { return table.host(i); }
+    const char* dos(std::size_t i) const { return table.dos(i); }
+    std::size_t bytes() const;
 };
 
 // Reads a host directory (readdir only; no entry is stat'ed). Null with the
 // host errno set when it cannot be read. Listings of directories unchanged
-// since they were read come from a cache.
+// since they were read come from a cache of a few megabytes.
 std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir);
 void forget_listings();
+
+// Called once while a directory read runs longer than a quarter of a
+// second, so that the user sees why nothing moves; null for none.
+void set_slow_read_handler(void (*handler)());
 
 // What a name typed in a directory names. A DOS name the search handed out
 // there means the host entry it was listed for, and nothing when that entry
@@ -44,8 +59,9 @@ struct name_lookup {
     std::string host;  // the host name, when found
 };
 name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed_cp866);
-// The entry whose host name is exactly host; null when none.
-const dir_entry* find_host(const dir_listing& dir, std::string_view host);
+// The DOS name of the entry whose host name is exactly host, also of one
+// the listing left out; false when there is none.
+bool dos_name_of(const std::string& host_dir, const dir_listing& dir, const std::string& host, std::string& dos);
 
 // A search pattern as DOS holds it: 8 + 3 characters, '?' for any.
 struct pattern {

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/console.h"
 #include "pc/cp866.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "shell/state.h"
 #include "ui/window.h"
@@ -23,6 +26,31 @@ void report_unreadable(bool failed) {
     told = failed;
 }
 
+// The notice a long read shows over the panel until the panel is drawn.
+constexpr int notice_left = 11, notice_row = 12, notice_width = 20;
+char under_notice[2 * notice_width];
+bool notice_shown;
+
+void show_reading_notice() {
+    text_info was;
+    gettextinfo(&was);
+    gettext(notice_left, notice_row, notice_left + notice_width - 1, notice_row, under_notice);
+    window(1, 1, 80, 25);
+    gotoxy(notice_left, notice_row);
+    textattr(0x70);
+    cputs("  Читаю каталог...  "_866);
+    window(was.winleft, was.wintop, was.winright, was.winbottom);
+    gotoxy(was.curx, was.cury);
+    textattr(was.attribute);
+    notice_shown = true;
+    present();
+}
+
+void hide_reading_notice() {
+    if (notice_shown) puttext(notice_left, notice_row, notice_left + notice_width - 1, notice_row, under_notice);
+    notice_shown = false;
+}
+
 }  // namespace
 
 int get_dir() {
@@ -33,7 +61,10 @@ int get_dir() {
     else f_dir = 1;
     files = static_cast<ffblk*>(calloc(100, blk_size));
     if (!files) return 0;
+    set_slow_read(show_reading_notice);
     int nomatch = findfirst("*.*", &scratch, 0x34);
+    set_slow_read(nullptr);
+    hide_reading_notice();
     while (nomatch == 0) {
         if (std::strcmp(scratch.ff_name, ".") != 0) {
             // The block's size is a 16-bit number: 1500 records are all it holds.

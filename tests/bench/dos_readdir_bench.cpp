@@ -1,7 +1,14 @@
-// How long the directory reader's search takes over the first 1500 entries
-// of a big directory, next to "ls -l" over the same directory. Every name is
-// long, so every entry needs an alias: the worst case for the name table.
+// What Enter on a big directory costs: the directory reader's search (the
+// first 1500 entries, as the panel reads them) next to the raw name read
+// ("ls -U" for a million names, "ls -f" below) and to "ls -l", alternated
+// in one run and repeated. The first read of a directory (no alias given
+// yet) is shown apart from the later ones; peak and kept memory are read
+// from the kernel. Every name is long, so every kept entry needs an alias.
+//
+// Usage: dos_readdir_bench [rounds] [sizes...]; the directories are made
+// under $BP_BENCH_DIR, else /dev/shm, else /tmp.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,29 +16,48 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/dos_drives.h"
+#include "host/dos_names.h"
 #include "pc/dos.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-double ms_since(clock_type::time_point t0) {
+double ms_of(auto&& what) {
+    auto t0 = clock_type::now();
+    what();
     return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
 }
 
-double best_of(int runs, auto&& what) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = clock_type::now();
-        what();
-        times.push_back(ms_since(t0));
+struct figures {
+    std::vector<double> ms;
+    double median() const {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
     }
-    return *std::min_element(times.begin(), times.end());
+    void print(const char* what) const {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        std::printf("    %-34s min %9.2f  median %9.2f  max %9.2f ms\n", what, v.front(), median(), v.back());
+    }
+};
+
+// Kilobytes the process holds now, and at most since the last reset.
+long status_kb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+    return -1;
 }
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // What the directory reader does: "*.*" with 0x34, at most 1500 entries.
 int read_like_the_panel() {
@@ -41,34 +67,79 @@ int read_like_the_panel() {
     return n;
 }
 
-void bench(int entries) {
-    char tmpl[] = "/tmp/bpbenchXXXXXX";
-    std::string dir = ::mkdtemp(tmpl);
+std::string bench_root() {
+    for (const char* d : {static_cast<const char*>(std::getenv("BP_BENCH_DIR")), "/dev/shm", "/tmp"})
+        if (d && ::access(d, W_OK) == 0) return d;
+    return "/tmp";
+}
+
+std::string make_dir(int entries) {
+    std::string tmpl = bench_root() + "/bpbenchXXXXXX";
+    std::string dir = ::mkdtemp(tmpl.data());
     char name[64];
     for (int i = 0; i < entries; ++i) {
-        std::snprintf(name, sizeof name, "/document_%06d.txt", i);
+        std::snprintf(name, sizeof name, "/document_%07d.txt", i);
         int fd = ::open((dir + name).c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) ::close(fd);
     }
+    ::mkdir((dir + "/small").c_str(), 0755);
+    return dir;
+}
+
+void run(const std::string& cmd) {
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+}
+
+void bench(int entries, int rounds) {
+    std::string dir = make_dir(entries);
     std::string error;
     if (!bp::dos_setup("C=" + dir, dir, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
+    const char* raw_flag = entries >= 1000000 ? "-U" : "-f";
+    std::string raw = std::string("ls ") + raw_flag + " '" + dir + "' >/dev/null";
+    std::string longer = "ls -l '" + dir + "' >/dev/null";
+    figures later, cached, raw_read, long_read;
     int got = 0;
-    double search = best_of(5, [&] { got = read_like_the_panel(); });
-    std::string ls = "ls -l '" + dir + "' >/dev/null";
-    double listing = best_of(5, [&] {
-        if (std::system(ls.c_str()) != 0) std::fprintf(stderr, "ls failed\n");
-    });
-    std::printf("%7d entries: findfirst/findnext of %d entries %8.2f ms   ls -l %8.2f ms\n", entries,
-                got, search, listing);
+    long base_kb = status_kb("VmRSS:");
+    reset_peak();
+    double first = ms_of([&] { got = read_like_the_panel(); });
+    long peak_kb = status_kb("VmHWM:");
+    // Leaving it: the panel reads a small directory; what stays is the
+    // cached listing and the aliases given.
+    bp::chdir("SMALL");
+    read_like_the_panel();
+    bp::chdir("..");
+    long kept_kb = status_kb("VmRSS:");
+    for (int r = 0; r < rounds; ++r) {
+        raw_read.ms.push_back(ms_of([&] { run(raw); }));
+        bp::dosfs::forget_listings();
+        later.ms.push_back(ms_of([&] { got = read_like_the_panel(); }));
+        cached.ms.push_back(ms_of([&] { read_like_the_panel(); }));
+        long_read.ms.push_back(ms_of([&] { run(longer); }));
+    }
+    std::printf("%d entries (%d read by the panel), %d rounds alternated:\n", entries, got, rounds);
+    std::printf("    %-34s %9.2f ms\n", "bluepanel first read", first);
+    later.print("bluepanel later reads (uncached)");
+    cached.print("bluepanel reads from the cache");
+    raw_read.print((std::string("ls ") + raw_flag + " >/dev/null").c_str());
+    long_read.print("ls -l >/dev/null");
+    std::printf("    ratio later / ls %s %.2f   first / ls %s %.2f   later / ls -l %.2f\n", raw_flag,
+                later.median() / raw_read.median(), raw_flag, first / raw_read.median(),
+                later.median() / long_read.median());
+    std::printf("    memory: %ld KB before, peak %ld KB during the first read (+%ld), %ld KB kept after "
+                "leaving (+%ld)\n",
+                base_kb, peak_kb, peak_kb - base_kb, kept_kb, kept_kb - base_kb);
     std::filesystem::remove_all(dir);
 }
 
 }  // namespace
 
-int main() {
-    bench(1500);
-    bench(100000);
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1500, 100000, 1000000};
+    for (int n : sizes) bench(n, rounds);
 }

@@ -1,0 +1,197 @@
+// Big directories: the listing keeps the first 1500 entries in DOS name
+// order, gives aliases to those only, keeps them across re-reads, and still
+// finds by name the entries it left out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/dos_aliases.h"
+#include "host/dos_names.h"
+
+namespace bp::test {
+namespace {
+
+using dosfs::dir_entry;
+using dosfs::name_arena;
+
+std::vector<dir_entry> entries_of(const dosfs::dos_table& t) {
+    std::vector<dir_entry> out;
+    for (std::size_t i = 0; i < t.size(); ++i) out.push_back({std::string(t.host(i)), t.dos(i)});
+    return out;
+}
+
+std::vector<dir_entry> select(const std::string& dir, const std::vector<std::string>& names) {
+    name_arena arena;
+    for (const std::string& n : names) arena.add(n);
+    return entries_of(dosfs::select_dos_names(dir, arena, dosfs::scan_names(arena), 1500, false));
+}
+
+// The first 1500 of the rule applied to every name of a set.
+std::vector<dir_entry> first_of_all(const std::string& dir, const std::vector<std::string>& names) {
+    std::vector<dir_entry> all = dosfs::assign_dos_names(dir, names);
+    if (all.size() > 1500) all.resize(1500);
+    return all;
+}
+
+std::string document(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "document_%07d.txt", i);
+    return name;
+}
+
+// Names that sort before and after a crowd of similar long names: plain
+// names, long names and case twins.
+// "doc~1000.txt" is its own DOS name, so the crowd's alias of that number
+// is skipped.
+const std::vector<std::string> around = {"AAA.TXT", "aaa long name.txt", "Notes",   "notes",
+                                         "zzz.txt", "zzz long name.txt", "doc~1000.txt"};
+
+struct name_set {
+    const char* what;
+    int documents;      // how many similar long names
+    bool with_around;   // plus the names around them
+};
+
+void expect_same(const std::vector<dir_entry>& got, const std::vector<dir_entry>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].host, want[i].host) << i;
+        EXPECT_EQ(got[i].dos, want[i].dos) << i;
+    }
+}
+
+std::vector<std::string> names_of(int documents, bool with_around) {
+    std::vector<std::string> names;
+    for (int i = 0; i < documents; ++i) names.push_back(document(i));
+    if (with_around) names.insert(names.end(), around.begin(), around.end());
+    return names;
+}
+
+// Only the first 1500 of the crowd in host name order can get the numbers
+// the first 1500 DOS names carry, so a set of those is the reference.
+TEST(dos_listing, keeps_the_first_1500_in_dos_name_order_and_their_aliases_across_reads) {
+    const name_set sets[] = {
+        {"fewer than 1500", 20, true},
+        {"exactly 1500", 1500, false},
+        {"1500 and the names around", 1500, true},
+    };
+    int n = 0;
+    for (const name_set& s : sets) {
+        SCOPED_TRACE(s.what);
+        std::string dir = "/set" + std::to_string(n++);
+        std::vector<std::string> names = names_of(s.documents, s.with_around);
+        std::vector<dir_entry> want = first_of_all(dir + "-ref", names_of(std::min(s.documents, 1500), s.with_around));
+        // Names come out of a directory in no order; the worst for a
+        // selection is a crowd growing smaller and smaller.
+        std::mt19937 rng(7);
+        std::shuffle(names.begin(), names.end(), rng);
+        std::vector<dir_entry> first = select(dir, names);
+        expect_same(first, want);
+        std::reverse(names.begin(), names.end());
+        std::sort(names.begin(), names.begin() + static_cast<long>(names.size() / 2), std::greater<>());
+        expect_same(select(dir, names), first);
+        // A name that sorts first pushes the last one out; every other
+        // entry keeps its DOS name.
+        names.push_back("aaa long name too.txt");
+        std::vector<dir_entry> again = select(dir, names);
+        ASSERT_EQ(again.size(), std::min<std::size_t>(1500, names.size()));
+        std::size_t at = s.with_around ? 2 : 0;  // after AAA.TXT and AAALON~1.TXT
+        EXPECT_EQ(again[at].host, "aaa long name too.txt");
+        EXPECT_EQ(again[at].dos, s.with_around ? "AAALON~2.TXT" : "AAALON~1.TXT");
+        if (first.size() == 1500) {
+            EXPECT_NE(again.back().host, first.back().host);
+        }
+        for (const dir_entry& e : again)
+            for (const dir_entry& before : first) {
+                if (before.host == e.host) {
+                    EXPECT_EQ(before.dos, e.dos) << e.host;
+                }
+            }
+    }
+}
+
+// A million names stream straight into the table, in a scrambled order,
+// with names that sort before and after them.
+TEST(dos_listing, keeps_the_first_1500_of_a_million_names) {
+    constexpr int million = 1000000;
+    name_arena arena;
+    for (int i = 0; i < million; ++i) arena.add(document(static_cast<int>((i * 7919LL) % million)));
+    for (const std::string& n : around) arena.add(n);
+    auto got = entries_of(dosfs::select_dos_names("/million", arena, dosfs::scan_names(arena), 1500, false));
+    expect_same(got, first_of_all("/million-ref", names_of(1500, true)));
+}
+
+class big_directory : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        std::string tmpl = std::filesystem::temp_directory_path().string() + "/bplistXXXXXX";
+        dir = ::mkdtemp(tmpl.data());
+        for (int i = 0; i < 3000; ++i) touch(document(i));
+        touch(".hidden file");
+        touch("zzz.txt");
+        dosfs::forget_listings();
+    }
+    void TearDown() override {
+        dosfs::forget_listings();
+        std::filesystem::remove_all(dir);
+    }
+    void touch(const std::string& name) {
+        int fd = ::open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+};
+
+TEST_F(big_directory, lists_the_first_1500_and_the_hidden_apart_and_finds_the_rest_by_name) {
+    auto l = dosfs::list_dir(dir);
+    ASSERT_TRUE(l);
+    EXPECT_FALSE(l->complete);
+    ASSERT_EQ(l->size(), 1501u);  // 1500 plain names and the hidden one
+    EXPECT_STREQ(l->dos(0), "DOCUME~1.TXT");
+    EXPECT_EQ(l->host(0), document(0));
+    EXPECT_TRUE(std::is_sorted(l->table.records.begin(), l->table.records.end(),
+                               [](const auto& a, const auto& b) { return std::strcmp(a.dos, b.dos) < 0; }));
+    // Left out: found by the host name, in its own case or another.
+    struct row {
+        const char* typed;
+        const char* host;
+    };
+    const row rows[] = {{"document_0002999.txt", "document_0002999.txt"},
+                        {"DOCUMENT_0002500.TXT", "document_0002500.txt"},
+                        {"ZZZ.TXT", "zzz.txt"},
+                        {"DOCUME~1.TXT", "document_0000000.txt"}};
+    for (const row& r : rows) {
+        dosfs::name_lookup e = dosfs::find_entry(dir, *l, r.typed);
+        EXPECT_TRUE(e.found) << r.typed;
+        EXPECT_EQ(e.host, r.host) << r.typed;
+    }
+    EXPECT_FALSE(dosfs::find_entry(dir, *l, "document_0003000.txt").found);
+    // A path through an entry left out gets that entry an alias, the same
+    // each time, which then names it.
+    std::string dos, again;
+    ASSERT_TRUE(dosfs::dos_name_of(dir, *l, document(2999), dos));
+    ASSERT_TRUE(dosfs::dos_name_of(dir, *l, document(2999), again));
+    EXPECT_EQ(dos, again);
+    EXPECT_EQ(dos, "DOC~1501.TXT");
+    EXPECT_EQ(dosfs::find_entry(dir, *l, dos).host, document(2999));
+    // Read again from scratch: the aliases given stay where they were.
+    dosfs::forget_listings();
+    auto re = dosfs::list_dir(dir);
+    ASSERT_EQ(re->size(), l->size());
+    for (std::size_t i = 0; i < re->size(); ++i) {
+        EXPECT_EQ(re->host(i), l->host(i));
+        EXPECT_STREQ(re->dos(i), l->dos(i));
+    }
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -77,9 +77,6 @@ void present() {
     if (front) front->present();
 }
 
-void push_key(std::uint16_t code) { keys.push_back({code, 0}); }
-void push_pasted(std::uint16_t code, unsigned paste) { keys.push_back({code, paste}); }
-
 void keyboard_reset() {
     keys.clear();
     pending_scan = -1;

@@ -1,6 +1,6 @@
 // The BIOS keyboard: one queue of 16-bit key codes (scan code high, character
-// low) fed by a front end, the terminal view when run for real, a script in
-// tests. Waiting for a key is the moment the screen is shown.
+// low) that a front end fills (the terminal view, or any other source of
+// keys). Waiting for a key is the moment the screen is shown.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -38,8 +38,8 @@ public:
 void set_front_end(front_end* f);
 front_end* current_front_end();
 
-// Thrown by a key read when the front end has no more keys: the run is over
-// and the test reads the screen.
+// Thrown by a key read when the front end will give no more keys (its
+// source has ended): the machine stops where it is.
 struct machine_halt {};
 
 int bioskey(int cmd);  // 0: wait and take; 1: peek (0 if none); 2: shift state (0)
@@ -53,9 +53,7 @@ int kbhit_typed();
 bool refusal_beeps();
 void present();        // shows the screen now (the front end's present)
 
-// Keys arrive here from the front end; tests may queue keys directly.
-void push_key(std::uint16_t code);
-void push_pasted(std::uint16_t code, unsigned paste);
+// Power-on state of the keyboard: no key waiting.
 void keyboard_reset();
 
 }  // namespace bp

@@ -1,6 +1,5 @@
 // The BIOS key codes the shell acts on (scan code high, character low), as
-// a DOS keyboard driver gives them: the one place that names them, for the
-// shell, the key decoder and the tests.
+// a DOS keyboard driver gives them: the one place that names them.
 #pragma once
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 namespace bp {
 
 namespace {
-// Blocks handed out, so that a new run (a test) starts with an empty heap.
+// Blocks handed out, so that a new run of the machine starts with an empty heap.
 std::unordered_set<void*>& blocks() {
     // Never destroyed, so that blocks still in use at exit stay reachable.
     static auto* b = new std::unordered_set<void*>;

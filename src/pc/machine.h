@@ -5,7 +5,7 @@
 
 namespace bp {
 
-// Thrown by exit(): the host entry (or a test) catches it, puts the terminal
+// Thrown by exit(): whoever runs the machine catches it, puts the terminal
 // back and ends with the status.
 struct program_exit {
     int status;
@@ -19,8 +19,8 @@ void* calloc(std::size_t count, std::size_t size);  // fails past 65535 bytes
 void* realloc(void* block, std::size_t size);
 void free(void* block);
 std::size_t heap_blocks();  // blocks in use
-// While set, every allocation fails as on a full far heap (for tests of the
-// out-of-memory paths); machine_reset clears it.
+// While set, every allocation fails as on a full far heap, the state a
+// program meets when DOS has no memory left; machine_reset clears it.
 void set_heap_exhausted(bool on);
 
 // Power-on state: video buffer, console, keyboard and heap as new.

@@ -1,6 +1,6 @@
 // The command line on row 24 and the user-screen mode.
 #pragma once
-#include "shell/main_loop.h"
+#include "shell/loop_locals.h"
 
 namespace bp {
 

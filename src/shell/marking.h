@@ -1,6 +1,6 @@
 // Marking entries with Insert.
 #pragma once
-#include "shell/main_loop.h"
+#include "shell/loop_locals.h"
 
 namespace bp {
 

@@ -1,7 +1,7 @@
 // Cursor movement, the view switch and the post-key step that keeps the
 // cursor in the listing and the visible range around it.
 #pragma once
-#include "shell/main_loop.h"
+#include "shell/loop_locals.h"
 
 namespace bp {
 

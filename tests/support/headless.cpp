@@ -21,6 +21,8 @@ bool scripted_keys::wait_keys(key_queue& q) {
     if (next_ >= script_.size()) return false;
     if (before_key) before_key(next_);
     q.push_back({script_[next_++], 0});
+    for (std::uint16_t k : ahead) q.push_back({k, 0});
+    ahead.clear();
     return true;
 }
 
@@ -51,12 +53,22 @@ run_outcome run_in_front_of(const std::function<void()>& program, front_end& sou
 
 }  // namespace
 
+namespace {
+scripted_keys* running_script = nullptr;
+}
+
+void type_ahead(std::uint16_t code) {
+    if (running_script) running_script->ahead.push_back(code);
+}
+
 run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,
                           const std::function<void(std::size_t)>& before_key) {
     machine_reset();
     scripted_keys source(std::move(keys));
     source.before_key = before_key;
+    running_script = &source;
     run_outcome out = run_in_front_of(program, source);
+    running_script = nullptr;
     out.keys_left = source.left();
     return out;
 }

@@ -31,6 +31,8 @@ public:
     std::size_t left() const { return script_.size() - next_; }
     // Called before each key is handed out, with the key's index.
     std::function<void(std::size_t)> before_key;
+    // Keys that arrive with the next one, as typed ahead.
+    std::vector<std::uint16_t> ahead;
 
 private:
     std::vector<std::uint16_t> script_;
@@ -58,6 +60,9 @@ struct run_outcome {
     int status = 0;
     std::size_t keys_left = 0;
 };
+
+// During run_with_keys: a key typed ahead, queued behind the key in hand.
+void type_ahead(std::uint16_t code);
 
 // Resets the machine, then runs program with the keys as the user's input.
 run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,

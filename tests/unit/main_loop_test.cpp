@@ -83,8 +83,8 @@ TEST_F(MainLoop, KeysTypedWhileBusyAreDiscarded) {
     auto out = run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::down},
                              [](std::size_t i) {
                                  if (i != 1) return;
-                                 push_key(bios_key::down);
-                                 push_key(bios_key::f10);  // typed ahead, behind the key in hand
+                                 type_ahead(bios_key::down);
+                                 type_ahead(bios_key::f10);  // typed ahead, behind the key in hand
                              });
     EXPECT_FALSE(out.exited);
 }

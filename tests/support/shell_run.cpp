@@ -21,8 +21,13 @@ bool use_own_interpreter() {
     return true;
 }
 
-std::string trim(std::string s) {
+std::string trim_end(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string trim(std::string s) {
+    s = trim_end(s);
     while (!s.empty() && s.front() == ' ') s.erase(0, 1);
     return s;
 }

@@ -20,8 +20,9 @@ std::vector<std::uint16_t> keys(std::initializer_list<std::vector<std::uint16_t>
 // which ctest sets); false when the build directory is not known.
 bool use_own_interpreter();
 
-// Text without the blanks at either end.
+// Text without the blanks at either end; without those at its end only.
 std::string trim(std::string s);
+std::string trim_end(std::string s);
 
 // The message of each error box shown during a run, as read when the box
 // waits for its key; pass watch() as the run's before_key.

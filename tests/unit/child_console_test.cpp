@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "shell_run.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -24,6 +25,7 @@ using test::attr_at;
 using test::char_at;
 using test::screen_bytes;
 using test::screen_text;
+using test::trim_end;
 
 // A front end that counts what the child console asks of it and can hand
 // the child "terminal" input through a pipe.
@@ -43,11 +45,6 @@ public:
     std::vector<bool> lent;
     std::function<void()> on_present;
 };
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 bool screen_has(const std::string& text) {
     for (int row = 1; row <= 25; ++row)
@@ -80,8 +77,8 @@ TEST_F(ChildConsole, OutputContinuesAtTheCursorAndLeavesTheRestAlone) {
 
     EXPECT_EQ(sh("printf 'abc\\n'"), 0);
 
-    EXPECT_EQ(trimmed(screen_text(10)), "C:\\>abc");
-    EXPECT_EQ(trimmed(screen_text(5)), "earlier output");
+    EXPECT_EQ(trim_end(screen_text(10)), "C:\\>abc");
+    EXPECT_EQ(trim_end(screen_text(5)), "earlier output");
     EXPECT_EQ(attr_at(1, 5), attr::marked);
     EXPECT_EQ(attr_at(5, 10), 0x07);
     EXPECT_EQ(wherex(), 1);
@@ -100,12 +97,12 @@ TEST_F(ChildConsole, OutputAtTheBottomScrollsTheWholeScreenUp) {
 
     EXPECT_EQ(sh("printf 'one\\ntwo\\n'"), 0);
 
-    EXPECT_EQ(trimmed(screen_text(1)), "line 03");
-    EXPECT_EQ(trimmed(screen_text(22)), "line 24");
+    EXPECT_EQ(trim_end(screen_text(1)), "line 03");
+    EXPECT_EQ(trim_end(screen_text(22)), "line 24");
     EXPECT_EQ(attr_at(1, 22), attr::marked);
-    EXPECT_EQ(trimmed(screen_text(23)), "one");
-    EXPECT_EQ(trimmed(screen_text(24)), "two");
-    EXPECT_EQ(trimmed(screen_text(25)), "");
+    EXPECT_EQ(trim_end(screen_text(23)), "one");
+    EXPECT_EQ(trim_end(screen_text(24)), "two");
+    EXPECT_EQ(trim_end(screen_text(25)), "");
     EXPECT_EQ(wherey(), 25);
 }
 
@@ -121,7 +118,7 @@ TEST_F(ChildConsole, OutputEndingInTheLastColumnLeavesTheCursorOnTheNextLine) {
     ASSERT_EQ(sh("printf '%80s' last"), 0);
     EXPECT_EQ(screen_text(24, 77, 80), "last");
     EXPECT_EQ(screen_text(6, 78, 80), "end");
-    EXPECT_EQ(trimmed(screen_text(25)), "");
+    EXPECT_EQ(trim_end(screen_text(25)), "");
     EXPECT_EQ(wherex(), 1);
     EXPECT_EQ(wherey(), 25);
 
@@ -136,7 +133,7 @@ TEST_F(ChildConsole, BellsReachTheConsole) {
     unsigned before = console_beeps();
     ASSERT_EQ(sh("printf 'a\\ab\\a'"), 0);
     EXPECT_EQ(console_beeps(), before + 2);
-    EXPECT_EQ(trimmed(screen_text(1)), "ab");
+    EXPECT_EQ(trim_end(screen_text(1)), "ab");
 }
 
 TEST_F(ChildConsole, ColoursBecomePcAttributes) {
@@ -201,9 +198,9 @@ TEST_F(ChildConsole, AlternateScreenIsShownWhileUsedAndThePrimaryRemains) {
 
     EXPECT_TRUE(alternate_shown);
     EXPECT_FALSE(screen_has("full screen"));
-    EXPECT_EQ(trimmed(screen_text(3)), "keep me");
-    EXPECT_EQ(trimmed(screen_text(5)), "before");
-    EXPECT_EQ(trimmed(screen_text(6)), "after");
+    EXPECT_EQ(trim_end(screen_text(3)), "keep me");
+    EXPECT_EQ(trim_end(screen_text(5)), "before");
+    EXPECT_EQ(trim_end(screen_text(6)), "after");
     EXPECT_EQ(wherey(), 7);
 }
 
@@ -211,7 +208,7 @@ TEST_F(ChildConsole, AChildEndingOnTheAlternateScreenLeavesThePrimary) {
     gotoxy(1, 2);
     ASSERT_EQ(sh("printf 'base\\n\\033[?1049h\\033[2Jjunk\\033[?25l'"), 0);
     EXPECT_FALSE(screen_has("junk"));
-    EXPECT_EQ(trimmed(screen_text(2)), "base");
+    EXPECT_EQ(trim_end(screen_text(2)), "base");
     EXPECT_EQ(wherey(), 3);
 }
 
@@ -265,7 +262,7 @@ TEST_F(ChildConsole, EditsOfAFullScreenChildMoveAndClearTheRightCells) {
     for (auto& c : cases) {
         number_the_rows();
         ASSERT_EQ(sh(std::string("printf '") + c.output + "'"), 0) << c.name;
-        for (auto& [row, text] : c.rows) EXPECT_EQ(trimmed(screen_text(row)), text) << c.name << ", row " << row;
+        for (auto& [row, text] : c.rows) EXPECT_EQ(trim_end(screen_text(row)), text) << c.name << ", row " << row;
     }
 
     // Rows moved keep their colours; cleared cells take the background of the
@@ -285,14 +282,14 @@ TEST_F(ChildConsole, ScrollingOnTheAlternateScreenLeavesThePrimaryAlone) {
     gotoxy(1, 10);
     bool scrolled_shown = false;
     front.on_present = [&] {
-        scrolled_shown = scrolled_shown || (trimmed(screen_text(1)) == "alt 16" && trimmed(screen_text(24)) == "alt 39");
+        scrolled_shown = scrolled_shown || (trim_end(screen_text(1)) == "alt 16" && trim_end(screen_text(24)) == "alt 39");
     };
     ASSERT_EQ(sh("printf '\\033[?1049h'; printf 'alt %d\\n' $(seq 1 39); sleep 0.2; printf '\\033[?1049l'"), 0);
     EXPECT_TRUE(scrolled_shown);
     for (int row = 1; row <= 25; ++row) {
         char want[8];
         std::snprintf(want, sizeof want, "row %02d", row);
-        EXPECT_EQ(trimmed(screen_text(row)), want) << row;
+        EXPECT_EQ(trim_end(screen_text(row)), want) << row;
         EXPECT_EQ(attr_at(1, row), attr::marked) << row;
     }
     EXPECT_EQ(wherey(), 10);
@@ -312,7 +309,7 @@ TEST_F(ChildConsole, ExitStatuses) {
 TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreen) {
     gotoxy(1, 4);
     EXPECT_EQ(run_child({"/nonexistent/program"}, "", {}), 127);
-    EXPECT_EQ(trimmed(screen_text(4)), "Bad command or file name");
+    EXPECT_EQ(trim_end(screen_text(4)), "Bad command or file name");
     EXPECT_EQ(wherey(), 5);
 }
 
@@ -324,8 +321,8 @@ TEST_F(ChildConsole, DirectoryAndEnvironmentReachTheChild) {
               0);
     char real[PATH_MAX];
     ASSERT_NE(realpath(dir, real), nullptr);
-    EXPECT_EQ(trimmed(screen_text(1)), real);
-    EXPECT_EQ(trimmed(screen_text(2)), "42|xterm-256color|132|25 80");
+    EXPECT_EQ(trim_end(screen_text(1)), real);
+    EXPECT_EQ(trim_end(screen_text(2)), "42|xterm-256color|132|25 80");
     rmdir(dir);
 }
 
@@ -359,14 +356,14 @@ TEST_F(ChildConsole, TerminalQueriesAreAnswered) {
     ASSERT_EQ(sh("stty -icanon -echo min 1; printf '\\033[6n'; r=$(timeout --foreground 3 dd bs=1 count=6 2>/dev/null);"
                  "stty sane; printf '%s\\n' \"$r\" | tr '\\033' E"),
               0);
-    EXPECT_EQ(trimmed(screen_text(3)), "E[3;1R");
+    EXPECT_EQ(trim_end(screen_text(3)), "E[3;1R");
 }
 
 TEST_F(ChildConsole, TheShellsDescriptorsAreNotInherited) {
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);  // not close-on-exec
     ASSERT_EQ(sh("ls /proc/$$/fd | tr '\\n' ' '"), 0);
-    EXPECT_EQ(trimmed(screen_text(1)), "0 1 2");
+    EXPECT_EQ(trim_end(screen_text(1)), "0 1 2");
     close(pipe_fds[0]);
     close(pipe_fds[1]);
 }
@@ -395,8 +392,8 @@ TEST_F(ChildConsole, ADaemonKeepingTheTerminalOpenDoesNotHoldTheShell) {
 TEST_F(ChildConsole, MegabytesOfOutputAreDrawnInBatches) {
     // About 5 MB in 300000 lines.
     ASSERT_EQ(sh("yes 'a line of the output' | head -n 300000; echo end"), 0);
-    EXPECT_EQ(trimmed(screen_text(23)), "a line of the output");
-    EXPECT_EQ(trimmed(screen_text(24)), "end");
+    EXPECT_EQ(trim_end(screen_text(23)), "a line of the output");
+    EXPECT_EQ(trim_end(screen_text(24)), "end");
     EXPECT_EQ(wherey(), 25);
     // Shown a batch at a time, not once a line or once a read.
     EXPECT_LT(front.presents, 3000);

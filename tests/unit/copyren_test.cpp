@@ -102,7 +102,7 @@ TEST_F(CopyRename, EmptyDestinationIsRefused) {
     EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл a.txt"});
 }
 
-TEST_F(CopyRename, ASetAsideFileComesBackWithItsContent) {
+TEST_F(CopyRename, AFileOfTheEntrysNameAtTheDestinationIsKept) {
     // D:\ already holds a file of the entry's name; the copy goes to a new name.
     d.file("A.TXT", "other");
     EXPECT_TRUE(run(to(bios_key::f2, "D:\\NEW.TXT")).empty());

@@ -7,62 +7,62 @@
 namespace bp::test {
 namespace {
 
-TEST(dos_setup, refuses_a_bad_drive_table_with_a_message) {
-    temp_tree t;
+TEST(DosSetup, RefusesABadDriveTableWithAMessage) {
+    temp_dir t;
     t.file("plain");
     const std::string bad[] = {
-        "C",  "1=" + t.root,  "C=relative/dir", "C=" + t.root + "/missing",
-        "C=" + t.root + "/plain", "C=" + t.root + ";c=" + t.root, "CC=" + t.root, ";;",
+        "C",  "1=" + t.path(),  "C=relative/dir", "C=" + t.path() + "/missing",
+        "C=" + t.path() + "/plain", "C=" + t.path() + ";c=" + t.path(), "CC=" + t.path(), ";;",
     };
     for (const std::string& text : bad) {
         std::string error;
-        EXPECT_FALSE(dos_setup(text, t.root, error)) << text;
+        EXPECT_FALSE(dos_setup(text, t.path(), error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
     std::string error;
-    EXPECT_FALSE(dos_setup("C=" + t.root, t.root + "/missing", error));
+    EXPECT_FALSE(dos_setup("C=" + t.path(), t.path() + "/missing", error));
     EXPECT_FALSE(error.empty());
 }
 
-TEST(dos_setup, an_empty_table_is_the_whole_host_as_c) {
-    temp_tree t;
+TEST(DosSetup, AnEmptyTableIsTheWholeHostAsC) {
+    temp_dir t;
     t.dir("x");
     std::string error;
-    ASSERT_TRUE(dos_setup("", t.path("x"), error)) << error;
+    ASSERT_TRUE(dos_setup("", (t / "x"), error)) << error;
     EXPECT_EQ(getdisk(), 2);
     std::string host;
     ASSERT_TRUE(dos_host_path("C:\\", host));
     EXPECT_EQ(host, "/");
-    EXPECT_EQ(dos_host_cwd(), t.path("x"));
+    EXPECT_EQ(dos_host_cwd(), (t / "x"));
 }
 
-TEST(dos_setup, starts_in_the_launch_directory_on_the_drive_that_holds_it_best) {
-    temp_tree t;
+TEST(DosSetup, StartsInTheLaunchDirectoryOnTheDriveThatHoldsItBest) {
+    temp_dir t;
     t.dir("outer/inner dir/deep");
     t.dir("elsewhere");
     std::string error;
     // Both C: and D: hold it; the longer root wins.
-    ASSERT_TRUE(dos_setup("C=" + t.root + ";D=" + t.path("outer") + ";", t.path("outer/inner dir/deep"),
+    ASSERT_TRUE(dos_setup("C=" + t.path() + ";D=" + (t / "outer") + ";", (t / "outer/inner dir/deep"),
                           error))
         << error;
     EXPECT_EQ(getdisk(), 3);
     EXPECT_EQ(cwd_of(), "INNERD~1\\DEEP");
     EXPECT_EQ(cwd_of(3), "");  // C: stays at its root
-    EXPECT_EQ(dos_host_cwd(), t.path("outer/inner dir/deep"));
+    EXPECT_EQ(dos_host_cwd(), (t / "outer/inner dir/deep"));
 
     // Outside every drive: a drive of its own, the first free letter from C.
-    ASSERT_TRUE(dos_setup("C=" + t.path("outer"), t.path("elsewhere"), error)) << error;
+    ASSERT_TRUE(dos_setup("C=" + (t / "outer"), (t / "elsewhere"), error)) << error;
     EXPECT_EQ(getdisk(), 3);
     EXPECT_EQ(cwd_of(), "");
-    EXPECT_EQ(dos_host_cwd(), t.path("elsewhere"));
-    ASSERT_TRUE(dos_setup("D=" + t.path("outer"), t.path("elsewhere"), error)) << error;
+    EXPECT_EQ(dos_host_cwd(), (t / "elsewhere"));
+    ASSERT_TRUE(dos_setup("D=" + (t / "outer"), (t / "elsewhere"), error)) << error;
     EXPECT_EQ(getdisk(), 2);
 }
 
 // Directories of 8-character names: six of them give a DOS path of 53
 // characters, a seventh of six more gives 60, one of seven more gives 61.
-struct deep_tree : ::testing::Test {
-    temp_tree t;
+struct DeepTree : ::testing::Test {
+    temp_dir t;
     std::string six = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF";
     void SetUp() override {
         t.dir(six + "/GGGGGG");
@@ -70,7 +70,7 @@ struct deep_tree : ::testing::Test {
     }
 };
 
-TEST_F(deep_tree, a_directory_past_63_characters_cannot_be_made_current) {
+TEST_F(DeepTree, ADirectoryPast63CharactersCannotBeMadeCurrent) {
     mount(t);
     std::string dos = "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF";
     ASSERT_EQ(chdir((dos + "\\GGGGGG").c_str()), 0);
@@ -81,26 +81,26 @@ TEST_F(deep_tree, a_directory_past_63_characters_cannot_be_made_current) {
     // Yet the long directory can still be reached by name.
     std::string host;
     ASSERT_TRUE(dos_host_path("..\\HHHHHHH", host));
-    EXPECT_EQ(host, t.path(six + "/HHHHHHH"));
+    EXPECT_EQ(host, (t / six + "/HHHHHHH"));
 }
 
-TEST_F(deep_tree, a_launch_directory_past_the_limit_becomes_a_drive_of_its_own) {
+TEST_F(DeepTree, ALaunchDirectoryPastTheLimitBecomesADriveOfItsOwn) {
     std::string error;
-    ASSERT_TRUE(dos_setup("C=" + t.root, t.path(six + "/HHHHHHH"), error)) << error;
+    ASSERT_TRUE(dos_setup("C=" + t.path(), (t / six + "/HHHHHHH"), error)) << error;
     EXPECT_EQ(getdisk(), 3);
     EXPECT_EQ(cwd_of(), "");
-    ASSERT_TRUE(dos_setup("C=" + t.root, t.path(six + "/GGGGGG"), error)) << error;
+    ASSERT_TRUE(dos_setup("C=" + t.path(), (t / six + "/GGGGGG"), error)) << error;
     EXPECT_EQ(getdisk(), 2);
     EXPECT_EQ(cwd_of().size(), 60u);
 }
 
-TEST(dos_chdir, walks_like_dos_and_never_climbs_above_a_root) {
-    temp_tree c, d;
+TEST(DosChdir, WalksLikeDosAndNeverClimbsAboveARoot) {
+    temp_dir c, d;
     c.dir("one/two");
     c.file("one/file.txt");
     d.dir("data/Отчёты");
     std::string error;
-    ASSERT_TRUE(dos_setup("C=" + c.root + ";D=" + d.root, c.root, error)) << error;
+    ASSERT_TRUE(dos_setup("C=" + c.path() + ";D=" + d.path(), c.path(), error)) << error;
     struct row {
         const char* path;
         int rc;
@@ -129,7 +129,7 @@ TEST(dos_chdir, walks_like_dos_and_never_climbs_above_a_root) {
     EXPECT_EQ(setdisk(3), 26);
     EXPECT_EQ(getdisk(), 3);
     EXPECT_EQ(cwd_of(), "DATA\\ОТЧЁТЫ");
-    EXPECT_EQ(dos_host_cwd(), d.path("data/Отчёты"));
+    EXPECT_EQ(dos_host_cwd(), (d / "data/Отчёты"));
     setdisk(7);  // no such drive: ignored
     EXPECT_EQ(getdisk(), 3);
 
@@ -139,39 +139,39 @@ TEST(dos_chdir, walks_like_dos_and_never_climbs_above_a_root) {
     EXPECT_EQ(getcurdir(27, dir), -1);
 }
 
-TEST(dos_getcurdir, a_removed_current_directory_falls_back_to_its_nearest_parent) {
-    temp_tree t;
+TEST(DosGetcurdir, ARemovedCurrentDirectoryFallsBackToItsNearestParent) {
+    temp_dir t;
     t.dir("keep/gone/deeper");
     mount(t);
     ASSERT_EQ(chdir("keep\\gone\\deeper"), 0);
-    std::filesystem::remove_all(t.path("keep/gone"));
+    std::filesystem::remove_all((t / "keep/gone"));
     char dir[64] = "";
     EXPECT_EQ(getcurdir(0, dir), -1);
     EXPECT_EQ(errno, ENOPATH_DOS);
     EXPECT_EQ(getcurdir(0, dir), 0);
     EXPECT_STREQ(dir, "KEEP");
-    EXPECT_EQ(dos_host_cwd(), t.path("keep"));
+    EXPECT_EQ(dos_host_cwd(), (t / "keep"));
     EXPECT_EQ(names_of(search_all("*.*", 0x34)), (std::vector<std::string>{".", ".."}));
 }
 
-TEST(dos_state, saves_and_loads_drives_and_directories) {
-    temp_tree c, d;
+TEST(DosState, SavesAndLoadsDrivesAndDirectories) {
+    temp_dir c, d;
     c.dir("with space/and%percent");
     d.dir("sub");
     std::string error;
-    ASSERT_TRUE(dos_setup("C=" + c.root + ";D=" + d.root, c.root, error)) << error;
+    ASSERT_TRUE(dos_setup("C=" + c.path() + ";D=" + d.path(), c.path(), error)) << error;
     ASSERT_EQ(chdir("WITHSP~1\\AND%PE~1"), 0);
     ASSERT_EQ(chdir("D:SUB"), 0);
     setdisk(3);
     std::string saved = dos_state_save();
 
-    ASSERT_TRUE(dos_setup("E=" + c.root, c.root, error)) << error;
+    ASSERT_TRUE(dos_setup("E=" + c.path(), c.path(), error)) << error;
     EXPECT_EQ(getdisk(), 4);
     ASSERT_TRUE(dos_state_load(saved)) << saved;
     EXPECT_EQ(getdisk(), 3);
     EXPECT_EQ(cwd_of(3), "WITHSP~1\\AND%PE~1");
     EXPECT_EQ(cwd_of(4), "SUB");
-    EXPECT_EQ(dos_host_cwd(), d.path("sub"));
+    EXPECT_EQ(dos_host_cwd(), (d / "sub"));
     EXPECT_EQ(dos_state_save(), saved);
 
     // A damaged text changes nothing.
@@ -183,11 +183,11 @@ TEST(dos_state, saves_and_loads_drives_and_directories) {
     }
 }
 
-TEST(dos_getdfree, clusters_multiply_to_the_true_size) {
-    temp_tree t;
+TEST(DosGetdfree, ClustersMultiplyToTheTrueSize) {
+    temp_dir t;
     mount(t);
     struct statvfs vfs;
-    ASSERT_EQ(::statvfs(t.root.c_str(), &vfs), 0);
+    ASSERT_EQ(::statvfs(t.path().c_str(), &vfs), 0);
     dfree df{};
     getdfree(0, &df);
     ASSERT_NE(df.df_sclus, 0xFFFF);

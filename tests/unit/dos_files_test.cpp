@@ -7,9 +7,9 @@
 namespace bp::test {
 namespace {
 
-class dos_files : public ::testing::Test {
+class DosFiles : public ::testing::Test {
 protected:
-    temp_tree c, d;
+    temp_dir c, d;
     void SetUp() override {
         c.file("a.txt", "A");
         c.file("b.txt", "B");
@@ -20,11 +20,11 @@ protected:
         c.dir("empty");
         d.file("other.txt");
         std::string error;
-        ASSERT_TRUE(dos_setup("C=" + c.root + ";D=" + d.root, c.root, error)) << error;
+        ASSERT_TRUE(dos_setup("C=" + c.path() + ";D=" + d.path(), c.path(), error)) << error;
     }
 };
 
-TEST_F(dos_files, rename_moves_within_a_drive_and_never_replaces) {
+TEST_F(DosFiles, RenameMovesWithinADriveAndNeverReplaces) {
     struct row {
         const char* from;
         const char* to;
@@ -62,8 +62,8 @@ TEST_F(dos_files, rename_moves_within_a_drive_and_never_replaces) {
     EXPECT_EQ(c.read("SUB2/inner.txt"), "I");
 }
 
-TEST_F(dos_files, unlink_deletes_files_only_and_refuses_read_only_ones) {
-    ::chmod(c.path("b.txt").c_str(), 0444);
+TEST_F(DosFiles, UnlinkDeletesFilesOnlyAndRefusesReadOnlyOnes) {
+    ::chmod((c / "b.txt").c_str(), 0444);
     EXPECT_EQ(unlink("b.txt"), -1);
     EXPECT_EQ(errno, EACCES_DOS);
     EXPECT_TRUE(c.exists("b.txt"));
@@ -79,7 +79,7 @@ TEST_F(dos_files, unlink_deletes_files_only_and_refuses_read_only_ones) {
     EXPECT_FALSE(c.exists("sub/inner.txt"));
 }
 
-TEST_F(dos_files, rmdir_removes_only_empty_directories) {
+TEST_F(DosFiles, RmdirRemovesOnlyEmptyDirectories) {
     EXPECT_EQ(rmdir("sub"), -1);
     EXPECT_EQ(errno, EACCES_DOS);
     EXPECT_TRUE(c.exists("sub/inner.txt"));
@@ -90,7 +90,7 @@ TEST_F(dos_files, rmdir_removes_only_empty_directories) {
     EXPECT_FALSE(c.exists("empty"));
 }
 
-TEST_F(dos_files, mkdir_makes_the_name_as_typed) {
+TEST_F(DosFiles, MkdirMakesTheNameAsTyped) {
     EXPECT_EQ(mkdir("NewDir"), 0);
     EXPECT_TRUE(c.exists("NewDir"));
     EXPECT_EQ(mkdir("Папка"_866), 0);
@@ -110,7 +110,7 @@ TEST_F(dos_files, mkdir_makes_the_name_as_typed) {
     EXPECT_EQ(errno, ENOPATH_DOS);
 }
 
-TEST_F(dos_files, fopen_creates_empties_and_reads) {
+TEST_F(DosFiles, FopenCreatesEmptiesAndReads) {
     FILE* f = fopen("VORtime.tim", "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(fclose(f), 0);
@@ -133,13 +133,13 @@ TEST_F(dos_files, fopen_creates_empties_and_reads) {
     EXPECT_EQ(errno, ENOENT_DOS);
     EXPECT_EQ(fopen("sub", "wb"), nullptr);
     EXPECT_EQ(errno, EACCES_DOS);
-    ::chmod(c.path("b.txt").c_str(), 0444);
+    ::chmod((c / "b.txt").c_str(), 0444);
     EXPECT_EQ(fopen("b.txt", "wb"), nullptr);
     EXPECT_EQ(errno, EACCES_DOS);
     EXPECT_EQ(c.read("b.txt"), "B");
 }
 
-TEST_F(dos_files, access_finds_files_and_directories) {
+TEST_F(DosFiles, AccessFindsFilesAndDirectories) {
     EXPECT_EQ(access("a.txt", 0), 0);
     EXPECT_EQ(access("SUB", 0), 0);
     EXPECT_EQ(access("C:\\SUB\\INNER.TXT", 0), 0);
@@ -150,7 +150,7 @@ TEST_F(dos_files, access_finds_files_and_directories) {
     EXPECT_EQ(errno, ENODEV_DOS);
 }
 
-TEST(dos_itoa, converts_in_any_radix) {
+TEST(DosItoa, ConvertsInAnyRadix) {
     struct row {
         int value, radix;
         const char* text;

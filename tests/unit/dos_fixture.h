@@ -1,4 +1,5 @@
-// A real temporary directory tree, mounted as drives for the DOS services.
+// Real temporary directories mounted as drives for the DOS services, and
+// what a search finds in them.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,41 +13,14 @@
 #include "host/dos_drives.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
+#include "temp_drive.h"
 
 namespace bp::test {
 
-struct temp_tree {
-    std::string root;
-    temp_tree() {
-        char t[] = "/tmp/bpdosXXXXXX";
-        root = ::mkdtemp(t);
-    }
-    ~temp_tree() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    temp_tree(const temp_tree&) = delete;
-    temp_tree& operator=(const temp_tree&) = delete;
-
-    std::string path(const std::string& rel) const { return rel.empty() ? root : root + "/" + rel; }
-    void file(const std::string& rel, const std::string& content = "") const {
-        std::ofstream(path(rel), std::ios::binary) << content;
-    }
-    void dir(const std::string& rel) const { std::filesystem::create_directories(path(rel)); }
-    bool exists(const std::string& rel) const {
-        struct stat st;
-        return ::lstat(path(rel).c_str(), &st) == 0;
-    }
-    std::string read(const std::string& rel) const {
-        std::ifstream in(path(rel), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-};
-
 // Mounts the tree as drive C: and starts in its root.
-inline void mount(const temp_tree& t, const std::string& extra = "") {
+inline void mount(const temp_dir& t, const std::string& extra = "") {
     std::string error;
-    ASSERT_TRUE(dos_setup("C=" + t.root + extra, t.root, error)) << error;
+    ASSERT_TRUE(dos_setup("C=" + t.path() + extra, t.path(), error)) << error;
 }
 
 struct found {

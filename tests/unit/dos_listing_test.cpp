@@ -77,7 +77,7 @@ std::vector<std::string> names_of(int documents, bool with_around) {
 
 // Only the first 1500 of the crowd in host name order can get the numbers
 // the first 1500 DOS names carry, so a set of those is the reference.
-TEST(dos_listing, keeps_the_first_1500_in_dos_name_order_and_their_aliases_across_reads) {
+TEST(DosListing, KeepsTheFirst1500InDosNameOrderAndTheirAliasesAcrossReads) {
     const name_set sets[] = {
         {"fewer than 1500", 20, true},
         {"exactly 1500", 1500, false},
@@ -120,7 +120,7 @@ TEST(dos_listing, keeps_the_first_1500_in_dos_name_order_and_their_aliases_acros
 
 // A million names stream straight into the table, in a scrambled order,
 // with names that sort before and after them.
-TEST(dos_listing, keeps_the_first_1500_of_a_million_names) {
+TEST(DosListing, KeepsTheFirst1500OfAMillionNames) {
     constexpr int million = 1000000;
     name_arena arena;
     for (int i = 0; i < million; ++i) arena.add(document(static_cast<int>((i * 7919LL) % million)));
@@ -129,7 +129,7 @@ TEST(dos_listing, keeps_the_first_1500_of_a_million_names) {
     expect_same(got, first_of_all("/million-ref", names_of(1500, true)));
 }
 
-class big_directory : public ::testing::Test {
+class BigDirectory : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
@@ -151,7 +151,7 @@ protected:
     }
 };
 
-TEST_F(big_directory, lists_the_first_1500_and_the_hidden_apart_and_finds_the_rest_by_name) {
+TEST_F(BigDirectory, ListsTheFirst1500AndTheHiddenApartAndFindsTheRestByName) {
     auto l = dosfs::list_dir(dir);
     ASSERT_TRUE(l);
     EXPECT_FALSE(l->complete);

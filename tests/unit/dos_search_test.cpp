@@ -46,9 +46,9 @@ const name_case name_cases[] = {
     {".git", true, "GIT~1", 0x12},
 };
 
-class dos_names_on_disk : public ::testing::Test {
+class DosNamesOnDisk : public ::testing::Test {
 protected:
-    temp_tree t;
+    temp_dir t;
     void SetUp() override {
         for (const name_case& c : name_cases) {
             if (c.is_dir)
@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(dos_names_on_disk, every_host_name_gets_its_dos_name_and_attributes) {
+TEST_F(DosNamesOnDisk, EveryHostNameGetsItsDosNameAndAttributes) {
     std::vector<found> all = search_all("*.*", 0x37);
     ASSERT_EQ(all.size(), std::size(name_cases));
     for (const name_case& c : name_cases) {
@@ -71,7 +71,7 @@ TEST_F(dos_names_on_disk, every_host_name_gets_its_dos_name_and_attributes) {
     }
 }
 
-TEST_F(dos_names_on_disk, every_dos_name_finds_its_host_entry_in_any_case) {
+TEST_F(DosNamesOnDisk, EveryDosNameFindsItsHostEntryInAnyCase) {
     for (const name_case& c : name_cases) {
         std::string dos;
         ASSERT_TRUE(utf8_to_cp866(c.dos, dos));
@@ -81,17 +81,17 @@ TEST_F(dos_names_on_disk, every_dos_name_finds_its_host_entry_in_any_case) {
         for (const std::string& given : {dos, lower, "C:\\" + dos, std::string("\\") + lower}) {
             std::string host;
             ASSERT_TRUE(dos_host_path(given.c_str(), host)) << given;
-            EXPECT_EQ(host, t.path(c.host)) << given;
+            EXPECT_EQ(host, (t / c.host)) << given;
             EXPECT_EQ(access(given.c_str(), 0), 0) << given;
         }
     }
     // Lower-case Cyrillic reaches the upper-case DOS name.
     std::string host;
     ASSERT_TRUE(dos_host_path("отчёт.txt"_866, host));
-    EXPECT_EQ(host, t.path("Отчёт.txt"));
+    EXPECT_EQ(host, (t / "Отчёт.txt"));
 }
 
-TEST_F(dos_names_on_disk, hidden_entries_are_left_out_of_the_readers_search) {
+TEST_F(DosNamesOnDisk, HiddenEntriesAreLeftOutOfTheReadersSearch) {
     std::vector<std::string> names = names_of(search_all("*.*", 0x34));
     EXPECT_EQ(std::count(names.begin(), names.end(), "PROFIL~1"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "GIT~1"), 0);
@@ -99,7 +99,7 @@ TEST_F(dos_names_on_disk, hidden_entries_are_left_out_of_the_readers_search) {
     EXPECT_EQ(names.size(), std::size(name_cases) - 2);
 }
 
-TEST(dos_names, aliases_depend_only_on_the_set_of_names) {
+TEST(DosNames, AliasesDependOnlyOnTheSetOfNames) {
     std::vector<std::string> a = {"zeta long name", "alpha long name", "alpha-long-name", "ALPHA"};
     std::vector<std::string> b = {"ALPHA", "alpha-long-name", "zeta long name", "alpha long name"};
     auto la = dosfs::assign_dos_names("/a", a), lb = dosfs::assign_dos_names("/b", b);
@@ -110,7 +110,7 @@ TEST(dos_names, aliases_depend_only_on_the_set_of_names) {
     }
 }
 
-TEST(dos_names, many_similar_long_names_get_distinct_aliases_of_at_most_12_chars) {
+TEST(DosNames, ManySimilarLongNamesGetDistinctAliasesOfAtMost12Chars) {
     std::vector<std::string> names;
     for (int i = 0; i < 12000; ++i) names.push_back("longfilename_" + std::to_string(i) + ".text");
     auto listing = dosfs::assign_dos_names("/many", names);
@@ -124,7 +124,7 @@ TEST(dos_names, many_similar_long_names_get_distinct_aliases_of_at_most_12_chars
     EXPECT_EQ(dos.front(), "LONGFI~1.TEX");
 }
 
-TEST(dos_patterns, match_the_dos_way) {
+TEST(DosPatterns, MatchTheDosWay) {
     struct row {
         const char* pattern;
         const char* name;
@@ -142,8 +142,8 @@ TEST(dos_patterns, match_the_dos_way) {
             << r.pattern << " vs " << r.name;
 }
 
-TEST(dos_search, subdirectory_lists_dot_entries_first_then_name_order) {
-    temp_tree t;
+TEST(DosSearch, SubdirectoryListsDotEntriesFirstThenNameOrder) {
+    temp_dir t;
     t.dir("sub");
     for (const char* n : {"zz.txt", "b", "A.TXT", "mid", "Я.txt", "c.dir"}) t.file(std::string("sub/") + n);
     t.dir("sub/inner");
@@ -161,18 +161,18 @@ TEST(dos_search, subdirectory_lists_dot_entries_first_then_name_order) {
     EXPECT_EQ(names_of(search_all("\\*.*", 0x34)), (std::vector<std::string>{"SUB", "TOP.TXT"}));
 }
 
-TEST(dos_search, attributes_select_what_comes) {
-    temp_tree t;
+TEST(DosSearch, AttributesSelectWhatComes) {
+    temp_dir t;
     t.file("plain.txt", "abc");
     t.file("locked.txt", "abc");
-    ::chmod(t.path("locked.txt").c_str(), 0444);
+    ::chmod((t / "locked.txt").c_str(), 0444);
     t.file(".hidden");
     t.dir("folder");
     t.dir(".hdir");
-    ASSERT_EQ(::mkfifo(t.path("pipe").c_str(), 0644), 0);
-    ASSERT_EQ(::symlink("folder", t.path("dirlink").c_str()), 0);
-    ASSERT_EQ(::symlink("plain.txt", t.path("filelink").c_str()), 0);
-    ASSERT_EQ(::symlink("nowhere", t.path("broken").c_str()), 0);
+    ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("folder", (t / "dirlink").c_str()), 0);
+    ASSERT_EQ(::symlink("plain.txt", (t / "filelink").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (t / "broken").c_str()), 0);
     mount(t);
 
     std::vector<found> all = search_all("*.*", 0x37);
@@ -196,8 +196,8 @@ TEST(dos_search, attributes_select_what_comes) {
     for (const row& r : rows) EXPECT_EQ(names_of(search_all("*.*", r.attrib)), r.names) << r.attrib;
 }
 
-TEST(dos_search, times_are_packed_in_local_time_and_clamped) {
-    temp_tree t;
+TEST(DosSearch, TimesArePackedInLocalTimeAndClamped) {
+    temp_dir t;
     struct row {
         const char* name;
         int year, mon, day, hour, min, sec;
@@ -220,7 +220,7 @@ TEST(dos_search, times_are_packed_in_local_time_and_clamped) {
         tm.tm_sec = r.sec;
         tm.tm_isdst = -1;
         timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, t.path(r.name).c_str(), times, 0), 0) << r.name;
+        ASSERT_EQ(::utimensat(AT_FDCWD, (t / r.name).c_str(), times, 0), 0) << r.name;
     }
     mount(t);
     ffblk b{};
@@ -234,11 +234,11 @@ TEST(dos_search, times_are_packed_in_local_time_and_clamped) {
     EXPECT_EQ(i, std::size(rows));
 }
 
-TEST(dos_search, a_file_of_4_gib_or_more_keeps_its_true_size) {
-    temp_tree t;
+TEST(DosSearch, AFileOf4GibOrMoreKeepsItsTrueSize) {
+    temp_dir t;
     const std::uint64_t big = 5ull << 30;
     t.file("big.bin");
-    if (::truncate(t.path("big.bin").c_str(), static_cast<off_t>(big)) != 0)
+    if (::truncate((t / "big.bin").c_str(), static_cast<off_t>(big)) != 0)
         GTEST_SKIP() << "the file system refuses a sparse 5 GiB file";
     t.file("small.bin", "12345");
     mount(t);
@@ -251,8 +251,8 @@ TEST(dos_search, a_file_of_4_gib_or_more_keeps_its_true_size) {
     EXPECT_EQ(ffblk_size(b), 5u);
 }
 
-TEST(dos_search, the_search_goes_on_from_a_copy_of_the_record) {
-    temp_tree t;
+TEST(DosSearch, TheSearchGoesOnFromACopyOfTheRecord) {
+    temp_dir t;
     for (const char* n : {"a", "b", "c"}) t.file(n);
     mount(t);
     ffblk first{};
@@ -269,8 +269,8 @@ TEST(dos_search, the_search_goes_on_from_a_copy_of_the_record) {
     EXPECT_EQ(findnext(&first), -1);  // garbage is no search
 }
 
-TEST(dos_search, failures_give_dos_errors) {
-    temp_tree t;
+TEST(DosSearch, FailuresGiveDosErrors) {
+    temp_dir t;
     t.file("only.txt");
     mount(t);
     ffblk b{};
@@ -282,12 +282,12 @@ TEST(dos_search, failures_give_dos_errors) {
     EXPECT_EQ(errno, ENOPATH_DOS);
 }
 
-TEST(dos_search, a_directory_changed_since_the_last_search_is_read_anew) {
-    temp_tree t;
+TEST(DosSearch, ADirectoryChangedSinceTheLastSearchIsReadAnew) {
+    temp_dir t;
     t.file("one");
     // An old directory is served from the cache until its mtime moves.
     timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, t.root.c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, t.path().c_str(), old, 0), 0);
     mount(t);
     EXPECT_EQ(names_of(search_all("*.*", 0x34)), std::vector<std::string>{"ONE"});
     t.file("two");
@@ -296,10 +296,10 @@ TEST(dos_search, a_directory_changed_since_the_last_search_is_read_anew) {
     // back shows it): the mtime cannot tell, so the listing of a directory
     // touched just now must not have been kept.
     struct stat st;
-    ASSERT_EQ(::stat(t.root.c_str(), &st), 0);
+    ASSERT_EQ(::stat(t.path().c_str(), &st), 0);
     t.file("three");
     timespec same[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, t.root.c_str(), same, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, t.path().c_str(), same, 0), 0);
     EXPECT_EQ(names_of(search_all("*.*", 0x34)), (std::vector<std::string>{"ONE", "THREE", "TWO"}));
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "shell_run.h"
 #include "host/dos_drives.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -25,11 +26,7 @@ namespace bp {
 namespace {
 
 using test::screen_text;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+using test::trim_end;
 
 void write_file(const std::string& path, const std::string& text, mode_t mode) {
     std::ofstream(path) << text;
@@ -166,13 +163,13 @@ protected:
 
 TEST_F(Process, SystemRunsOneCommandThroughComspecAndTakesTheStateBack) {
     EXPECT_EQ(system("dir /w"), 5);
-    EXPECT_EQ(trimmed(screen_text(1)), "2:/C dir /w");
-    EXPECT_EQ(trimmed(screen_text(2)), dir.path);
-    EXPECT_EQ(trimmed(screen_text(3)), "state:bluepanel-dos 2");
+    EXPECT_EQ(trim_end(screen_text(1)), "2:/C dir /w");
+    EXPECT_EQ(trim_end(screen_text(2)), dir.path);
+    EXPECT_EQ(trim_end(screen_text(3)), "state:bluepanel-dos 2");
     char cur[64];
     ASSERT_EQ(getcurdir(0, cur), 0);
     EXPECT_STREQ(cur, "SUB");  // the child's change of directory is the machine's
-    std::string state_path = trimmed(screen_text(4));
+    std::string state_path = trim_end(screen_text(4));
     EXPECT_FALSE(state_path.empty());
     EXPECT_NE(::access(state_path.c_str(), F_OK), 0) << "state file left behind";
 }
@@ -188,7 +185,7 @@ TEST_F(Process, SystemCommandTexts) {
         machine_reset();
         chdir("C:\\");
         EXPECT_EQ(system(c.cmd.c_str()), c.status) << c.cmd.size();
-        EXPECT_EQ(trimmed(screen_text(1)), c.shown) << c.cmd.size();
+        EXPECT_EQ(trim_end(screen_text(1)), c.shown) << c.cmd.size();
         char cur[64];
         getcurdir(0, cur);
         EXPECT_STREQ(cur, c.status < 0 ? "" : "SUB") << c.cmd.size();  // state taken back only after a run
@@ -220,9 +217,9 @@ TEST_F(Process, SpawnlRunsTheFileAsNamedWithoutArgumentZero) {
     write_file(dir.path + "/prog.EXE", "#!/bin/sh\necho \"$#:$1\"\nexit 7\n", 0755);
     write_file(dir.path + "/data.txt", "", 0644);
     EXPECT_EQ(spawnl(0, "prog", "prog.exe", "one two", nullptr), 7);  // .EXE found for a bare name
-    EXPECT_EQ(trimmed(screen_text(1)), "1:one two");
+    EXPECT_EQ(trim_end(screen_text(1)), "1:one two");
     EXPECT_EQ(spawnl(0, "prog.EXE", "prog", nullptr), 7);
-    EXPECT_EQ(trimmed(screen_text(2)), "0:");
+    EXPECT_EQ(trim_end(screen_text(2)), "0:");
 
     EXPECT_EQ(spawnl(0, "prog.bat", "prog", nullptr), -1);  // has an extension: nothing else tried
     EXPECT_EQ(spawnl(0, "missing", "missing", nullptr), -1);
@@ -237,19 +234,19 @@ TEST_F(Process, EditExeIsTheUsersEditorOnTheHostFile) {
     ::setenv("EDITOR", (dir.path + "/myedit -x").c_str(), 1);
 
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
-    EXPECT_EQ(trimmed(screen_text(1)), "2:-x " + dir.path + "/readme.txt");
+    EXPECT_EQ(trim_end(screen_text(1)), "2:-x " + dir.path + "/readme.txt");
     EXPECT_EQ(spawnl(0, "EDIT.EXE", "edit.com", "new.txt", nullptr), 4);  // not there yet
-    EXPECT_EQ(trimmed(screen_text(2)), "2:-x " + dir.path + "/new.txt");
+    EXPECT_EQ(trim_end(screen_text(2)), "2:-x " + dir.path + "/new.txt");
 
     ::setenv("VISUAL", (dir.path + "/myedit").c_str(), 1);
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
-    EXPECT_EQ(trimmed(screen_text(3)), "1:" + dir.path + "/readme.txt");
+    EXPECT_EQ(trim_end(screen_text(3)), "1:" + dir.path + "/readme.txt");
 
     // A program named EDIT.EXE in the directory being browsed is not run:
     // F6 must not execute what a directory happens to hold.
     write_file(dir.path + "/edit.exe", "#!/bin/sh\necho planted\n", 0755);
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
-    EXPECT_EQ(trimmed(screen_text(4)), "1:" + dir.path + "/readme.txt");
+    EXPECT_EQ(trim_end(screen_text(4)), "1:" + dir.path + "/readme.txt");
 }
 
 }  // namespace
@@ -306,7 +303,7 @@ TEST_F(Process, EnterRunsTheBoundEntryByItsPathOrNothing) {
         }
         machine_reset();
         EXPECT_EQ(run_entry(name), c.result) << c.host;
-        EXPECT_EQ(trimmed(screen_text(row)), c.result == 0 ? "ran:" + dir.path + "/" + c.host : "") << c.host;
+        EXPECT_EQ(trim_end(screen_text(row)), c.result == 0 ? "ran:" + dir.path + "/" + c.host : "") << c.host;
     }
     EXPECT_NE(::access((dir.path + "/pwned").c_str(), F_OK), 0);
 }

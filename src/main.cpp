@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/dos_drives.h"
+#include "host/programs.h"
 #include "host/terminal_view.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
@@ -24,13 +25,8 @@ namespace {
 
 // The shell's own program file in DOS form, for its environment block.
 std::string program_path() {
-    char self[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dos;
-    if (n > 0) {
-        self[n] = '\0';
-        if (bp::dos_path_of_host(self, dos)) return dos;
-    }
+    std::string dos, self = bp::self_path();
+    if (!self.empty() && bp::dos_path_of_host(self, dos)) return dos;
     return std::string(1, static_cast<char>('A' + bp::getdisk())) + ":\\BLUEPANE.EXE";
 }
 

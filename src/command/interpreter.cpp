@@ -18,7 +18,7 @@ namespace {
 
 // Words split at blanks; a double-quoted part keeps its blanks, so that a
 // name such as "a b.txt" is one word.
-std::vector<std::string> split_blanks(const std::string& line) {
+std::vector<std::string> command_words(const std::string& line) {
     std::vector<std::string> words;
     std::string w;
     bool quoted = false, any = false;
@@ -96,7 +96,7 @@ std::string prompt() {
 
 int run_line(const std::string& line, bool& leave) {
     leave = false;
-    std::vector<std::string> w = split_blanks(line);
+    std::vector<std::string> w = command_words(line);
     if (w.empty()) return 0;
     std::string verb = upper(w[0]);
     if (verb == "EXIT") {

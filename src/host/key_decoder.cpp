@@ -114,14 +114,6 @@ csi_params parse_params(std::string_view body) {
     return p;
 }
 
-char us_shifted(char c) {
-    static const std::string_view plain = "`1234567890-=[]\\;',./";
-    static const std::string_view shifted = "~!@#$%^&*()_+{}|:\"<>?";
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-    auto at = plain.find(c);
-    return at == std::string_view::npos ? c : shifted[at];
-}
-
 std::uint16_t ctrl_char_key(char c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c >= 'A' && c <= 'Z') return byte_key(static_cast<unsigned char>(c - 'A' + 1));

@@ -19,7 +19,7 @@ std::string absolute(const std::string& path) {
     return std::string(buf) + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
 }
 
-std::vector<std::string> split_blanks(const std::string& text) {
+std::vector<std::string> blank_separated(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
     for (std::string w; in >> w;) words.push_back(w);
@@ -33,12 +33,15 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string self_directory() {
+std::string self_path() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string exe(buf, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/'));
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string self_directory() {
+    std::string exe = self_path();
+    return exe.substr(0, exe.empty() ? 0 : exe.rfind('/'));
 }
 
 std::string path_variable() {
@@ -75,7 +78,7 @@ editor_choice choose_editor(const char* visual, const char* editor,
     struct { const char* name; const char* value; } settings[] = {{"VISUAL", visual}, {"EDITOR", editor}};
     for (const auto& setting : settings) {
         if (!setting.value) continue;
-        std::vector<std::string> words = split_blanks(setting.value);
+        std::vector<std::string> words = blank_separated(setting.value);
         if (words.empty()) continue;
         std::string program = find(words[0]);
         if (program.empty())

@@ -33,7 +33,9 @@ editor_choice choose_editor(const char* visual, const char* editor,
 // A regular file this process may execute.
 bool is_executable_file(const std::string& path);
 
-// The directory of the running executable; empty when it cannot be told.
+// The running executable's host path, and its directory; empty when they
+// cannot be told.
+std::string self_path();
 std::string self_directory();
 
 // PATH, or the usual directories when it is unset.

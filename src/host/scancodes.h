@@ -7,6 +7,9 @@ namespace bp {
 
 // Scan code of a printable ASCII character (shifted or not); 0 for others.
 int us_scan_code(char c);
+// The character Shift gives on the key of c; c itself where Shift changes
+// nothing.
+char us_shifted(char c);
 // The BIOS key code of a printable ASCII character.
 std::uint16_t ascii_key(char c);
 

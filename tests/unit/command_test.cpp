@@ -12,6 +12,7 @@
 
 #include "host/dos_drives.h"
 #include "pc/dos.h"
+#include "interpreter_run.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -27,9 +28,7 @@ struct result {
 class Interpreter : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("BP_BUILD_DIR");
-        ASSERT_NE(build, nullptr) << "run through ctest";
-        program = std::string(build) + "/bluepanel-command";
+        ASSERT_FALSE(interpreter_program().empty()) << "run through ctest";
         c.file("README.TXT", "read me\n");
         c.file("SUB/INNER.TXT", "inner\n");
         c.file("Long Name.txt", "long\n");
@@ -43,37 +42,11 @@ protected:
     // state_text: what the hand-over file holds (the machine's state when
     // null).
     result run(const std::string& line, long fsize_limit = 0, const char* state_text = nullptr) {
-        std::ofstream(state, std::ios::trunc) << (state_text ? std::string(state_text) : dos_state_save());
-        int fds[2];
-        EXPECT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            ::dup2(fds[1], 2);
-            ::close(fds[0]);
-            ::setenv("BLUEPANEL_STATE", state.c_str(), 1);
-            if (fsize_limit) {
-                struct rlimit r{static_cast<rlim_t>(fsize_limit), static_cast<rlim_t>(fsize_limit)};
-                ::setrlimit(RLIMIT_FSIZE, &r);
-            }
-            ::execl(program.c_str(), program.c_str(), "/C", line.c_str(), static_cast<char*>(nullptr));
-            ::_exit(126);
-        }
-        ::close(fds[1]);
-        std::string out;
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::ifstream in(state);
-        std::stringstream ss;
-        ss << in.rdbuf();
+        interpreter_run r = run_interpreter(line, state, state_text ? state_text : dos_state_save(), fsize_limit);
         if (!state_text) {
-            EXPECT_TRUE(dos_state_load(ss.str()));
+            EXPECT_TRUE(dos_state_load(r.state));
         }
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+        return {r.status, r.out};
     }
 
     // The DOS name the personality gives a host name in C:\.
@@ -88,7 +61,7 @@ protected:
     }
 
     temp_dir c, d;
-    std::string program, state;
+    std::string state;
 };
 
 TEST_F(Interpreter, CopyToAFileAndIntoADirectory) {

@@ -14,6 +14,7 @@
 #include "command/host_line.h"
 #include "host/dos_drives.h"
 #include "pc/dos.h"
+#include "interpreter_run.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -25,9 +26,7 @@ const std::string plant = "#!/bin/sh\ntouch PWNED\n";
 class CommandWords : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("BP_BUILD_DIR");
-        ASSERT_NE(build, nullptr) << "run through ctest";
-        program = std::string(build) + "/bluepanel-command";
+        ASSERT_FALSE(interpreter_program().empty()) << "run through ctest";
         c.file("README.TXT", "upper\n");
         c.file("readme.txt", "lower\n");
         c.file("Long Name.txt", "long\n");
@@ -57,30 +56,10 @@ protected:
     void TearDown() override { ::unlink(state.c_str()); }
 
     // Runs the line through the interpreter as the shell does; its output.
-    std::string run(const std::string& line) {
-        std::ofstream(state, std::ios::trunc) << dos_state_save();
-        int fds[2];
-        EXPECT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            ::dup2(fds[1], 2);
-            ::close(fds[0]);
-            ::setenv("BLUEPANEL_STATE", state.c_str(), 1);
-            ::execl(program.c_str(), program.c_str(), "/C", line.c_str(), static_cast<char*>(nullptr));
-            ::_exit(126);
-        }
-        ::close(fds[1]);
-        std::string out;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-        ::close(fds[0]);
-        ::waitpid(pid, nullptr, 0);
-        return out;
-    }
+    std::string run(const std::string& line) { return run_interpreter(line, state, dos_state_save()).out; }
 
     temp_dir c;
-    std::string program, state;
+    std::string state;
     std::map<std::string, std::string> dos_of;  // host name -> DOS name
 };
 

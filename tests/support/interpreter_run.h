@@ -1,0 +1,22 @@
+// Runs the built command interpreter as the shell does: the machine's state
+// handed over in a file, one command line, the output and the state after.
+#pragma once
+#include <string>
+
+namespace bp::test {
+
+struct interpreter_run {
+    int status = -1;       // exit status; -1 when it did not exit
+    std::string out;       // standard output and error together
+    std::string state;     // the hand-over file after the run
+};
+
+// The interpreter built beside the tests (BP_BUILD_DIR); empty without it.
+std::string interpreter_program();
+
+// Runs "bluepanel-command /C line" with state_text in state_file; a
+// file-size limit when fsize_limit is not 0.
+interpreter_run run_interpreter(const std::string& line, const std::string& state_file,
+                                const std::string& state_text, long fsize_limit = 0);
+
+}  // namespace bp::test

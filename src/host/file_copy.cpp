@@ -75,17 +75,17 @@ int open_temp(const std::string& dir, bool named) {
 }
 
 // Chunks grow while the kernel copies them quickly and shrink on a slow
-// drive, so that progress and a cancel are seen a few times a second
-// without costing the speed of large copies.
+// drive, so that progress and a cancel are seen a few times a second;
+// large chunks keep the kernel's copy at its own speed.
 std::size_t next_chunk(std::size_t chunk, std::chrono::steady_clock::duration took) {
-    const std::size_t least = std::size_t(1) << 20, most = std::size_t(64) << 20;
-    if (took < std::chrono::milliseconds(50)) return std::min(chunk * 2, most);
-    if (took > std::chrono::milliseconds(200)) return std::max(chunk / 2, least);
+    const std::size_t least = std::size_t(1) << 20, most = std::size_t(1) << 30;
+    if (took < std::chrono::milliseconds(100)) return std::min(chunk * 2, most);
+    if (took > std::chrono::milliseconds(300)) return std::max(chunk / 2, least);
     return chunk;
 }
 
 bool copy_data(int from, int to, long long total, copy_watch* watch, long long& done, std::string& error) {
-    std::size_t chunk = std::size_t(4) << 20;
+    std::size_t chunk = std::size_t(16) << 20;
     done = 0;
     for (;;) {
         auto start = std::chrono::steady_clock::now();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/child_console.h"
+#include "host/dos_host.h"
 #include "host/dos_drives.h"
 #include "host/machine_state.h"
 #include "host/programs.h"
@@ -46,6 +47,11 @@ std::string host_file_for(const char* dos_name) {
         name = name.substr(cut + 1);
     }
     return dir + (dir.empty() || dir.back() != '/' ? "/" : "") + cp866_to_utf8(name);
+}
+
+bool bound_name_gone(const char* dos_name) {
+    dosfs::resolved r;
+    return dosfs::resolve(dos_name, r) && r.stale;
 }
 
 // A program file as DOS finds it: the name as given, or with .COM or .EXE
@@ -175,7 +181,15 @@ int spawnl(int mode, const char* path, const char* arg0, ...) {
             errno = ENOENT_DOS;
             return -1;
         }
-        for (const char* a : args) argv.push_back(host_file_for(a));
+        for (const char* a : args) {
+            // A listed name whose entry has gone or been replaced is not
+            // opened: the editor would make a new file of that name.
+            if (bound_name_gone(a)) {
+                errno = ENOENT_DOS;
+                return -1;
+            }
+            argv.push_back(host_file_for(a));
+        }
     } else if (find_program(path, host)) {
         if (!is_executable_file(host)) {
             errno = EACCES_DOS;

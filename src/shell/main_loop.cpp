@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 #include "panel/refresh.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
@@ -19,6 +22,7 @@
 #include "shell/marking.h"
 #include "shell/movement.h"
 #include "shell/state.h"
+#include "ui/window.h"
 
 namespace bp {
 
@@ -71,7 +75,11 @@ void key_edit(loop_locals& L) {
         // the user screen, and no other editor is started in its place.
         say_on_user_screen(problem);
     } else {
-        spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr);
+        if (spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr) == -1 && errno == ENOENT_DOS) {
+            char text[80];
+            std::snprintf(text, sizeof text, "%s%s", "Файл исчез или изменён: "_866, files[curfile].ff_name);
+            prerr(text);
+        }
     }
     L.quit = true;
 }

@@ -179,7 +179,14 @@ TEST_F(HostIdentity, AnEntryChangedUnderTheShellIsNotActedOn) {
         {"copy", to(bios_key::f2, "D:\\", 1), "Нельзя копировать файл a.txt"},
         {"move", to(bios_key::f3, "D:\\", 1), "Нельзя переименовывать файл a.txt"},
         {"rename", to(bios_key::f3, "B.TXT", 1), "Нельзя переименовывать файл a.txt"},
+        {"edit", {bios_key::f6, bios_key::f1}, "Файл исчез или изменён: a.txt"},
     };
+    // An editor that leaves a mark where it ran: it must not run.
+    temp_dir tools;
+    tools.file("ed.sh", "#!/bin/sh\necho \"$1\" > " + (tools / "ran") + "\n");
+    ::chmod((tools / "ed.sh").c_str(), 0755);
+    ::setenv("EDITOR", (tools / "ed.sh").c_str(), 1);
+    ::unsetenv("VISUAL");
     for (const auto& ch : changes) {
         SCOPED_TRACE(ch.what);
         c.file("a.txt", "shown");
@@ -191,7 +198,9 @@ TEST_F(HostIdentity, AnEntryChangedUnderTheShellIsNotActedOn) {
         EXPECT_EQ(c.names(), names{"a.txt"});
         EXPECT_EQ(c.read("a.txt"), "replacement");
         EXPECT_TRUE(d.names().empty());
+        EXPECT_FALSE(tools.exists("ran"));
     }
+    ::unsetenv("EDITOR");
 }
 
 TEST_F(HostIdentity, PipesAndDevicesAreRefusedAtOnce) {

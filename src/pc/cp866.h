@@ -83,6 +83,11 @@ constexpr std::size_t cp866_length() {
     return n;
 }
 
+// Never defined, and not constexpr: a literal that names it cannot be
+// converted at compile time, and the error names the reason. (Not a throw:
+// the DOS build has no exceptions.)
+void character_outside_code_page_866();
+
 template <u8text S>
 struct cp866_literal {
     static constexpr std::array<char, cp866_length<S>() + 1> bytes = [] {
@@ -90,7 +95,7 @@ struct cp866_literal {
         std::size_t i = 0, o = 0;
         while (i < S.view().size()) {
             int b = cp866_from_unicode(utf8_next(S.view(), i));
-            if (b < 0) throw "character outside code page 866";
+            if (b < 0) character_outside_code_page_866();
             out[o++] = static_cast<char>(b);
         }
         return out;

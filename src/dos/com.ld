@@ -1,0 +1,23 @@
+/* One .COM image: code, data, zeroed data and stack in the 64 KB of the
+   PSP's segment, loaded at offset 0x100. */
+OUTPUT_FORMAT(elf32-i386)
+ENTRY(_start)
+SECTIONS {
+    . = 0x100;
+    .text : { *(.start) *(.text .text.*) }
+    .rodata : { *(.rodata .rodata.*) }
+    .data : {
+        *(.data .data.*)
+        . = ALIGN(4);
+        __init_array_start = .;
+        KEEP(*(SORT(.init_array.*))) KEEP(*(.init_array))
+        __init_array_end = .;
+    }
+    __image_end = .;
+    .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.* COMMON) . = ALIGN(16); __bss_end = .; }
+    __bss_size = __bss_end - __bss_start;
+    __stack_top = __bss_end + 0x3000;
+    __image_paragraphs = (__stack_top + 15) / 16;
+    ASSERT(__stack_top <= 0xFFF0, "image and stack do not fit in one 64 KB segment")
+    /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) }
+}

@@ -1,0 +1,20 @@
+// Where the DOS build's keys come from: the BIOS for the program, a file of
+// key codes for the DOS test machine (tests/dos/). The keyboard functions of
+// pc/keyboard.h are written over these, once.
+#pragma once
+#include <cstdint>
+
+namespace bp {
+
+// Called once before the shell starts.
+void key_source_start();
+// Waits for a key and takes it. The screen is as the user sees it now.
+std::uint16_t key_source_take();
+// True, with the code, while a key waits; the key stays.
+bool key_source_peek(std::uint16_t& code);
+// The BIOS shift state (int 16h function 2).
+int key_source_shifts();
+// Called by exit before the program ends.
+void key_source_exit();
+
+}  // namespace bp

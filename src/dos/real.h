@@ -1,0 +1,75 @@
+// The real machine under the DOS build: software interrupts with the
+// registers they take, and the flat addressing the program runs in.
+//
+// The program is one .COM image: code, data and stack inside its own 64 KB
+// segment, with DS = ES = SS = CS. The processor's data segments have a 4 GB
+// limit (set up at start, see start.S), so a 32-bit offset from the image's
+// base reaches every byte of the first megabyte: the video buffer, and heap
+// blocks that DOS hands out above the image.
+#pragma once
+#include <cstdint>
+
+namespace bp::real {
+
+struct regs {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+};
+
+// Runs interrupt N with the registers; true when it returned with the carry
+// flag clear (a DOS service that succeeded).
+template <unsigned char N>
+inline bool interrupt(regs& r) {
+    unsigned char carry;
+    asm volatile("int %[n]\n\tsetc %[carry]"
+                 : [carry] "=qm"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 : [n] "i"(N)
+                 : "cc", "memory");
+    return !carry;
+}
+
+// The same, for services that answer in the zero flag (a BIOS key check).
+template <unsigned char N>
+inline bool interrupt_zero(regs& r) {
+    unsigned char zero;
+    asm volatile("int %[n]\n\tsetz %[zero]"
+                 : [zero] "=qm"(zero), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 : [n] "i"(N)
+                 : "cc", "memory");
+    return zero;
+}
+
+inline bool dos(regs& r) { return interrupt<0x21>(r); }
+
+// The image's segment (that of the PSP); its base is that times 16.
+inline std::uint16_t image_segment() {
+    std::uint16_t cs;
+    asm("movw %%cs, %0" : "=r"(cs));
+    return cs;
+}
+
+// A flat pointer to the linear address, and back.
+inline void* at_linear(std::uint32_t linear) {
+    return reinterpret_cast<void*>(linear - (std::uint32_t{image_segment()} << 4));
+}
+inline std::uint32_t linear_of(const void* p) {
+    return reinterpret_cast<std::uint32_t>(p) + (std::uint32_t{image_segment()} << 4);
+}
+// A pointer DOS can take as DS:offset: inside the image's own segment.
+inline std::uint16_t near_offset(const void* p) {
+    return static_cast<std::uint16_t>(reinterpret_cast<std::uint32_t>(p));
+}
+
+// DOS error of the last failed service, numbered as the runtime numbers it,
+// into errno.
+void set_dos_error(std::uint16_t code);
+
+// Gives the data segments their 4 GB limit (again: a child may have left
+// them at 64 KB); false where the processor cannot (virtual-8086 mode).
+extern "C" int flat_mode_on();
+// Gives them back the 64 KB limit of real mode, for what runs after us.
+extern "C" void flat_mode_off();
+// Runs the program file (DS offset of its name) with the DOS exec parameter
+// block (DS offset) and waits; 0, or minus the DOS error.
+extern "C" int dos_exec(std::uint16_t path, std::uint16_t params);
+
+}  // namespace bp::real

@@ -306,9 +306,12 @@ int chdir(const char* path) {
     std::vector<std::string> comps = r.dir;
     if (!r.last.empty()) comps.push_back(r.host_last);
     std::string form;
-    if (!is_dir(host_join(r.drive, comps)) || dos_form(r.drive, comps, form) != comps.size() ||
-        form.size() > dir_max)
+    std::string host = host_join(r.drive, comps);
+    if (!is_dir(host) || dos_form(r.drive, comps, form) != comps.size() || form.size() > dir_max)
         return fail(ENOPATH_DOS);
+    // A directory the user may not search holds nothing reachable: it is
+    // not entered (one that cannot be read is, and shows the way out).
+    if (::access(host.c_str(), X_OK) != 0) return fail(EACCES_DOS);
     drives[r.drive].cwd = comps;
     return 0;
 }

@@ -250,5 +250,19 @@ TEST_F(HostIdentity, ADirectoryThatCannotBeReadShowsTheWayOut) {
     EXPECT_EQ(rc, 7);
 }
 
+// A directory the user may not search is not entered: the box names it.
+TEST_F(HostIdentity, ADirectoryThatCannotBeSearchedIsNotEntered) {
+    c.dir("NOENTRY");
+    c.file("NOENTRY/inside.txt", "i");
+    open_to_all(c.path());
+    ::chmod((c / "NOENTRY").c_str(), 0644);
+    int rc = as_nobody([&] {
+        names seen = run({bios_key::enter, bios_key::f1});
+        bool still_here = trim(name_cell(0)) == "NOENTRY";
+        return (seen == names{"Нельзя войти в директорий NOENTRY"} ? 1 : 0) | (still_here ? 2 : 0);
+    });
+    EXPECT_EQ(rc, 3);
+}
+
 }  // namespace
 }  // namespace bp::test

@@ -190,22 +190,4 @@ int fclose(FILE* f) {
     return -1;
 }
 
-char* itoa(int value, char* buf, int radix) {
-    char digits[34];
-    int n = 0;
-    bool neg = radix == 10 && value < 0;
-    unsigned v = neg ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    if (radix < 2 || radix > 36) radix = 10;
-    do {
-        unsigned d = v % static_cast<unsigned>(radix);
-        digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
-        v /= static_cast<unsigned>(radix);
-    } while (v);
-    char* p = buf;
-    if (neg) *p++ = '-';
-    while (n) *p++ = digits[--n];
-    *p = 0;
-    return buf;
-}
-
 }  // namespace bp

@@ -181,24 +181,23 @@ string& string::append(size_t n, char c) {
     return *this;
 }
 
-string& string::insert(size_t at, size_t n, char c) {
-    if (at > n_) at = n_;
+size_t string::open_gap(size_t at, size_t n) {
     reserve(n_ + n);
     if (n > cap_ - n_) n = cap_ - n_;
     memmove(p_ + at + n, p_ + at, n_ - at + 1);
-    memset(p_ + at, c, n);
     n_ += n;
+    return n;
+}
+
+string& string::insert(size_t at, size_t n, char c) {
+    if (at > n_) at = n_;
+    memset(p_ + at, c, open_gap(at, n));
     return *this;
 }
 
 string& string::insert(size_t at, const char* s) {
-    size_t n = strlen(s);
     if (at > n_) at = n_;
-    reserve(n_ + n);
-    if (n > cap_ - n_) n = cap_ - n_;
-    memmove(p_ + at + n, p_ + at, n_ - at + 1);
-    memcpy(p_ + at, s, n);
-    n_ += n;
+    memcpy(p_ + at, s, open_gap(at, strlen(s)));
     return *this;
 }
 

@@ -13,7 +13,11 @@ namespace bp {
 // for anything else.
 int open_source(const std::string& src, struct stat& st, std::string& error);
 
+// Writes the open regular file from (described by st) to the new dest.
 bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
                     const copy_options& options);
+
+// The directory part of a host path ("." for a bare name).
+std::string dir_of(const std::string& path);
 
 }  // namespace bp

@@ -443,26 +443,4 @@ int fclose(FILE* f) {
     return rc == 0 ? 0 : fail(EACCES_DOS);
 }
 
-char* itoa(int value, char* buf, int radix) {
-    if (radix < 2 || radix > 36) {
-        buf[0] = 0;
-        return buf;
-    }
-    // Only decimal has a sign; other radixes show the bits as unsigned, as
-    // the runtime does.
-    bool negative = radix == 10 && value < 0;
-    unsigned v = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    char tmp[40];
-    int n = 0;
-    do {
-        tmp[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % radix];
-        v /= radix;
-    } while (v);
-    char* out = buf;
-    if (negative) *out++ = '-';
-    while (n) *out++ = tmp[--n];
-    *out = 0;
-    return buf;
-}
-
 }  // namespace bp

@@ -28,11 +28,6 @@ void remove_pending(int sig) {
     std::raise(sig);
 }
 
-std::string dir_of(const std::string& path) {
-    auto cut = path.rfind('/');
-    return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
-}
-
 bool failed(std::string& error) {
     error = std::strerror(errno);
     return false;
@@ -123,9 +118,11 @@ bool place(int fd, const std::string& dest, std::string& error) {
     return true;
 }
 
+}  // namespace
+
 // Writes the open regular file from (described by st) to dest.
-bool copy_open(int from, const struct stat& st, const std::string& dest, std::string& error,
-               const copy_options& o) {
+bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
+                    const copy_options& o) {
     int to = open_temp(dir_of(dest), o.named_temp);
     if (to < 0) return failed(error);
     long long done = 0;
@@ -149,7 +146,6 @@ bool copy_open(int from, const struct stat& st, const std::string& dest, std::st
     return ok;
 }
 
-}  // namespace
 
 bool same_host_file(const std::string& a, const std::string& b) {
     struct stat x, y;
@@ -165,6 +161,11 @@ bool host_entry_exists(const std::string& path) {
 bool is_host_file(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string dir_of(const std::string& path) {
+    auto cut = path.rfind('/');
+    return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
 }
 
 void install_copy_cleanup() {
@@ -193,14 +194,9 @@ bool copy_host_file(const std::string& src, const std::string& dest, std::string
     struct stat st;
     int from = open_source(src, st, error);
     if (from < 0) return false;
-    bool ok = copy_open(from, st, dest, error, options);
+    bool ok = copy_open_file(from, st, dest, error, options);
     ::close(from);
     return ok;
-}
-
-bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
-                    const copy_options& options) {
-    return copy_open(from, st, dest, error, options);
 }
 
 }  // namespace bp

@@ -13,11 +13,6 @@ namespace bp {
 
 namespace {
 
-std::string dir_of(const std::string& path) {
-    auto cut = path.rfind('/');
-    return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
-}
-
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;

@@ -59,7 +59,6 @@ void screen_writer::draw_row(const screen_array& now, int r, std::string& out) {
         if (row_ != r || col_ != c) move_to(r, c, out);
         put_cell(now[r][c], out);
     }
-    for (int c = 0; c < end; ++c) shown_[r][c] = now[r][c];
 }
 
 void screen_writer::put_cell(const texel_struct& t, std::string& out) {

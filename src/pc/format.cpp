@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pc/dos.h"
+
 namespace bp {
 
 namespace {
@@ -151,6 +153,29 @@ std::string format_text(const char* fmt, std::initializer_list<fmt_arg> args) {
         }
     }
     return out;
+}
+
+// The runtime's itoa, the same on every machine: a pure function.
+char* itoa(int value, char* buf, int radix) {
+    if (radix < 2 || radix > 36) {
+        buf[0] = 0;
+        return buf;
+    }
+    // Only decimal has a sign; other radixes show the bits as unsigned, as
+    // the runtime does.
+    bool negative = radix == 10 && value < 0;
+    unsigned v = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    char tmp[40];
+    int n = 0;
+    do {
+        tmp[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % radix];
+        v /= radix;
+    } while (v);
+    char* out = buf;
+    if (negative) *out++ = '-';
+    while (n) *out++ = tmp[--n];
+    *out = 0;
+    return buf;
 }
 
 }  // namespace bp

@@ -45,7 +45,7 @@ constexpr std::array<bool, 256> forbidden_bytes = [] {
 bool forbidden_in_name(unsigned char c) { return forbidden_bytes[c]; }
 
 bool valid_new_name(std::string_view s) {
-    if (s.empty() || s[0] == '.') return false;
+    if (s.empty() || s[0] == '.' || s.front() == ' ' || s.back() == ' ') return false;
     for (unsigned char c : s)
         if (forbidden_in_name(c)) return false;
     return true;

@@ -17,9 +17,10 @@ std::string upper_866(std::string_view s);
 
 // True for a byte DOS refuses in a name: "*+,/:;<=>?[\]| and control codes.
 bool forbidden_in_name(unsigned char c);
-// A name that may be made on the host: not empty, no forbidden byte, and
-// not beginning with a dot, which would make it hidden: DOS refuses a name it
-// could not show.
+// A name that may be made on the host: not empty, no forbidden byte, not
+// beginning with a dot, which would make it hidden, and no blank at either
+// end, which DOS never keeps in a name (only blanks is no name at all): DOS
+// refuses a name it could not show.
 bool valid_new_name(std::string_view cp866);
 
 // The most entries a listing keeps, of each of the plain and the hidden

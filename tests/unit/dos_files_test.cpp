@@ -100,7 +100,7 @@ TEST_F(DosFiles, MkdirMakesTheNameAsTyped) {
     EXPECT_EQ(mkdir("D:\\onD"), 0);
     EXPECT_TRUE(d.exists("onD"));
 
-    for (const char* bad : {"NEWDIR", "sub", "a*b", "x:y", "semi;colon", "pipe|", "", "nodir\\x"}) {
+    for (const char* bad : {"NEWDIR", "sub", "a*b", "x:y", "semi;colon", "pipe|", "", "nodir\\x", "trail ", " lead", "  "}) {
         errno = 0;
         EXPECT_EQ(mkdir(bad), -1) << bad;
         EXPECT_NE(errno, 0) << bad;
@@ -108,6 +108,8 @@ TEST_F(DosFiles, MkdirMakesTheNameAsTyped) {
     }
     EXPECT_EQ(mkdir("nodir\\x"), -1);
     EXPECT_EQ(errno, ENOPATH_DOS);
+    EXPECT_EQ(fopen("made.txt ", "wb"), nullptr);  // a new file: the same rule
+    EXPECT_FALSE(c.exists("made.txt "));
 }
 
 TEST_F(DosFiles, FopenCreatesEmptiesAndReads) {

@@ -229,11 +229,43 @@ TEST_F(HostIdentity, DeletingALinkToADirectoryRemovesOnlyTheLink) {
     EXPECT_EQ(c.read("TARGET/keep.txt"), "k");
 }
 
-TEST_F(HostIdentity, ANewNameWithALeadingDotIsRefused) {
-    EXPECT_EQ(run(keys({{bios_key::f4}, key_text(".x"), {bios_key::enter, bios_key::f1}})), names{"Ошибка при создании директории"});
+// A name DOS could not show: a leading dot (hidden), a blank at either end
+// or only blanks. Refused with the action's box, and nothing is made.
+TEST_F(HostIdentity, ANewNameDosCannotShowIsRefused) {
+    const char* mkdir_box = "Ошибка при создании директории";
+    const char* copy_box = "Нельзя копировать файл a.txt";
+    const char* rename_box = "Нельзя переименовывать файл a.txt";
+    struct row {
+        std::uint16_t key;
+        const char* typed;
+        const char* box;
+    } rows[] = {
+        {bios_key::f4, ".x", mkdir_box},
+        {bios_key::f4, "nd ", mkdir_box},
+        {bios_key::f4, " lead", mkdir_box},
+        {bios_key::f4, "   ", mkdir_box},
+        {bios_key::f4, "nd .", mkdir_box},  // the dot DOS drops leaves the blank
+        {bios_key::f2, "x.txt ", copy_box},
+        {bios_key::f2, "D:\\x.txt ", copy_box},
+        {bios_key::f2, "D:\\ lead.txt", copy_box},
+        {bios_key::f2, "SUB\\ ", copy_box},
+        {bios_key::f3, ".hidden", rename_box},
+        {bios_key::f3, "x.txt ", rename_box},
+        {bios_key::f3, "SUB\\ ", rename_box},
+        {bios_key::f3, "D:\\x.txt ", rename_box},  // the move between drives
+        {bios_key::f3, "D:\\ ", rename_box},
+    };
     c.file("a.txt", "a");
-    EXPECT_EQ(run(to(bios_key::f3, ".hidden", 1)), names{"Нельзя переименовывать файл a.txt"});
-    EXPECT_EQ(c.names(), names{"a.txt"});
+    c.dir("SUB");
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string("[") + r.typed + "]");
+        EXPECT_EQ(run(keys({{r.key}, key_text(r.typed), {bios_key::enter, bios_key::f1}})), names{r.box});
+        EXPECT_EQ(c.names(), (names{"SUB", "a.txt"}));
+        EXPECT_TRUE(c.names("SUB").empty());
+        EXPECT_TRUE(d.names().empty());
+        EXPECT_EQ(c.read("a.txt"), "a");
+    }
+    EXPECT_TRUE(c.no_copy_temps() && d.no_copy_temps());
 }
 
 // Entered as a user without read permission: the way out and one box.

@@ -101,24 +101,34 @@ void run_on_user_screen(const char* cmd, bool entry) {
 
 void run_command(const char* cmd) { run_on_user_screen(cmd, false); }
 
+void clear_command(loop_locals& L) {
+    L.comstring[0] = '\0';
+    L.len_comstr = 0;
+}
+
+// After Enter on an entry: the command text held only blanks, nothing worth
+// keeping, and the refresh puts the prompt back with entry 0 as the last cursor.
+void reread_listing(loop_locals& L) {
+    clear_command(L);
+    out_curdir();
+    L.m = 0;
+}
+
 // Enter on a file: what its name is bound to runs by its host path, or,
-// when it has gone, changed or is no program, nothing runs and the box says so.
+// when it has gone, changed or is no program, nothing runs and the box says
+// so; an entry that went is then dropped from the listing.
 bool run_file_entry(loop_locals& L, const char* name) {
     if (entry_program(name) != 0) {
+        bool gone = errno != EACCES_DOS;
         char text[80];
-        const char* why = errno == EACCES_DOS ? "Это не программа: "_866 : "Файл исчез или изменён: "_866;
-        std::snprintf(text, sizeof text, "%s%s", why, name);
+        std::snprintf(text, sizeof text, "%s%s", gone ? "Файл исчез или изменён: "_866 : "Это не программа: "_866, name);
         prerr(text);
+        if (gone) reread_listing(L);
         return false;
     }
     puttext(1, 1, 80, 23, L.bm);
     run_on_user_screen(name, true);
     return true;
-}
-
-void clear_command(loop_locals& L) {
-    L.comstring[0] = '\0';
-    L.len_comstr = 0;
 }
 
 bool has_command(const loop_locals& L) {
@@ -230,11 +240,9 @@ void key_enter(loop_locals& L) {
             char text[80];
             std::snprintf(text, sizeof text, "%s%s", "Нельзя войти в директорий "_866, entry.ff_name);
             prerr(text);
-            return;
         }
-        clear_command(L);  // blanks only: nothing worth keeping
-        out_curdir();
-        L.m = 0;
+        // Whatever chdir gave: the listing read again drops an entry that went.
+        reread_listing(L);
         return;
     }
     if (run_file_entry(L, entry.ff_name)) L.quit = true;

@@ -229,6 +229,45 @@ TEST_F(HostIdentity, DeletingALinkToADirectoryRemovesOnlyTheLink) {
     EXPECT_EQ(c.read("TARGET/keep.txt"), "k");
 }
 
+// Enter on an entry that another program removed after the listing: the
+// box, then the listing read again without it, marks and cursor reset. An
+// entry that is there but no program keeps the listing as it was.
+TEST_F(HostIdentity, EnterOnAnEntryThatWentReadsTheListingAgain) {
+    struct row {
+        const char* what;
+        std::vector<std::uint16_t> keys;  // AAA is marked first
+        const char* remove;               // before Enter
+        const char* box;
+        names listed;
+        int marks;
+    } rows[] = {
+        {"directory", {bios_key::insert, bios_key::enter, bios_key::f1}, "GONE", "Нельзя войти в директорий GONE",
+         {"AAA", "note.txt", "zzz.sh"}, 0},
+        {"program", {bios_key::insert, bios_key::down, bios_key::down, bios_key::enter, bios_key::f1}, "zzz.sh",
+         "Файл исчез или изменён: zzz.sh", {"AAA", "GONE", "note.txt"}, 0},
+        {"no program", {bios_key::insert, bios_key::down, bios_key::enter, bios_key::f1}, nullptr,
+         "Это не программа: note.txt", {"AAA", "GONE", "note.txt", "zzz.sh"}, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const auto& n : c.names()) std::filesystem::remove_all(c / n);
+        c.dir("AAA");
+        c.dir("GONE");
+        c.file("note.txt", "n");
+        c.file("zzz.sh", "#!/bin/sh\n");
+        ::chmod((c / "zzz.sh").c_str(), 0755);
+        auto remove = [&] { if (r.remove) std::filesystem::remove_all(c / r.remove); };
+        EXPECT_EQ(run(r.keys, remove, r.keys.size() - 2), names{r.box});
+        names shown;
+        for (int i = 0; i < numfile; ++i) shown.push_back(trim(name_cell(i)));
+        EXPECT_EQ(shown, r.listed);
+        EXPECT_EQ(num_ins, r.marks);
+        if (r.marks == 0) {
+            EXPECT_EQ(curfile, 0);
+        }
+    }
+}
+
 // A name DOS could not show: a leading dot (hidden), a blank at either end
 // or only blanks. Refused with the action's box, and nothing is made.
 TEST_F(HostIdentity, ANewNameDosCannotShowIsRefused) {

@@ -19,6 +19,7 @@ struct piece {
     std::string blanks;
     std::string word;
     bool quoted = false;  // the user quoted it: the shell's reading stands
+    bool entry = false;   // the shell put it there for a listed entry
 };
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -35,24 +36,29 @@ std::size_t quoted_word_end(const std::string& line, std::size_t i) {
     return i;
 }
 
-// Words are split at blanks. A word with a quote in it is first taken as a
-// name, since a host name may hold a quote; only when it names nothing is it
-// quoting, and then it runs on to where the shell's quotes end. A word that
-// is not replaced reaches the shell exactly as typed.
-std::vector<piece> split_line(const std::string& line) {
+// Words are split at blanks; an entry's word is the span the shell gave.
+// A typed word with a quote in it is the user's quoting and runs on to where
+// the shell's quotes end, taking in any entry's word inside them. A word
+// that is not replaced reaches the shell exactly as typed.
+std::vector<piece> split_line(const std::string& line, const std::vector<word_span>& entries) {
     std::vector<piece> out;
-    std::size_t i = 0;
+    std::size_t i = 0, next = 0;  // next: the first entry's word not yet passed
     while (i < line.size()) {
         piece p;
         while (i < line.size() && blank(line[i])) p.blanks += line[i++];
+        while (next < entries.size() && entries[next].start < i) ++next;
         std::size_t end = i;
-        while (end < line.size() && !blank(line[end])) ++end;
-        p.word = line.substr(i, end - i);
-        if (p.word.find_first_of("'\"") != std::string::npos && typed_entry(p.word).kind == typed_name::none) {
-            end = quoted_word_end(line, i);
-            p.word = line.substr(i, end - i);
-            p.quoted = true;
+        if (next < entries.size() && entries[next].start == i) {
+            end = i + entries[next].len;
+            p.entry = true;
+        } else {
+            while (end < line.size() && !blank(line[end])) ++end;
+            if (line.substr(i, end - i).find_first_of("'\"") != std::string::npos) {
+                end = quoted_word_end(line, i);
+                p.quoted = true;
+            }
         }
+        p.word = line.substr(i, end - i);
         i = end;
         out.push_back(p);
     }
@@ -139,9 +145,21 @@ struct word_result {
 
 word_result refused(std::string error) { return {false, std::move(error)}; }
 
+bool dot_name(const std::string& w) { return w == "." || w == ".."; }
+
+// An entry's word means what its listing bound it to, and nothing once that
+// has gone; "." and ".." mean the same to the host.
+typed_name entry_reading(const piece& p) {
+    typed_name t = listed_entry(p.word);
+    if (t.kind == typed_name::none) t.kind = typed_name::stale;
+    return t;
+}
+
+// Options, patterns and case variants stay as typed: only an entry's word
+// and an alias the listing handed out name a host entry.
 word_result argument_word(const piece& p) {
-    if (p.quoted) return {true, p.word};
-    typed_name t = typed_entry(p.word);
+    if (p.quoted || (p.entry && dot_name(p.word))) return {true, p.word};
+    typed_name t = p.entry ? entry_reading(p) : typed_alias(p.word);
     if (t.kind == typed_name::stale) return refused(stale_error(p.word));
     if (t.kind == typed_name::entry) return {true, entry_text(t.host)};
     return {true, p.word};
@@ -154,7 +172,7 @@ word_result command_word(const piece& p) {
         const char* path = std::getenv("PATH");
         if (!find_on_path(p.word, absolute_path_entries(path ? path : "")).empty()) return {true, p.word};
     }
-    typed_name t = typed_entry(p.word);
+    typed_name t = p.entry ? entry_reading(p) : typed_entry(p.word);
     if (t.kind == typed_name::stale) return refused(stale_error(p.word));
     if (t.kind == typed_name::none) return {true, p.word};
     if (!is_executable_file(t.host)) return refused("Cannot run " + p.word + ": not a program");
@@ -187,18 +205,19 @@ std::string absolute_path_entries(const std::string& path_var) {
     }
 }
 
-host_line make_host_line(const std::string& line) {
+host_line make_host_line(const std::string& line, const std::vector<word_span>& entry_words) {
     host_line out;
     bool command_position = true, target_next = false, name_next = false;
-    for (const piece& p : split_line(line)) {
+    for (const piece& p : split_line(line, entry_words)) {
         out.text += p.blanks;
         if (p.word.empty()) continue;
         word_result r;
         bool target = false;
-        if (!p.quoted && control_operator(p.word)) {
+        bool syntax = !p.quoted && !p.entry;  // what the shell may read as its own
+        if (syntax && control_operator(p.word)) {
             r.text = p.word;
             command_position = true;
-        } else if (!p.quoted && redirection(p.word, target)) {
+        } else if (syntax && redirection(p.word, target)) {
             r.text = p.word;
             target_next = target;
             out.text += r.text;
@@ -206,7 +225,7 @@ host_line make_host_line(const std::string& line) {
         } else if (target_next || name_next || !command_position) {
             r = name_next ? word_result{true, p.word} : argument_word(p);
             name_next = false;
-        } else if (assignment(p.word) || opens_command(p.word)) {
+        } else if (!p.entry && (assignment(p.word) || opens_command(p.word))) {
             r.text = p.word;
         } else {
             r = command_word(p);

@@ -7,14 +7,17 @@
 // execute bit: a local file never shadows a command. A command word written
 // with a path names that file.
 //
-// Every other word that names an entry of the directory it refers to is
-// replaced by that entry's host name, quoted, so that a file name never
-// becomes shell syntax: an exact host name means itself, a DOS form (any
-// case, an alias) the host entry bound to it. A name beginning with "-"
-// goes as "./-name", so that it is never read as an option. Quoted words,
-// shell operators and words that name nothing stay as typed.
+// Every other word reaches the shell as typed, with two exceptions that
+// cannot be mistaken: a word the shell put on the line for a listed entry
+// (Ctrl-Enter), and an alias the listing handed out (a NAME~N form). Each
+// goes as its entry's host name, quoted, "./name" for a leading "-", so
+// that a file name never becomes an option or shell syntax; one whose entry
+// has gone or been replaced since it was listed refuses the line.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "host/entry_words.h"
 
 namespace bp::command {
 
@@ -24,8 +27,10 @@ struct host_line {
     std::string error;  // what to tell the user, when not ok
 };
 
-// line: UTF-8 as typed; names are looked up in the current DOS directory.
-host_line make_host_line(const std::string& line);
+// line: UTF-8 as typed; entry_words: the words of it the shell put there
+// for listed entries (see entry_words.h); names are looked up in the
+// current DOS directory.
+host_line make_host_line(const std::string& line, const std::vector<word_span>& entry_words = {});
 
 // A text as one word for the host shell, whatever it holds.
 std::string shell_quoted(const std::string& s);

@@ -71,9 +71,9 @@ int do_drive(char letter) {
 }
 
 // Any other command line: the host shell runs it in the current directory,
-// made so that a file name never becomes shell syntax or shadows a command.
-int run_host(const std::string& line) {
-    host_line host = make_host_line(line);
+// made so that a listed name never becomes shell syntax or shadows a command.
+int run_host(const std::string& line, const std::vector<word_span>& entry_words) {
+    host_line host = make_host_line(line, entry_words);
     if (!host.ok) {
         say(host.error);
         return 1;
@@ -94,7 +94,7 @@ std::string prompt() {
     return std::string(1, static_cast<char>('A' + getdisk())) + ":\\" + cp866_to_utf8(dir) + ">";
 }
 
-int run_line(const std::string& line, bool& leave) {
+int run_line(const std::string& line, bool& leave, const std::vector<word_span>& entry_words) {
     leave = false;
     std::vector<std::string> w = command_words(line);
     if (w.empty()) return 0;
@@ -108,7 +108,7 @@ int run_line(const std::string& line, bool& leave) {
     if (verb.rfind("CD\\", 0) == 0 || verb.rfind("CD.", 0) == 0) return do_cd(w[0].substr(2));
     if (verb == "COPY") return do_copy(w);
     if (verb == "MOVE") return do_move(w);
-    return run_host(line);
+    return run_host(line, entry_words);
 }
 
 int interactive() {

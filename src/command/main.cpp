@@ -9,6 +9,7 @@
 #include <string>
 
 #include "command/interpreter.h"
+#include "host/entry_words.h"
 #include "host/dos_drives.h"
 #include "host/file_copy.h"
 #include "host/machine_state.h"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     const char* state_file = std::getenv(bp::state_variable);
     if (!set_up(state_file)) return 2;
     bp::install_copy_cleanup();
+    // Read once, and not handed on to what the line runs.
+    const char* words = std::getenv(bp::entry_words_variable);
+    std::string entry_words = words ? words : "";
+    ::unsetenv(bp::entry_words_variable);
     int status = 0;
     if (argc >= 2 && (std::string(argv[1]) == "/C" || std::string(argv[1]) == "/c")) {
         std::string line;
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
             line += argv[i];
         }
         bool leave = false;
-        status = bp::command::run_line(line, leave);
+        status = bp::command::run_line(line, leave, bp::entry_words_of(entry_words, line));
     } else {
         status = bp::command::interactive();
     }

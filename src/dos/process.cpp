@@ -133,6 +133,9 @@ int system(const char* cmd) {
     return run_child();
 }
 
+// The DOS names on the line are the entries' own: nothing to tell the interpreter.
+int system_words(const char* cmd, const entry_word*, int) { return system(cmd); }
+
 int spawnl(int, const char* path, const char* arg0, ...) {
     char text[128] = "";
     va_list ap;

@@ -11,6 +11,7 @@
 #include "host/child_console.h"
 #include "host/dos_host.h"
 #include "host/dos_drives.h"
+#include "host/entry_words.h"
 #include "host/machine_state.h"
 #include "host/programs.h"
 #include "pc/console.h"
@@ -98,6 +99,20 @@ int bound_program(const char* dos_name, std::string& host) {
     return 0;
 }
 
+// The words as ranges of the UTF-8 text the interpreter gets; set, empty,
+// also when there are none, so that no value from outside is read as ours.
+std::string entry_words_entry(const char* cmd, const entry_word* words, int count) {
+    std::vector<word_span> spans;
+    int length = static_cast<int>(std::strlen(cmd));
+    for (int k = 0; k < count; ++k) {
+        const entry_word& w = words[k];
+        if (w.start < 0 || w.len <= 0 || w.start > length - w.len) continue;
+        std::string before(cmd, static_cast<std::size_t>(w.start)), word(cmd + w.start, static_cast<std::size_t>(w.len));
+        spans.push_back({cp866_to_utf8(before).size(), cp866_to_utf8(word).size()});
+    }
+    return std::string(entry_words_variable) + "=" + entry_words_text(spans);
+}
+
 }  // namespace
 
 const char* interpreter_notice() {
@@ -136,7 +151,9 @@ int run_entry(const char* dos_name) {
     return run_child({host}, dos_host_cwd(), {});
 }
 
-int system(const char* cmd) {
+int system(const char* cmd) { return system_words(cmd, nullptr, 0); }
+
+int system_words(const char* cmd, const entry_word* words, int count) {
     std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self_directory());
     if (!cmd) return interpreter.empty() ? 0 : 1;
     if (std::strlen(cmd) > max_command_tail || interpreter.empty()) return -1;
@@ -154,7 +171,7 @@ int system(const char* cmd) {
         cputs((for_screen(error) + "\r\n").c_str());
         return -1;
     }
-    int status = run_child(argv, dos_host_cwd(), {env_entry});
+    int status = run_child(argv, dos_host_cwd(), {env_entry, entry_words_entry(cmd, words, count)});
     if (!state.take_back(error)) cputs((for_screen(error) + "\r\n").c_str());
     return status;
 }

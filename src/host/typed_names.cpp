@@ -4,6 +4,7 @@
 
 #include "host/dos_drives.h"
 #include "host/dos_host.h"
+#include "host/dos_names.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
 
@@ -37,8 +38,10 @@ bool host_dir_of(const std::string& dir_part, std::string& host) {
 
 bool dot_name(const std::string& name) { return name == "." || name == ".."; }
 
+}  // namespace
+
 // The DOS personality's reading of the word: any case, an alias, a binding.
-typed_name dos_reading(const std::string& word) {
+typed_name listed_entry(const std::string& word) {
     typed_name out;
     std::string dos;
     if (!utf8_to_cp866(word, dos) || dos.empty() || dos.size() > 127) return out;
@@ -53,7 +56,15 @@ typed_name dos_reading(const std::string& word) {
     return out;
 }
 
-}  // namespace
+typed_name typed_alias(const std::string& word) {
+    std::size_t cut = word.find_last_of("\\/:");
+    std::string name = cut == std::string::npos ? word : word.substr(cut + 1), dir, name_866;
+    if (name.find('~') == std::string::npos || !utf8_to_cp866(name, name_866)) return {};
+    if (!host_dir_of(cut == std::string::npos ? "" : word.substr(0, cut + 1), dir) || exists(join(dir, name)))
+        return {};
+    if (dosfs::host_of_alias(dir, dosfs::upper_866(name_866)).empty()) return {};
+    return listed_entry(word);
+}
 
 bool has_dos_path(const std::string& word) { return word.find_first_of("\\/:") != std::string::npos; }
 
@@ -78,7 +89,7 @@ typed_name typed_entry(const std::string& word) {
             return out;
         }
     }
-    return dos_reading(word);
+    return listed_entry(word);
 }
 
 }  // namespace bp

@@ -17,6 +17,15 @@ struct typed_name {
 // entry that has gone or been replaced since; it names nothing safely.
 typed_name typed_entry(const std::string& word);
 
+// A DOS name the listing handed out, read the DOS way only: the entry it is
+// bound to (any case, an alias), stale when that has gone or been replaced.
+typed_name listed_entry(const std::string& word);
+
+// A word whose name (after any DOS path) is an alias the listing handed out
+// in that directory: as listed_entry. Any other word, an exact host name
+// among them, is none.
+typed_name typed_alias(const std::string& word);
+
 // True when the word carries a path or a drive before its name.
 bool has_dos_path(const std::string& word);
 

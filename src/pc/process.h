@@ -12,6 +12,18 @@ namespace bp {
 // interpreter is there (1) or not (0).
 int system(const char* cmd);
 
+// A word of a command text that the shell itself put there for a listed
+// entry (Ctrl-Enter): bytes start to start + len of the text.
+struct entry_word {
+    int start, len;
+};
+
+// system, told which words of cmd stand for the listed entries they were
+// put there for. The host's interpreter passes each as that entry's host
+// name, whatever its letters would mean to the host; on DOS the words are
+// the entries' own names and cmd runs as system runs it.
+int system_words(const char* cmd, const entry_word* words, int count);
+
 // Mode 0 (wait) only: runs the program file path as named, with the
 // arguments after arg0 (arg0 is not passed, as on DOS), the list ending in a
 // null. The DOS editor "edit.exe" is the user's editor on the host. The

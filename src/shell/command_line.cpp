@@ -27,11 +27,19 @@ bool printable(int ch) { return (ch & 0xFF) >= 0x20 && (ch & 0xFF) != 0x7F; }
 // shows the end of the text instead.
 bool fits_row(int n) { return pos + n <= 80; }
 
+// Edits happen at the end of the text only: the words Ctrl-Enter put there
+// that end past limit are reached by the edit and stand for no entry now.
+void unbind_past(loop_locals& L, int limit) {
+    while (L.num_bound > 0 && L.bound[L.num_bound - 1].start + L.bound[L.num_bound - 1].len > limit) --L.num_bound;
+}
+
 void type_char(loop_locals& L) {
     if (L.len_comstr + 1 > max_typed) {
         if (refusal_beeps()) putch(7);
         return;
     }
+    // A blank keeps a word apart; anything else typed onto its end joins it.
+    if ((L.ch & 0xFF) != ' ') unbind_past(L, L.len_comstr - 1);
     L.comstring[L.len_comstr++] = static_cast<char>(L.ch & 0xFF);
     L.comstring[L.len_comstr] = '\0';
     if (!fits_row(1)) {
@@ -44,6 +52,7 @@ void type_char(loop_locals& L) {
 
 void erase_char(loop_locals& L) {
     L.comstring[--L.len_comstr] = '\0';
+    unbind_past(L, L.len_comstr);
     if (pos > 80) {
         show_command_line(L);
         return;
@@ -77,33 +86,43 @@ void end_on_user_screen() {
 }
 
 // A command's output belongs on the user screen: it starts on a fresh line
-// below the command line, in place of the key bar, and once it is done the
-// screen moves up until what it wrote stands on rows 1 to 23, where the next
-// outer pass takes the user screen from.
-void run_on_user_screen(const char* cmd, bool entry) {
+// below the command line, in place of the key bar, and once it is done
+// (end_on_user_screen) the screen moves up until what it wrote stands on
+// rows 1 to 23, where the next outer pass takes the user screen from.
+void begin_on_user_screen() {
     putch(13);
     putch(10);
     textattr(attr::user_screen);
     clreol();
-    if (entry) {
-        run_entry(cmd);
-    } else if (const char* notice = interpreter_notice()) {
+}
+
+// The command text, with the words that stand for entries.
+void run_command(const loop_locals& L) {
+    begin_on_user_screen();
+    if (const char* notice = interpreter_notice()) {
         // Said before anything runs, so that a missing interpreter is never silence.
         cputs(notice);
         putch(13);
         putch(10);
-        if (system(nullptr)) system(cmd);
+        if (system(nullptr)) system_words(L.comstring, L.bound, L.num_bound);
     } else {
-        system(cmd);
+        system_words(L.comstring, L.bound, L.num_bound);
     }
     end_on_user_screen();
 }
 
-void run_command(const char* cmd) { run_on_user_screen(cmd, false); }
+// The name Ctrl-Enter appends, n characters: glued onto a word it joins
+// that word and stands for no entry; after a blank or at the start it does.
+void bind_entry_word(loop_locals& L, int n) {
+    int at = L.len_comstr;
+    unbind_past(L, at - 1);
+    if ((at == 0 || L.comstring[at - 1] == ' ') && L.num_bound < max_entry_words) L.bound[L.num_bound++] = {at, n};
+}
 
 void clear_command(loop_locals& L) {
     L.comstring[0] = '\0';
     L.len_comstr = 0;
+    L.num_bound = 0;
 }
 
 // After Enter on an entry: the command text held only blanks, nothing worth
@@ -127,7 +146,9 @@ bool run_file_entry(loop_locals& L, const char* name) {
         return false;
     }
     puttext(1, 1, 80, 23, L.bm);
-    run_on_user_screen(name, true);
+    begin_on_user_screen();
+    run_entry(name);
+    end_on_user_screen();
     return true;
 }
 
@@ -140,7 +161,7 @@ bool has_command(const loop_locals& L) {
 // Enter in the user-screen mode: run, then rebuild the prompt from DOS,
 // since the command may have changed the drive or directory.
 void run_in_user_screen(loop_locals& L) {
-    run_command(L.comstring);
+    run_command(L);
     full_path[0] = static_cast<char>('A' + getdisk());
     full_path[1] = '\0';
     std::strcat(full_path, s);
@@ -153,6 +174,7 @@ void run_in_user_screen(loop_locals& L) {
     gotoxy(pos, 24);
     clreol();
     L.len_comstr = 0;
+    L.num_bound = 0;
 }
 
 }  // namespace
@@ -191,8 +213,7 @@ void key_typing(loop_locals& L) {
 
 void key_esc(loop_locals& L) {
     bool scrolled = pos > 80;
-    L.comstring[0] = '\0';
-    L.len_comstr = 0;
+    clear_command(L);
     if (scrolled) {  // the row showed the text's end: the prompt goes back in place
         show_command_line(L);
         return;
@@ -212,6 +233,7 @@ void key_ctrl_enter(loop_locals& L) {
         return;
     }
     textattr(attr::command_row);
+    bind_entry_word(L, n);
     bool echo = fits_row(n + 1);
     std::strcat(L.comstring, name);
     L.j = n + 1;
@@ -227,7 +249,7 @@ void key_ctrl_enter(loop_locals& L) {
 void key_enter(loop_locals& L) {
     if (has_command(L)) {
         puttext(1, 1, 80, 23, L.bm);
-        run_command(L.comstring);
+        run_command(L);
         clear_command(L);
         L.quit = true;
         return;

@@ -2,12 +2,14 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "host/entry_words.h"
 #include "host/machine_state.h"
 
 namespace bp::test {
@@ -18,7 +20,8 @@ std::string interpreter_program() {
 }
 
 interpreter_run run_interpreter(const std::string& line, const std::string& state_file,
-                                const std::string& state_text, long fsize_limit) {
+                                const std::string& state_text, long fsize_limit,
+                                const std::string& entry_words) {
     std::ofstream(state_file, std::ios::trunc) << state_text;
     std::string program = interpreter_program();
     interpreter_run r;
@@ -30,6 +33,9 @@ interpreter_run run_interpreter(const std::string& line, const std::string& stat
         ::dup2(fds[1], 2);
         ::close(fds[0]);
         ::setenv(state_variable, state_file.c_str(), 1);
+        ::setenv(entry_words_variable, entry_words.c_str(), 1);
+        int none = ::open("/dev/null", O_RDONLY);
+        ::dup2(none, 0);
         if (fsize_limit) {
             struct rlimit limit{static_cast<rlim_t>(fsize_limit), static_cast<rlim_t>(fsize_limit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -15,8 +15,10 @@ struct interpreter_run {
 std::string interpreter_program();
 
 // Runs "bluepanel-command /C line" with state_text in state_file; a
-// file-size limit when fsize_limit is not 0.
+// file-size limit when fsize_limit is not 0; entry_words as the shell hands
+// them over (see host/entry_words.h). Its input is empty.
 interpreter_run run_interpreter(const std::string& line, const std::string& state_file,
-                                const std::string& state_text, long fsize_limit = 0);
+                                const std::string& state_text, long fsize_limit = 0,
+                                const std::string& entry_words = "");
 
 }  // namespace bp::test

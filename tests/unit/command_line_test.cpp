@@ -203,6 +203,65 @@ TEST_F(UserScreen, CdOnTheCommandLineMovesThePanel) {
 namespace bp::test {
 namespace {
 
+// A name Ctrl-Enter put on the line goes to the host as its entry's host
+// name until an edit reaches into it; typed words go as typed. Run through
+// the interpreter for real: what is left on disk shows how each word went.
+class CtrlEnterWords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(use_own_interpreter()) << "run through ctest";
+        mount_drives({&c}, c.path());
+    }
+    void make_files() {
+        for (const char* n : {"-f", "a b.txt", "ab~1.tx", "keep.txt"}) c.file(n, n);
+    }
+    // Down to the entry the panel shows as name, then Ctrl-Enter.
+    static std::vector<std::uint16_t> put(const std::string& name) {
+        run_shell({});
+        std::vector<std::uint16_t> k;
+        for (int i = 0; i < numfile && trim(name_cell(i)) != name; ++i) k.push_back(bios_key::down);
+        k.push_back(bios_key::ctrl_enter);
+        return k;
+    }
+    temp_dir c;
+};
+
+TEST_F(CtrlEnterWords, AnEntrysWordStaysItsEntryUntilEditedInto) {
+    using names = std::vector<std::string>;
+    make_files();
+    ASSERT_EQ(put("ab~1.txt").size(), 3u);  // the alias of "a b.txt", after -f and ab~1.tx
+    const std::vector<std::uint16_t> bs{bios_key::backspace}, enter{bios_key::enter};
+    struct row {
+        const char* what;
+        std::vector<std::uint16_t> keys;
+        names left;
+    } rows[] = {
+        {"an option's letters, put for the file -f", keys({key_text("rm "), put("-f"), enter}),
+         {"a b.txt", "ab~1.tx", "keep.txt"}},
+        {"its blank erased, the word kept", keys({key_text("rm "), put("-f"), bs, enter}),
+         {"a b.txt", "ab~1.tx", "keep.txt"}},
+        {"Backspace into it and retyped: the option", keys({key_text("rm "), put("-f"), bs, bs, key_text("f"), enter}),
+         {"-f", "a b.txt", "ab~1.tx", "keep.txt"}},
+        {"typed onto its end: one typed word", keys({key_text("rm "), put("-f"), bs, key_text("x"), enter}),
+         {"-f", "a b.txt", "ab~1.tx", "keep.txt"}},
+        {"a name with a blank", keys({key_text("rm "), put("ab~1.txt"), enter}), {"-f", "ab~1.tx", "keep.txt"}},
+        {"a name with a blank, Backspace into it", keys({key_text("rm "), put("ab~1.txt"), bs, bs, enter}),
+         {"-f", "a b.txt", "keep.txt"}},
+        {"Esc, then the same letters typed", keys({key_text("rm "), put("-f"), {bios_key::esc}, key_text("rm -f"), enter}),
+         {"-f", "a b.txt", "ab~1.tx", "keep.txt"}},
+        {"the next command typed after a run",
+         keys({key_text("echo "), put("-f"), enter, key_text("rm x -f"), enter}), {"-f", "a b.txt", "ab~1.tx", "keep.txt"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const auto& n : c.names()) ::unlink((c / n).c_str());
+        make_files();
+        run_shell(r.keys);
+        EXPECT_EQ(c.names(), r.left);
+        for (const auto& n : r.left) EXPECT_EQ(c.read(n), n);
+    }
+}
+
 // Row 24 after the file commands and their cancels: the prompt and the text
 // still held, which Enter would run.
 TEST_F(CommandLine, HeldTextShowsAgainAfterEveryRefreshInTheKeyCycle) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Commands and Enter run only what the user meant: files named like commands,
-# options or shell syntax stay files; a stale entry and a pipe run nothing;
-# row 24 shows the held text after a dialog's cancel.
+# Commands and Enter run only what the user meant: files named like commands
+# stay files; typed options stay options, names put with Ctrl-Enter stay
+# names; a stale entry and a pipe run nothing; row 24 shows the held text
+# after a dialog's cancel.
 source "$(dirname "$0")/lib.sh"
 
 D="$WORK/drive"
@@ -17,6 +18,7 @@ chmod +x "$D/x.sh"
 echo notes-text >"$D/notes.txt"
 echo a >"$D/a.txt"
 : >"$D/-f"
+: >"$D/-i"
 : >"$D/--checkpoint=1"
 : >"$D/--checkpoint-action=exec=sh x.sh"
 printf '#!/bin/sh\necho ran-a-id\n' >"$D/a&id"
@@ -60,6 +62,13 @@ keys Enter
 wait_panel
 for _ in $(seq 1 50); do [ -e "$D/-f" ] || break; sleep 0.1; done
 [ -e "$D/-f" ] && fail "rm with Ctrl-Enter on -f did not remove -f"
+
+# A typed option stays an option beside a file of its name: rm asks.
+enter_line "rm -i a.txt"
+wait_for "rm: remove regular file 'a.txt'?"
+keys n Enter
+wait_panel
+[ -e "$D/a.txt" ] && [ -e "$D/-i" ] || fail "rm -i removed without asking"
 
 # Names that tar would read as options stay names.
 text "tar cf b.tar a.txt "

@@ -244,6 +244,9 @@ TEST_F(CtrlEnterWords, AnEntrysWordStaysItsEntryUntilEditedInto) {
          {"-f", "a b.txt", "ab~1.tx", "keep.txt"}},
         {"typed onto its end: one typed word", keys({key_text("rm "), put("-f"), bs, key_text("x"), enter}),
          {"-f", "a b.txt", "ab~1.tx", "keep.txt"}},
+        // 'ж' is one byte in code page 866 and two in the UTF-8 the interpreter gets.
+        {"after a Cyrillic word", keys({key_text("rm "), {0x00A6}, key_text(" "), put("-f"), enter}),
+         {"a b.txt", "ab~1.tx", "keep.txt"}},
         {"a name with a blank", keys({key_text("rm "), put("ab~1.txt"), enter}), {"-f", "ab~1.tx", "keep.txt"}},
         {"a name with a blank, Backspace into it", keys({key_text("rm "), put("ab~1.txt"), bs, bs, enter}),
          {"-f", "a b.txt", "keep.txt"}},

@@ -148,7 +148,7 @@ word_result refused(std::string error) { return {false, std::move(error)}; }
 bool dot_name(const std::string& w) { return w == "." || w == ".."; }
 
 // An entry's word means what its listing bound it to, and nothing once that
-// has gone; "." and ".." mean the same to the host.
+// has gone.
 typed_name entry_reading(const piece& p) {
     typed_name t = listed_entry(p.word);
     if (t.kind == typed_name::none) t.kind = typed_name::stale;
@@ -156,7 +156,8 @@ typed_name entry_reading(const piece& p) {
 }
 
 // Options, patterns and case variants stay as typed: only an entry's word
-// and an alias the listing handed out name a host entry.
+// and an alias the listing handed out name a host entry ("." and ".." put
+// with Ctrl-Enter mean the same to the host as typed).
 word_result argument_word(const piece& p) {
     if (p.quoted || (p.entry && dot_name(p.word))) return {true, p.word};
     typed_name t = p.entry ? entry_reading(p) : typed_alias(p.word);

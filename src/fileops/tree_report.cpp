@@ -1,0 +1,105 @@
+#include "fileops/tree_report.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pc/attributes.h"
+#include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/keyboard.h"
+#include "pc/keys.h"
+#include "ui/window.h"
+
+namespace bp {
+
+tree_totals tree_total, tree_done;
+bool tree_stopped;
+
+namespace {
+
+struct skip_count {
+    long count;
+    char first[13];
+};
+skip_count skips[skip_kinds];
+const char* progress_verb;
+
+const char* skip_label(int kind) {
+    switch (kind) {
+    case skip_exists: return "Уже есть, не заменено"_866;
+    case skip_read_only: return "Только для чтения"_866;
+    case skip_special: return "Не файл (канал, устройство)"_866;
+    case skip_deep: return "Путь длиннее 63 символов"_866;
+    case skip_failed: return "Ошибка DOS"_866;
+    default: return "Директорий оставлено"_866;
+    }
+}
+
+// Kilobytes, a started one counted whole, so that a small file shows.
+unsigned long kb(std::uint64_t bytes) { return static_cast<unsigned long>((bytes + 1023) >> 10); }
+
+}  // namespace
+
+void tree_begin() {
+    std::memset(skips, 0, sizeof skips);
+    tree_total = tree_totals{};
+    tree_done = tree_totals{};
+    tree_stopped = false;
+}
+
+void tree_skip(skip_kind kind, const char* name) {
+    if (skips[kind].count++ == 0) std::snprintf(skips[kind].first, sizeof skips[kind].first, "%s", name);
+}
+
+// Rows 9 to 13: one line inside the frame, row 3 of the window.
+void progress_open(const char* verb) {
+    progress_verb = verb;
+    make_window(5, 9, 75, 13, attr::dialog);
+}
+
+void progress_show(const char* name) {
+    // Padded to the frame, so that a shorter line leaves nothing behind.
+    char line[72];
+    std::snprintf(line, sizeof line, "%s %-12s %ld/%ld файлов, %lu/%lu КБ"_866, progress_verb, name,
+                  tree_done.files, tree_total.files, kb(tree_done.bytes), kb(tree_total.bytes));
+    gotoxy(6, 3);
+    cprintf("%-60s", line);
+    present();
+}
+
+void progress_close() { close_window(); }
+
+bool tree_cancelled() {
+    while (!tree_stopped && kbhit()) {
+        int k = bioskey(0);
+        if (k == bios_key::esc || (k & 0xFF) == 0x03) tree_stopped = true;
+    }
+    return tree_stopped;
+}
+
+void tree_summary() {
+    int lines = tree_stopped ? 1 : 0;
+    for (const skip_count& s : skips) lines += s.count > 0;
+    if (lines == 0) return;
+    make_window(8, 6, 72, 10 + lines, attr::dialog);
+    gotoxy(28, 2);
+    cputs(" Итог "_866);
+    int row = 3;
+    char line[64];
+    for (int k = 0; k < skip_kinds; ++k) {
+        if (skips[k].count == 0) continue;
+        std::snprintf(line, sizeof line, "%s: %ld (%s)", skip_label(k), skips[k].count, skips[k].first);
+        gotoxy(6, row++);
+        cputs(line);
+    }
+    if (tree_stopped) {
+        gotoxy(6, row++);
+        cputs("Остановлено: сделанное цело"_866);
+    }
+    gotoxy(6, row + 1);
+    cputs("Press any key");
+    bioskey(0);
+    close_window();
+}
+
+}  // namespace bp

@@ -1,0 +1,44 @@
+// What the user sees of a walk over directory trees: one line of progress,
+// Esc or Ctrl-C to stop after the current file, and at the end one box that
+// says what was skipped or refused.
+#pragma once
+#include <cstdint>
+
+namespace bp {
+
+// Why an entry was left as it was; each is counted and its first name kept.
+enum skip_kind {
+    skip_exists,     // the destination holds that name: never replaced
+    skip_read_only,  // delete and move refuse a read-only file
+    skip_special,    // a pipe, socket or device is no file to copy
+    skip_deep,       // its path would be longer than DOS's 63 characters
+    skip_failed,     // DOS refused it: a full disk, a directory not readable, ...
+    skip_dir_kept,   // a directory that was not emptied stays
+    skip_kinds
+};
+
+struct tree_totals {
+    long files;
+    long dirs;
+    std::uint64_t bytes;
+};
+
+extern tree_totals tree_total;  // what the walk is to treat, counted first
+extern tree_totals tree_done;   // what it has treated so far
+extern bool tree_stopped;       // the user stopped the walk
+
+// Starts a command's reckoning: nothing skipped, nothing done, not stopped.
+void tree_begin();
+void tree_skip(skip_kind kind, const char* name);
+
+// The progress window, with verb ("Копирую", "Удаляю") before the name.
+void progress_open(const char* verb);
+void progress_show(const char* name);
+void progress_close();
+// True once the user has pressed Esc or Ctrl-C; looked at between files.
+bool tree_cancelled();
+
+// The summary box, when anything was skipped or the walk was stopped.
+void tree_summary();
+
+}  // namespace bp

@@ -95,9 +95,12 @@ gp_fault:
         ljmp    *%cs:old_gp_vector
 
 # Puts the guard on vector 0Dh, keeping the vector found there; again after a
-# child, which may have left another handler there.
+# child, which may have left another handler there. Once: on top of itself
+# it would keep itself as the handler to chain to.
         .globl flat_guard_on
 flat_guard_on:
+        cmpb    $0, %cs:guard_on
+        jne     1f
         pushw   %es
         pushfw
         cli
@@ -110,7 +113,7 @@ flat_guard_on:
         movb    $1, %cs:guard_on
         popfw
         popw    %es
-        retl
+1:      retl
 
 # Gives vector 0Dh back what was there before the guard, if it is on.
         .globl flat_guard_off

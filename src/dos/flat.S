@@ -69,7 +69,8 @@ flat_mode_off:
 # Vector 0Dh is also IRQ 5's: the master interrupt controller's in-service
 # register tells the two apart. An IRQ 5 and anything met in virtual-8086
 # mode (where the limits are not ours to set) go on to the handler that was
-# there before.
+# there before. A fault that new limits do not cure comes back, as it does
+# without the guard, whose place holds an IRQ 5 handler that returns to it.
 gp_fault:
         pushw   %ax
         movb    $0x0B, %al              # OCW3: read the in-service register

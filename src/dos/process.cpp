@@ -77,8 +77,8 @@ int run_child() {
     present();  // the hardware cursor is where the child starts writing
     int result = real::dos_exec(real::near_offset(program), real::near_offset(&block));
     // A child that switched the processor's modes may have left real-mode
-    // limits behind.
-    real::flat_mode_on();
+    // limits behind, or a memory manager that keeps us from setting them.
+    if (!real::flat_mode_on()) real::flat_mode_lost();
     real::regs r;
     r.ax = 0x0300;
     r.bx = 0;

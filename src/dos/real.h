@@ -64,10 +64,12 @@ inline std::uint16_t near_offset(const void* p) {
 void set_dos_error(std::uint16_t code);
 
 // Gives the data segments their 4 GB limit (again: a child may have left
-// them at 64 KB); false where the processor cannot (virtual-8086 mode).
+// them at 64 KB); false where the processor cannot (virtual-8086 mode). While
+// the shell runs, the guard of flat.S sets them again whenever they are lost;
+// the way out (start.S) gives back the 64 KB limit for what runs after us.
 extern "C" int flat_mode_on();
-// Gives them back the 64 KB limit of real mode, for what runs after us.
-extern "C" void flat_mode_off();
+// Says that the limits cannot be had again and ends the program.
+[[noreturn]] void flat_mode_lost();
 // Runs the program file (DS offset of its name) with the DOS exec parameter
 // block (DS offset) and waits; 0, or minus the DOS error.
 extern "C" int dos_exec(std::uint16_t path, std::uint16_t params);

@@ -19,6 +19,7 @@
 #include "pc/machine.h"
 #include "pc/process.h"
 #include "shell/command_line.h"
+#include "shell/help.h"
 #include "shell/marking.h"
 #include "shell/movement.h"
 #include "shell/state.h"
@@ -170,8 +171,6 @@ void key_cycle(loop_locals& L) {
 void clear_kb() {
     while (kbhit_typed()) bioskey(0);
 }
-
-void help() {}
 
 void main() {
     init_shell_state();

@@ -16,15 +16,24 @@ namespace {
 char mark_names[max_marks][13];  // the names of the marks remember_marks saw
 int num_mark_names;
 
+// DOS names have no case, and the panel changes the case of the entries it
+// draws: a name not drawn yet is still as the search gave it.
+bool same_name(const char* a, const char* b) {
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (; *a && fold(*a) == fold(*b); ++a, ++b) {
+    }
+    return fold(*a) == fold(*b);
+}
+
 int index_of(const char* name) {
     for (int i = 0; i < numfile; ++i)
-        if (std::strcmp(files[i].ff_name, name) == 0) return i;
+        if (same_name(files[i].ff_name, name)) return i;
     return -1;
 }
 
 bool was_marked(const char* name) {
     for (int k = 0; k < num_mark_names; ++k)
-        if (std::strcmp(mark_names[k], name) == 0) return true;
+        if (same_name(mark_names[k], name)) return true;
     return false;
 }
 

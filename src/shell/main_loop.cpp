@@ -162,6 +162,7 @@ void key_cycle(loop_locals& L) {
     } else {
         textattr(attr::panel);  // what drawing the cursor bar leaves, with no bar to draw
     }
+    put_host_name();
     L.flag = false;
     gotoxy(command_column(), 24);
     clear_kb();

@@ -57,6 +57,16 @@ TEST_F(KeepPlace, CtrlRReadsAgainAndKeepsTheCursorAndTheMarksOfEntriesStillThere
     EXPECT_EQ(screen_text(8, 43, 68), "This path have 40 file(s).");
 }
 
+// On a later page: entries the panel has not drawn since the read keep the
+// case the search gave them, and the cursor still finds its own.
+TEST_F(KeepPlace, CtrlROnALaterPageFindsTheEntryNotItsIndex) {
+    auto k = keys({{bios_key::end}, {bios_key::up, bios_key::ctrl_r}});
+    run(k, k.size() - 1, [&] { root.file("A.DAT"); });
+    EXPECT_EQ(cursor_name(), "f038.dat");
+    EXPECT_EQ(curfile, 39);
+    EXPECT_EQ(name_attr(curfile - first_file), attr::cursor_bar);
+}
+
 struct after_case {
     const char* what;
     std::vector<std::uint16_t> keys;

@@ -57,9 +57,9 @@ bool start_directory(std::string& dir) {
     return ::chdir(dir.c_str()) == 0;
 }
 
-// --help and --version: printed, and a failed write is an error as for
+// --help and --version: printed, and a failed write is an error (status 2) as for
 // any tool whose output goes to a full disk or a closed pipe.
-int print_and_exit(const char* text) {
+int print_text(const char* text) {
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
         std::perror("bluepanel: standard output");
         return 2;
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     bp::options opts = bp::parse_options(argc, argv);
     switch (opts.action) {
-    case bp::options::help: return print_and_exit(bp::usage_text());
-    case bp::options::version: return print_and_exit(bp::version_text());
+    case bp::options::help: return print_text(bp::usage_text());
+    case bp::options::version: return print_text(bp::version_text());
     case bp::options::error:
         std::fprintf(stderr, "bluepanel: %s\nTry 'bluepanel --help' for more information.\n", opts.problem.c_str());
         return 2;

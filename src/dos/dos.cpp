@@ -136,6 +136,16 @@ void set_slow_read(void (*)()) {}
 
 std::uint64_t ffblk_size(const ffblk& blk) { return static_cast<std::uint32_t>(blk.ff_fsize); }
 
+// DOS has no other name: the DOS name, in the upper case DOS lists it in
+// (the panel lowers the letters of file names).
+void host_name(const char* dos_name, char* out, int out_size) {
+    if (out_size <= 0) return;
+    int n = 0;
+    for (const char* p = dos_name ? dos_name : ""; *p && n < out_size - 1; ++p, ++n)
+        out[n] = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    out[n] = '\0';
+}
+
 int mkdir(const char* path) { return name_service(0x3900, path); }
 int rmdir(const char* path) { return name_service(0x3A00, path); }
 int unlink(const char* path) { return name_service(0x4100, path); }

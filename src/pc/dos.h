@@ -69,6 +69,12 @@ int findnext(ffblk* blk);  // -1 with ENMFILE_DOS at the end
 void set_slow_read(void (*handler)());
 // True size of an entry the search returned; ff_fsize stops at 0xFFFFFFFF.
 std::uint64_t ffblk_size(const ffblk& blk);
+// The name the host gives an entry of the current directory that the last
+// search listed under dos_name (any case), for the user to read: code page
+// 866, '?' for each character it lacks and for control characters; the DOS
+// name itself where there is no other (".." and, on DOS, every entry).
+// Cut to out_size - 1 bytes.
+void host_name(const char* dos_name, char* out, int out_size);
 int mkdir(const char* path);
 int rmdir(const char* path);
 int unlink(const char* path);

@@ -211,6 +211,8 @@ std::vector<walk> walks() {
         // Layout only: the blocks are the machine's own, the header and frame not.
         {"F8 memory map", keys({{f8, esc}, {f10}}), {{8, 19, 12, 73}}},
         {"Ctrl-O user screen", keys({{ctrl_o, ctrl_o}, {f10}}), {}},
+        {"F1 help", keys({{down, f1, down}, {f10}}), {}},
+        {"PgDn, PgUp, Ctrl-R", keys({{pgdn, pgdn, pgup, insert, ctrl_r}, {f10}}), {}},
     };
 }
 

@@ -314,7 +314,7 @@ TEST_F(HostIdentity, ADirectoryThatCannotBeReadShowsTheWayOut) {
     open_to_all(c.path());
     ::chmod((c / "LOCKED").c_str(), 0311);
     int rc = as_nobody([&] {
-        names seen = run({bios_key::enter, bios_key::down, bios_key::up, bios_key::f1});
+        names seen = run({bios_key::enter, bios_key::down, bios_key::up, bios_key::esc});
         bool way_out = trim(name_cell(0)) == "..";
         return (seen == names{"Дисковая ошибка"} ? 1 : 0) | (way_out ? 2 : 0) | (numfile == 1 ? 4 : 0);
     });

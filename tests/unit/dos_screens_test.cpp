@@ -59,6 +59,8 @@ struct walk {
     std::function<void(const side&)> setup = {};  // the walk's own files, on each machine
     std::function<void(const side&)> check = {};  // what it did beyond its directory
     int map_screen = -1;                           // the screen that shows the memory map
+    const char* dos_says = nullptr;  // a line of the DOS run's user screen at exit, where the
+                                     // host's own words stand: that row is not compared
 };
 
 // The emulator's C: is given these figures; its screens must show them.
@@ -234,6 +236,10 @@ std::vector<walk> walks() {
          // the nearest it can name; no F10, whose screen would show what each
          // interpreter said.
          keys({deep, {down, enter, any}, key_text("cd z"), {enter}}), {}, nullptr, nullptr, nullptr, make_deep_chain},
+        // No editor on either machine: each says why on the user screen
+        // (the host's is VISUAL's), and no box claims the file has gone.
+        {"F6 without an editor", keys({downs(3), {f6, f10}}), {}, nullptr, nullptr, nullptr, {}, {}, -1,
+         "Редактор не найден: нет edit.exe"},
         {"F7 story path", keys({{down, enter, f7, enter}, {f10}})},
         // The blocks are each machine's own (the emulator's DOS has more of
         // them, the program's heap blocks among them): their rows are
@@ -411,6 +417,13 @@ std::string differences(const screen& host, const screen& dos, const std::vector
     return out.str();
 }
 
+// The first row that holds the text, or 0.
+int row_saying(const screen& s, const std::string& text) {
+    for (int row = 1; row <= screen_rows; ++row)
+        if (row_text(s, row).find(text) != std::string::npos) return row;
+    return 0;
+}
+
 // Both screens' rows where they differ, as text, for the failure message.
 std::string rows_that_differ(const screen& host, const screen& dos) {
     std::string out;
@@ -476,6 +489,15 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
     if (!have("dosbox")) GTEST_SKIP() << "SKIPPED: dosbox is not installed (scripts/deps installs it)";
     if (!have("mkfs.fat") || !have("mcopy")) GTEST_SKIP() << "SKIPPED: dosfstools or mtools is not installed (scripts/deps installs them)";
     ASSERT_TRUE(use_own_interpreter());
+    // The host has no editor either: F6 must start none.
+    const char* visual = std::getenv("VISUAL");
+    std::string saved_visual = visual ? visual : "";
+    ::setenv("VISUAL", "bp-no-such-editor", 1);
+    struct restore {
+        std::string value;
+        bool was;
+        ~restore() { was ? ::setenv("VISUAL", value.c_str(), 1) : ::unsetenv("VISUAL"); }
+    } restore_visual{saved_visual, visual != nullptr};
     const std::vector<walk> ws = walks();
     host_drives h;
     dos_drives m;
@@ -519,8 +541,14 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
             expect_chain(host[static_cast<std::size_t>(ws[i].map_screen)], "host");
             expect_chain(dos[i][static_cast<std::size_t>(ws[i].map_screen)], "DOS");
         }
+        std::vector<mask> last_masks = ws[i].masks;
+        if (ws[i].dos_says) {
+            int row = row_saying(dos[i].back(), ws[i].dos_says);
+            EXPECT_GT(row, 0) << "the DOS run's last screen does not say: " << ws[i].dos_says;
+            last_masks.push_back({row, row, 1, screen_cols});
+        }
         for (std::size_t k = 0; k < host.size(); ++k) {
-            std::string diff = differences(host[k], dos[i][k], ws[i].masks);
+            std::string diff = differences(host[k], dos[i][k], k + 1 == host.size() ? last_masks : ws[i].masks);
             EXPECT_EQ(diff, "") << "screen " << k << " of " << host.size() << " differs:\n" << diff << rows_that_differ(host[k], dos[i][k]);
         }
     }

@@ -39,12 +39,10 @@ int attributes(const char* name) {
 bool choose_target(const char* src, const char* dest) {
     std::size_t len = std::strlen(dest);
     char last = len ? dest[len - 1] : 0;
-    bool dir = last == '\\' || last == '/' || last == ':';
-    if (!dir) {
-        int attrib = attributes(dest);
-        dir = attrib >= 0 && (attrib & FA_DIREC);
-    }
-    const char* sep = dir && !(last == '\\' || last == '/' || last == ':') ? "\\" : "";
+    bool ends_dir = last == '\\' || last == '/' || last == ':';
+    int attrib = ends_dir ? 0 : attributes(dest);
+    bool dir = ends_dir || (attrib >= 0 && (attrib & FA_DIREC));
+    const char* sep = dir && !ends_dir ? "\\" : "";
     const char* name = dir ? base_name(src) : "";
     if (len + std::strlen(sep) + std::strlen(name) >= sizeof target) return false;
     std::strcpy(target, dest);
@@ -59,11 +57,11 @@ std::uint16_t open_source(const char* src) {
     return real::name_call(r, source_name, src) ? r.ax : no_handle;
 }
 
-void close_handle(std::uint16_t handle) {
+bool close_handle(std::uint16_t handle) {
     real::regs r;
     r.ax = 0x3E00;
     r.bx = handle;
-    real::dos(r);
+    return real::dos(r);
 }
 
 // DOS says "file exists" for a taken name and "too many open files" for a
@@ -127,10 +125,7 @@ copy_result copy_whole(const char* src) {
         return made;
     }
     bool ok = copy_data(from, to) && keep_time(from, to);
-    real::regs r;
-    r.ax = 0x3E00;
-    r.bx = to;
-    ok = real::dos(r) && ok;  // the close writes what DOS still holds
+    ok = close_handle(to) && ok;  // the close writes what DOS still holds
     close_handle(from);
     if (ok) return copy_done;
     delete_file(target, target_name);  // made by this copy and not whole

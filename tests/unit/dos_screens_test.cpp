@@ -61,6 +61,7 @@ struct walk {
     int map_screen = -1;                           // the screen that shows the memory map
     const char* dos_says = nullptr;  // a line of the DOS run's user screen at exit, where the
                                      // host's own words stand: that row is not compared
+    const char* box = nullptr;       // an error box's message that both runs show
 };
 
 // The emulator's C: is given these figures; its screens must show them.
@@ -138,7 +139,7 @@ void put_program(const side& at, const char* name, const std::string& line) {
 // A chain of directories whose deepest is exactly 63 characters as a DOS
 // path below "C:\Wnn" (the walks' directories all have three-letter names),
 // and in it Z, one level deeper than DOS can name.
-constexpr int deep_levels = 7;  // 6 of "\D0nnnnnn" and "\EE": 6 + 54 + 3 = 63
+constexpr int deep_levels = 7;  // 6 of "\AAnnnnnX" and "\EE": 6 + 54 + 3 = 63
 void make_deep_chain(const side& at) {
     std::string p = at.dir;
     for (int i = 0; i < deep_levels - 1; ++i) p += "/AA" + std::string(5, static_cast<char>('0' + i)) + "X";
@@ -146,7 +147,7 @@ void make_deep_chain(const side& at) {
     fs::create_directories(p + "/Z");
 }
 
-// The small full disk: the copy of BIG.DAT onto it cannot fit.
+// The small full disk: the copy of GBIG.DAT onto it cannot fit.
 constexpr std::size_t big_size = 40000;
 
 void fill_host_disk(const std::string& dir) {
@@ -174,6 +175,13 @@ bool make_full_image(const std::string& image) {
     return run_ok("mkfs.fat -C '" + image + "' 360 >/dev/null && mcopy -i '" + image + "' '" + fill + "' ::FILL.DAT");
 }
 
+// The names in a host directory, one a line.
+std::string host_names(const std::string& dir) {
+    std::string out;
+    for (const auto& e : fs::directory_iterator(dir)) out += e.path().filename().string() + "\n";
+    return out;
+}
+
 // The names on the image, one a line.
 std::string image_names(const std::string& image) { return command_output("mdir -b -i '" + image + "' ::/"); }
 
@@ -190,21 +198,25 @@ std::vector<walk> walks() {
         {"marks", keys({downs(3), {insert, insert, insert, up, insert, down, down}, {f10}})},
         {"F4 make directory", keys({{f4}, key_text("DIRNEW"), {enter}, {f10}}), {}, "DIRNEW"},
         {"F4 cancelled", keys({{f4}, key_text("X"), {esc}, {f10}})},
-        {"F4 onto an existing name: the error box", keys({{f4}, key_text("ASUB"), {enter, any}, {f10}})},
+        {"F4 onto an existing name: the error box", keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}), {}, nullptr,
+         nullptr, nullptr, {}, {}, -1, nullptr, "Ошибка при создании директории"},
         {"F5 delete", keys({downs(4), {f5, yes}, {f10}}), {}, nullptr, "F01.DAT"},
         {"F5 refused", keys({downs(4), {f5}, {key_char('n')}, {f10}})},
         {"F2 copy", keys({downs(27), {f2}, key_text("ASUB"), {enter}, {f10}}), {}, "ASUB/README.TXT"},
         {"F2 onto an existing file: refused, the other file kept",
-         keys({downs(7), {f2}, key_text("ASUB\\X.TXT"), {enter, any}, {f10}}), {}, nullptr, nullptr, "ASUB/X.TXT"},
-        {"F2 into a missing directory", keys({downs(7), {f2}, key_text("NOWHERE\\X.TXT"), {enter, any}, {f10}})},
+         keys({downs(7), {f2}, key_text("ASUB\\X.TXT"), {enter, any}, {f10}}), {}, nullptr, nullptr, "ASUB/X.TXT", {}, {},
+         -1, nullptr, "Нельзя копировать файл f04.dat"},
+        {"F2 into a missing directory", keys({downs(7), {f2}, key_text("NOWHERE\\X.TXT"), {enter, any}, {f10}}), {},
+         nullptr, nullptr, nullptr, {}, {}, -1, nullptr, "Ошибка при копировании файла f04.dat"},
         {"F2 onto a full disk: the box, no file left", keys({downs(27), {f2}, key_text("F:\\"), {enter, any}, {f10}}),
          {}, nullptr, nullptr, nullptr,
          [](const side& at) { put(at.dir + "/GBIG.DAT", std::string(big_size, 'b')); },
          [](const side& at) {
              if (at.dos) EXPECT_EQ(image_names(at.f), "::/FILL.DAT\n");
-             else EXPECT_EQ(fs::exists(at.f + "/GBIG.DAT"), false);
+             else EXPECT_EQ(host_names(at.f), "FILL.DAT\n");
              EXPECT_EQ(read_file(at.dir + "/GBIG.DAT"), std::string(big_size, 'b'));
-         }},
+         },
+         -1, nullptr, "Нельзя копировать файл gbig.dat"},
         {"F3 rename", keys({downs(5), {f3}, key_text("G01.DAT"), {enter}, {f10}}), {}, "G01.DAT", "F02.DAT"},
         // Shown on E: afterwards (below its root, which the emulator lists
         // with "." and ".."). The emulator does not set a file's date: it
@@ -223,7 +235,7 @@ std::vector<walk> walks() {
              put_program(at, "T.COM", "COM RAN");
              put_program(at, "U.BAT", "BAT RAN");
          }},
-        {"1500 of more entries", keys({{end, up, left, f9, end, home, f9}, {f10}}), {}, nullptr, nullptr, nullptr,
+        {"1600 entries: the first 1500 kept", keys({{end, up, left, f9, end, home, f9}, {f10}}), {}, nullptr, nullptr, nullptr,
          [](const side& at) {
              for (int i = 0; i < 1600; ++i) {
                  char name[16];
@@ -235,7 +247,8 @@ std::vector<walk> walks() {
          // The emulator's CD takes the deeper one, and the shell goes back to
          // the nearest it can name; no F10, whose screen would show what each
          // interpreter said.
-         keys({deep, {down, enter, any}, key_text("cd z"), {enter}}), {}, nullptr, nullptr, nullptr, make_deep_chain},
+         keys({deep, {down, enter, any}, key_text("cd z"), {enter}}), {}, nullptr, nullptr, nullptr, make_deep_chain, {}, -1,
+         nullptr, "Нельзя войти в директорий Z"},
         // No editor on either machine: each says why on the user screen
         // (the host's is VISUAL's), and no box claims the file has gone.
         {"F6 without an editor", keys({downs(3), {f6, f10}}), {}, nullptr, nullptr, nullptr, {}, {}, -1,
@@ -424,6 +437,12 @@ int row_saying(const screen& s, const std::string& text) {
     return 0;
 }
 
+bool shows(const std::vector<screen>& screens, const std::string& text) {
+    for (const screen& s : screens)
+        if (row_saying(s, text)) return true;
+    return false;
+}
+
 // Both screens' rows where they differ, as text, for the failure message.
 std::string rows_that_differ(const screen& host, const screen& dos) {
     std::string out;
@@ -540,6 +559,9 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
         if (ws[i].map_screen >= 0) {
             expect_chain(host[static_cast<std::size_t>(ws[i].map_screen)], "host");
             expect_chain(dos[i][static_cast<std::size_t>(ws[i].map_screen)], "DOS");
+        }
+        if (ws[i].box) {
+            EXPECT_TRUE(shows(host, ws[i].box) && shows(dos[i], ws[i].box)) << "no box: " << ws[i].box;
         }
         std::vector<mask> last_masks = ws[i].masks;
         if (ws[i].dos_says) {

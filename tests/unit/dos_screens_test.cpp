@@ -62,6 +62,7 @@ struct walk {
     const char* dos_says = nullptr;  // a line of the DOS run's user screen at exit, where the
                                      // host's own words stand: that row is not compared
     const char* box = nullptr;       // an error box's message that both runs show
+    const char* dos_comspec = nullptr;  // COMSPEC for the DOS run, where not the emulator's own
 };
 
 // The emulator's C: is given these figures; its screens must show them.
@@ -203,6 +204,10 @@ std::vector<walk> walks() {
         {"F5 delete", keys({downs(4), {f5, yes}, {f10}}), {}, nullptr, "F01.DAT"},
         {"F5 refused", keys({downs(4), {f5}, {key_char('n')}, {f10}})},
         {"F2 copy", keys({downs(27), {f2}, key_text("ASUB"), {enter}, {f10}}), {}, "ASUB/README.TXT"},
+        // The DOS program copies without the interpreter: one that is not
+        // there changes nothing.
+        {"F2 copy with COMSPEC naming no program", keys({downs(27), {f2}, key_text("ASUB"), {enter}, {f10}}), {},
+         "ASUB/README.TXT", nullptr, nullptr, {}, {}, -1, nullptr, nullptr, "C:\\NONE.COM"},
         {"F2 onto an existing file: refused, the other file kept",
          keys({downs(7), {f2}, key_text("ASUB\\X.TXT"), {enter, any}, {f10}}), {}, nullptr, nullptr, "ASUB/X.TXT", {}, {},
          -1, nullptr, "Нельзя копировать файл f04.dat"},
@@ -321,7 +326,10 @@ std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vec
         std::ofstream k(m.d / ("K" + std::to_string(i) + ".BIN"), std::ios::binary);
         for (std::uint16_t code : walks[i].keys) k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8));
         // A walk may leave another drive current.
-        autoexec << "c:\ncd \\" << walk_dir(i) << "\nd:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin\n";
+        autoexec << "c:\ncd \\" << walk_dir(i) << "\n";
+        if (walks[i].dos_comspec) autoexec << "set COMSPEC=" << walks[i].dos_comspec << "\n";
+        autoexec << "d:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin\n";
+        if (walks[i].dos_comspec) autoexec << "set COMSPEC=Z:\\COMMAND.COM\n";
     }
     autoexec << "exit\n";
     std::ofstream(m.d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"

@@ -7,6 +7,7 @@
 // base reaches every byte of the first megabyte: the video buffer, and heap
 // blocks that DOS hands out above the image.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace bp::real {
@@ -62,6 +63,13 @@ inline std::uint16_t near_offset(const void* p) {
 // DOS error of the last failed service, numbered as the runtime numbers it,
 // into errno.
 void set_dos_error(std::uint16_t code);
+
+// Names go to DOS through buffers of the image's segment (DS:DX), of this
+// size. near_copy puts s into buf; null with errno when it does not fit.
+constexpr std::size_t name_buffer = 128;
+const char* near_copy(char* buf, std::size_t size, const char* s);
+// Runs the service in r with name in DS:DX (through buf); false with errno.
+bool name_call(regs& r, char (&buf)[name_buffer], const char* name);
 
 // Gives the data segments their 4 GB limit (again: a child may have left
 // them at 64 KB); false where the processor cannot (virtual-8086 mode). While

@@ -59,20 +59,8 @@ void destination_of(const char* str, const char* fs, char* dest) {
     std::snprintf(dest, path_size, "%s%s%s", str, ends ? "" : "\\", fs);
 }
 
-// A copy may write on the screen while it works (the host's interpreter
-// its messages); the shell's screen, key bar included, is put back
-// afterwards, since no full redraw follows.
 copy_result copy_or_move(int m, const char* fs, const char* str) {
-    static texel_struct saved[screen_rows * screen_cols];
-    text_info before;
-    gettextinfo(&before);
-    gettext(1, 1, 80, 25, saved);
-    copy_result result = m == 1 ? move_file(fs, str) : copy_file(fs, str);
-    puttext(1, 1, 80, 25, saved);
-    window(before.winleft, before.wintop, before.winright, before.winbottom);
-    textattr(before.attribute);
-    gotoxy(before.curx, before.cury);
-    return result;
+    return m == 1 ? move_file(fs, str) : copy_file(fs, str);
 }
 
 void treat_entry(int m, const ffblk& entry, const char* str) {

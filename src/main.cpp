@@ -2,10 +2,12 @@
 // the terminal in front) and runs the shell on it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "host/dos_drives.h"
 #include "host/programs.h"
 #include "host/terminal_view.h"
+#include "options.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
 #include "pc/keyboard.h"
@@ -54,10 +57,38 @@ bool start_directory(std::string& dir) {
     return ::chdir(dir.c_str()) == 0;
 }
 
+// --help and --version: printed, and a failed write is an error (status 2) as for
+// any tool whose output goes to a full disk or a closed pipe.
+int print_text(const char* text) {
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        std::perror("bluepanel: standard output");
+        return 2;
+    }
+    return 0;
+}
+
+// The directory named on the command line becomes the one the shell was
+// started from, so that the same rules name it as a drive.
+bool enter_directory(const std::string& dir) {
+    if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
+    std::fprintf(stderr, "bluepanel: %s: %s\n", dir.c_str(), std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    bp::options opts = bp::parse_options(argc, argv);
+    switch (opts.action) {
+    case bp::options::help: return print_text(bp::usage_text());
+    case bp::options::version: return print_text(bp::version_text());
+    case bp::options::error:
+        std::fprintf(stderr, "bluepanel: %s\nTry 'bluepanel --help' for more information.\n", opts.problem.c_str());
+        return 2;
+    case bp::options::run: break;
+    }
+    if (!enter_directory(opts.directory)) return 2;
     std::string error;
     if (!bp::terminal_view::usable_terminal(error)) {
         std::fprintf(stderr, "bluepanel: %s\n", error.c_str());

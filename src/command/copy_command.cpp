@@ -1,8 +1,11 @@
 #include "command/copy_command.h"
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "command/copy_progress.h"
+#include "host/copy_source.h"
 #include "host/dos_drives.h"
 #include "host/esc_watch.h"
 #include "host/file_copy.h"
@@ -19,30 +22,37 @@ bool to_dos(const std::string& word, std::string& dos) {
     return utf8_to_cp866(word, dos) && !dos.empty() && dos.size() <= 127;
 }
 
-// The host paths of source and target, or a message and false.
-bool operands(const std::vector<std::string>& w, std::string& src, std::string& dest) {
+// The host paths of source and target: copy_status_done, or a message and
+// the status that says why not.
+int operands(const std::vector<std::string>& w, std::string& src, std::string& dest) {
     if (w.size() != 3) {
         say(w.size() < 3 ? "Required parameter missing" : "Too many parameters");
-        return false;
+        return copy_status_failed;
     }
     std::string from, to;
     if (!to_dos(w[1], from) || !dos_host_path(from.c_str(), src) || !is_host_file(src)) {
         say("File not found - " + w[1]);
-        return false;
+        return copy_status_failed;
     }
     if (!to_dos(w[2], to) || !dos_copy_target(from.c_str(), to.c_str(), src, dest)) {
         say("Invalid path - " + w[2]);
-        return false;
+        return copy_status_not_made;
     }
     if (same_host_file(src, dest)) {
         say("File cannot be copied onto itself");
-        return false;
+        return copy_status_failed;
     }
     if (host_entry_exists(dest)) {
         say("File exists - " + w[2]);
-        return false;
+        return copy_status_failed;
     }
-    return true;
+    return copy_status_done;
+}
+
+// A copy that failed where the new file was to be made: its directory does
+// not let this user make a file there.
+int failure_status(const std::string& dest) {
+    return ::access(dir_of(dest).c_str(), W_OK | X_OK) != 0 ? copy_status_not_made : copy_status_failed;
 }
 
 std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -62,25 +72,25 @@ struct watched_copy {
 
 int do_copy(const std::vector<std::string>& w) {
     std::string src, dest, error;
-    if (!operands(w, src, dest)) return 1;
+    if (int status = operands(w, src, dest)) return status;
     watched_copy watch(src);
     bool ok = copy_host_file(src, dest, error, watch.options);
     watch.progress.finish();
     if (!ok) {
         say("Cannot copy " + w[1] + " to " + w[2] + ": " + error);
-        return 1;
+        return failure_status(dest);
     }
     say("        1 file(s) copied");
-    return 0;
+    return copy_status_done;
 }
 
 int do_move(const std::vector<std::string>& w) {
     std::string src, dest, error, dos;
-    if (!operands(w, src, dest)) return 1;
+    if (int status = operands(w, src, dest)) return status;
     // A read-only file stays where it is, as DOS keeps it from deletion.
     if (to_dos(w[1], dos) && access(dos.c_str(), 2) != 0) {
         say("Access denied - " + w[1]);
-        return 1;
+        return copy_status_failed;
     }
     watched_copy watch(src);
     move_outcome outcome = move_host_file(src, dest, error, watch.options);
@@ -88,15 +98,15 @@ int do_move(const std::vector<std::string>& w) {
     switch (outcome) {
     case move_outcome::moved:
         say("        1 file(s) moved");
-        return 0;
+        return copy_status_done;
     case move_outcome::not_copied:
         say("Cannot move " + w[1] + " to " + w[2] + ": " + error);
-        return 1;
+        return failure_status(dest);
     case move_outcome::source_kept:
         say("Copied " + w[1] + " to " + w[2] + ", but the source stays: " + error);
-        return 2;
+        return copy_status_source_kept;
     }
-    return 1;
+    return copy_status_failed;
 }
 
 }  // namespace bp::command

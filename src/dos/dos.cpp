@@ -25,30 +25,75 @@ void set_dos_error(std::uint16_t code) {
     }
 }
 
+// A name cut short would name another file: one that does not fit is
+// refused, never shortened.
+const char* near_copy(char* buf, std::size_t size, const char* s) {
+    std::size_t n = std::strnlen(s, size);
+    if (n == size) {
+        errno = ENOPATH_DOS;
+        return nullptr;
+    }
+    std::memcpy(buf, s, n + 1);
+    return buf;
+}
+
+bool name_call(regs& r, char (&buf)[name_buffer], const char* name) {
+    const char* near = near_copy(buf, sizeof buf, name);
+    if (!near) return false;
+    r.dx = near_offset(near);
+    if (dos(r)) return true;
+    set_dos_error(r.ax);
+    return false;
+}
+
 }  // namespace real
 
 namespace {
 
-char name_a[128], name_b[128];
+char name_a[real::name_buffer], name_b[real::name_buffer];
 ffblk dta;
-
-const char* near_copy(char* buf, const char* s) {
-    std::size_t n = std::strlen(s);
-    if (n > 127) n = 127;
-    std::memcpy(buf, s, n);
-    buf[n] = 0;
-    return buf;
-}
 
 // One name in DS:DX: 0, or -1 with errno.
 int name_service(std::uint16_t ax, const char* path, std::uint16_t cx = 0) {
     real::regs r;
     r.ax = ax;
     r.cx = cx;
-    r.dx = real::near_offset(near_copy(name_a, path));
-    if (real::dos(r)) return 0;
-    real::set_dos_error(r.ax);
-    return -1;
+    return real::name_call(r, name_a, path) ? 0 : -1;
+}
+
+// DOS writes the current directory without a bound of ours: 64 bytes on
+// most, more on some (DOSBox takes longer paths); the buffer has room for
+// any of them, and what is longer than the seam's 60 is cut below.
+char curdir_buf[256];
+
+// The current directory of drive (0 = current) as DOS gives it, bounded.
+bool dos_curdir(int drive) {
+    std::memset(curdir_buf, 0, sizeof curdir_buf);
+    real::regs r;
+    r.ax = 0x4700;
+    r.dx = static_cast<std::uint16_t>(drive & 0xFF);
+    r.si = real::near_offset(curdir_buf);
+    if (!real::dos(r)) {
+        real::set_dos_error(r.ax);
+        return false;
+    }
+    curdir_buf[sizeof curdir_buf - 1] = 0;
+    return true;
+}
+
+// A directory that "X:\" and it cannot hold in 63 characters is no path
+// the shell can show or name: the drive goes to its nearest parent that
+// fits, or to its root.
+void fit_curdir(int drive) {
+    std::size_t n = std::strlen(curdir_buf);
+    if (n <= max_dir_chars) return;
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i <= max_dir_chars; ++i)
+        if (curdir_buf[i] == '\\') cut = i;
+    curdir_buf[cut] = 0;
+    char path[4 + max_dir_chars] = {static_cast<char>('A' + (drive ? drive - 1 : getdisk())), ':', '\\', 0};
+    std::strcat(path, curdir_buf);
+    name_service(0x3B00, path);
 }
 
 void set_dta() {
@@ -83,20 +128,25 @@ int setdisk(int drive) {
 }
 
 int getcurdir(int drive, char* dir) {
-    static char buf[64];
-    real::regs r;
-    r.ax = 0x4700;
-    r.dx = static_cast<std::uint16_t>(drive & 0xFF);
-    r.si = real::near_offset(buf);
-    if (!real::dos(r)) {
-        real::set_dos_error(r.ax);
-        return -1;
-    }
-    std::strcpy(dir, buf);
+    if (!dos_curdir(drive)) return -1;
+    fit_curdir(drive);
+    std::strcpy(dir, curdir_buf);  // at most max_dir_chars now
     return 0;
 }
 
-int chdir(const char* path) { return name_service(0x3B00, path); }
+// DOS may take a directory deeper than the shell can name; such a change is
+// taken back, as the seam refuses what getcurdir could not give.
+int chdir(const char* path) {
+    int drive = path[0] && path[1] == ':' ? (path[0] & ~0x20) - 'A' + 1 : 0;
+    char before[4 + max_dir_chars] = "?:\\";
+    if (getcurdir(drive, before + 3) != 0) return -1;
+    before[0] = static_cast<char>('A' + (drive ? drive - 1 : getdisk()));
+    if (name_service(0x3B00, path) != 0) return -1;
+    if (dos_curdir(drive) && std::strlen(curdir_buf) <= max_dir_chars) return 0;
+    name_service(0x3B00, before);
+    errno = ENOPATH_DOS;
+    return -1;
+}
 
 void getdfree(unsigned char drive, dfree* df) {
     real::regs r;
@@ -115,6 +165,7 @@ int findfirst(const char* pattern, ffblk* blk, int attrib) {
     set_dta();
     if (name_service(0x4E00, pattern, static_cast<std::uint16_t>(attrib)) != 0) return -1;
     *blk = dta;
+    blk->ff_name[sizeof blk->ff_name - 1] = 0;
     return 0;
 }
 
@@ -128,6 +179,7 @@ int findnext(ffblk* blk) {
         return -1;
     }
     *blk = dta;
+    blk->ff_name[sizeof blk->ff_name - 1] = 0;
     return 0;
 }
 
@@ -136,6 +188,16 @@ void set_slow_read(void (*)()) {}
 
 std::uint64_t ffblk_size(const ffblk& blk) { return static_cast<std::uint32_t>(blk.ff_fsize); }
 
+// DOS has no other name: the DOS name, in the upper case DOS lists it in
+// (the panel lowers the letters of file names).
+void host_name(const char* dos_name, char* out, int out_size) {
+    if (out_size <= 0) return;
+    int n = 0;
+    for (const char* p = dos_name ? dos_name : ""; *p && n < out_size - 1; ++p, ++n)
+        out[n] = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    out[n] = '\0';
+}
+
 int mkdir(const char* path) { return name_service(0x3900, path); }
 int rmdir(const char* path) { return name_service(0x3A00, path); }
 int unlink(const char* path) { return name_service(0x4100, path); }
@@ -143,11 +205,10 @@ int unlink(const char* path) { return name_service(0x4100, path); }
 int rename(const char* oldname, const char* newname) {
     real::regs r;
     r.ax = 0x5600;
-    r.dx = real::near_offset(near_copy(name_a, oldname));
-    r.di = real::near_offset(near_copy(name_b, newname));  // ES:DI; ES is the image's segment
-    if (real::dos(r)) return 0;
-    real::set_dos_error(r.ax);
-    return -1;
+    const char* to = real::near_copy(name_b, sizeof name_b, newname);
+    if (!to) return -1;
+    r.di = real::near_offset(to);  // ES:DI; ES is the image's segment
+    return real::name_call(r, name_a, oldname) ? 0 : -1;
 }
 
 int access(const char* path, int) { return name_service(0x4300, path); }
@@ -166,11 +227,7 @@ FILE* fopen(const char* path, const char* mode) {
     }
     real::regs r;
     r.ax = 0x3C00;  // create or truncate, normal attributes
-    r.dx = real::near_offset(near_copy(name_a, path));
-    if (!real::dos(r)) {
-        real::set_dos_error(r.ax);
-        return nullptr;
-    }
+    if (!real::name_call(r, name_a, path)) return nullptr;
     slot->used = true;
     slot->handle.handle = r.ax;
     slot->file.host = &slot->handle;

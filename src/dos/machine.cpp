@@ -34,9 +34,24 @@ std::size_t block_size(void* p) {
 
 void exit(int status) {
     key_source_exit();
-    real::flat_mode_off();
     real::regs r;
     r.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF));
+    real::dos(r);
+    for (;;) {}
+}
+
+// Without the 4 GB limits neither the heap nor the video buffer can be
+// reached: the screen stays as the child left it, the user screen, and the
+// program ends as it refuses to start, through DOS alone.
+void real::flat_mode_lost() {
+    static const char why[] =
+        "bluepanel: the processor no longer runs in real mode (a memory manager was\r\n"
+        "started), so the 4 GB data limits cannot be set again. bluepanel ends.\r\n$";
+    real::regs r;
+    r.ax = 0x0900;
+    r.dx = real::near_offset(why);
+    real::dos(r);
+    r.ax = 0x4C02;
     real::dos(r);
     for (;;) {}
 }

@@ -29,7 +29,9 @@ struct exec_block {
 #pragma pack(pop)
 
 char program[128];
-unsigned char tail[128];  // length, text, CR
+// PSP:80h as DOS keeps it: the count, at most 126 characters, the CR.
+unsigned char tail[128];
+constexpr std::size_t max_tail = sizeof tail - 2;
 exec_block block;
 
 // Our own environment (PSP word 2Ch) holds COMSPEC; empty when unset.
@@ -42,7 +44,7 @@ bool comspec(char* out, std::size_t size) {
         for (std::uint16_t k = 0; key[k]; ++k)
             if (peekb(env, static_cast<std::uint16_t>(at + k)) != key[k]) match = false;
         std::uint16_t end = at;
-        while (peekb(env, end) != 0) ++end;
+        while (peekb(env, end) != 0 && end < 0x7FFF) ++end;
         if (match) {
             std::size_t n = 0;
             for (std::uint16_t p = static_cast<std::uint16_t>(at + 8); p < end && n + 1 < size; ++p)
@@ -55,11 +57,17 @@ bool comspec(char* out, std::size_t size) {
     return false;
 }
 
-void set_tail(const char* text) {
+// False, with nothing set, for a text DOS cannot take.
+bool set_tail(const char* text) {
     std::size_t n = std::strlen(text);
+    if (n > max_tail) {
+        errno = EINVAL_DOS;
+        return false;
+    }
     tail[0] = static_cast<unsigned char>(n);
     std::memcpy(tail + 1, text, n);
     tail[n + 1] = '\r';
+    return true;
 }
 
 // Runs program with tail; the child's exit code, or -1 with errno.
@@ -77,8 +85,8 @@ int run_child() {
     present();  // the hardware cursor is where the child starts writing
     int result = real::dos_exec(real::near_offset(program), real::near_offset(&block));
     // A child that switched the processor's modes may have left real-mode
-    // limits behind.
-    real::flat_mode_on();
+    // limits behind, or a memory manager that keeps us from setting them.
+    if (!real::flat_mode_on()) real::flat_mode_lost();
     real::regs r;
     r.ax = 0x0300;
     r.bx = 0;
@@ -118,18 +126,18 @@ int system(const char* cmd) {
     char interpreter[128];
     bool there = comspec(interpreter, sizeof interpreter);
     if (!cmd) return there ? 1 : 0;
-    if (!there || std::strlen(cmd) > 123) {
+    // "/C ", then at most 123 characters: the whole tail DOS takes.
+    if (!there || std::strlen(cmd) > max_tail - 3) {
         errno = ENOENT_DOS;
         return -1;
     }
     std::strcpy(program, interpreter);
+    char text[max_tail + 1] = "";
     if (*cmd) {
-        char text[128] = " /C ";
+        std::strcpy(text, "/C ");
         std::strcat(text, cmd);
-        set_tail(text);
-    } else {
-        set_tail("");
     }
+    set_tail(text);
     return run_child();
 }
 
@@ -137,16 +145,22 @@ int system(const char* cmd) {
 int system_words(const char* cmd, const entry_word*, int) { return system(cmd); }
 
 int spawnl(int, const char* path, const char* arg0, ...) {
-    char text[128] = "";
+    char text[max_tail + 1] = "";
+    bool fits = true;
     va_list ap;
     va_start(ap, arg0);  // arg0 is not passed, as on DOS
     for (const char* a = va_arg(ap, const char*); a; a = va_arg(ap, const char*)) {
-        if (std::strlen(text) + 1 + std::strlen(a) > 126) break;
+        fits = fits && std::strlen(text) + 1 + std::strlen(a) <= max_tail;
+        if (!fits) continue;
         std::strcat(text, " ");
         std::strcat(text, a);
     }
     va_end(ap);
-    set_tail(text);
+    // Arguments cut short would name something else: not run.
+    if (!fits || !set_tail(text)) {
+        errno = EINVAL_DOS;
+        return -1;
+    }
     if (std::strlen(path) > 120) {
         errno = ENOENT_DOS;
         return -1;
@@ -170,8 +184,12 @@ const char* interpreter_notice() {
     return "Нет командного процессора: переменная COMSPEC не задана"_866;
 }
 
-// DOS has no editor to find beforehand: spawnl says when edit.exe is not there.
-const char* editor_problem() { return nullptr; }
+// The editor is edit.exe of the current directory, as spawnl runs it; its
+// absence is the problem, not the file it was to open.
+const char* editor_problem() {
+    if (access("edit.exe", 0) == 0) return nullptr;
+    return "Редактор не найден: нет edit.exe"_866;
+}
 
 // On DOS a program is a .COM, .EXE or .BAT file that is there.
 int entry_program(const char* dos_name) {

@@ -7,6 +7,7 @@
 // base reaches every byte of the first megabyte: the video buffer, and heap
 // blocks that DOS hands out above the image.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace bp::real {
@@ -63,11 +64,20 @@ inline std::uint16_t near_offset(const void* p) {
 // into errno.
 void set_dos_error(std::uint16_t code);
 
+// Names go to DOS through buffers of the image's segment (DS:DX), of this
+// size. near_copy puts s into buf; null with errno when it does not fit.
+constexpr std::size_t name_buffer = 128;
+const char* near_copy(char* buf, std::size_t size, const char* s);
+// Runs the service in r with name in DS:DX (through buf); false with errno.
+bool name_call(regs& r, char (&buf)[name_buffer], const char* name);
+
 // Gives the data segments their 4 GB limit (again: a child may have left
-// them at 64 KB); false where the processor cannot (virtual-8086 mode).
+// them at 64 KB); false where the processor cannot (virtual-8086 mode). While
+// the shell runs, the guard of flat.S sets them again whenever they are lost;
+// the way out (start.S) gives back the 64 KB limit for what runs after us.
 extern "C" int flat_mode_on();
-// Gives them back the 64 KB limit of real mode, for what runs after us.
-extern "C" void flat_mode_off();
+// Says that the limits cannot be had again and ends the program.
+[[noreturn]] void flat_mode_lost();
 // Runs the program file (DS offset of its name) with the DOS exec parameter
 // block (DS offset) and waits; 0, or minus the DOS error.
 extern "C" int dos_exec(std::uint16_t path, std::uint16_t params);

@@ -1,7 +1,7 @@
 # Start of the DOS program: checks that the machine can run it, sets up the
 # stack and the flat data segments, gives DOS back the memory it does not
-# need, and calls dos_main. Also the two pieces that cannot be C: switching
-# the segment limits, and DOS exec (which may leave no register as it was).
+# need, puts the guard of the segment limits on (flat.S) and calls dos_main.
+# Also DOS exec, which cannot be C: it may leave no register as it was.
         .code16
 
         .section .start, "ax"
@@ -54,6 +54,14 @@ _start:
         movb    $0x4A, %ah
         int     $0x21
         calll   flat_mode_on
+        calll   flat_guard_on
+        # Every way out ends at the PSP's terminate address: ours, a Ctrl-Break
+        # or a critical error's Abort. Ours first gives vector 0Dh back, so
+        # that no handler is left in the memory DOS takes back.
+        movl    0x0A, %eax
+        movl    %eax, old_terminate
+        movw    $at_terminate, 0x0A
+        movw    %cs, 0x0C
         movw    $__init_array_start, %si
 1:      cmpw    $__init_array_end, %si
         jae     2f
@@ -84,64 +92,22 @@ msg_memory: .ascii "bluepanel: not enough memory to start.\r\n$"
 
         .text
 
-# Loads the data segment registers once through a descriptor in protected
-# mode: the base goes back to segment * 16 when real mode reloads them, the
-# limit stays. %dx: the selector.
-set_limits:
+# Runs on the parent's stack, in our memory that DOS has just freed (nothing
+# has reused it yet); the parent gets its registers as DOS left them.
+at_terminate:
         pushfw
-        cli
-        pushw   %ds
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
-        xorl    %eax, %eax
-        movw    %cs, %ax
-        shll    $4, %eax
-        addl    $gdt, %eax
-        movl    %eax, %cs:gdt_pointer + 2
-        lgdtl   %cs:gdt_pointer
-        movl    %cr0, %eax
-        orb     $1, %al
-        movl    %eax, %cr0
-        jmp     1f
-1:      movw    %dx, %ds
-        movw    %dx, %es
-        movw    %dx, %fs
-        movw    %dx, %gs
-        andb    $0xFE, %al
-        movl    %eax, %cr0
-        jmp     2f
-2:      popw    %gs
-        popw    %fs
-        popw    %es
-        popw    %ds
+        pushal
+        calll   flat_guard_off
+        calll   flat_mode_off
+        popal
         popfw
-        ret
-
-        .globl flat_mode_on
-flat_mode_on:
-        smsw    %ax
-        testb   $1, %al
-        jnz     1f
-        movw    $0x08, %dx
-        call    set_limits
-        movl    $1, %eax
-        retl
-1:      xorl    %eax, %eax
-        retl
-
-        .globl flat_mode_off
-flat_mode_off:
-        smsw    %ax
-        testb   $1, %al
-        jnz     1f
-        movw    $0x10, %dx
-        call    set_limits
-1:      retl
+        ljmp    *%cs:old_terminate
 
 # int dos_exec(uint16_t path, uint16_t params): DOS 2 keeps nothing over an
 # exec, not even SS:SP, so everything is saved here and SS:SP in the code
-# segment.
+# segment. The child does not see the guard: a resident program it loads
+# would otherwise keep our handler as the one to chain to, in memory DOS takes
+# back when we end; and the child's own limit faults are its own.
         .globl dos_exec
 dos_exec:
         pushl   %ebp
@@ -157,6 +123,7 @@ dos_exec:
         movw    32(%ebp), %bx
         movw    %ss, %cs:saved_ss
         movl    %esp, %cs:saved_esp
+        calll   flat_guard_off
         movw    %ds, %ax
         movw    %ax, %es
         movw    $0x4B00, %ax
@@ -166,6 +133,11 @@ dos_exec:
         movl    %cs:saved_esp, %esp
         sti
         cld
+        pushfw
+        pushw   %ax
+        calll   flat_guard_on
+        popw    %ax
+        popfw
         jc      1f
         xorl    %eax, %eax
         jmp     2f
@@ -182,15 +154,7 @@ dos_exec:
         retl
 
         .data
-        .balign 8
-gdt:    .quad   0
-        .word   0xFFFF, 0x0000          # 0x08: data, base 0, limit 4 GB
-        .byte   0x00, 0x92, 0xCF, 0x00
-        .word   0xFFFF, 0x0000          # 0x10: data, base 0, limit 64 KB
-        .byte   0x00, 0x92, 0x00, 0x00
-gdt_pointer:
-        .word   23
-        .long   0
 saved_ss:  .word 0
 saved_esp: .long 0
+old_terminate: .long 0
         .section .note.GNU-stack,"",@progbits

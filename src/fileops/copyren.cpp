@@ -7,7 +7,6 @@
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
-#include "pc/process.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"
@@ -16,8 +15,8 @@ namespace bp {
 
 namespace {
 
-// A target is a destination directory (63) and a name (12); a command line
-// adds "copy ", the name and a blank: 128 bytes hold either with room.
+// A target is a destination directory (63) and a name (12): 128 bytes hold
+// it with room.
 constexpr int path_size = 128;
 
 void report(const char* text, const char* fs) {
@@ -60,30 +59,8 @@ void destination_of(const char* str, const char* fs, char* dest) {
     std::snprintf(dest, path_size, "%s%s%s", str, ends ? "" : "\\", fs);
 }
 
-// The interpreter's messages show while it works; the shell's screen, key
-// bar included, is put back afterwards, since no full redraw follows.
-int run_copy(const char* line) {
-    static texel_struct saved[screen_rows * screen_cols];
-    text_info before;
-    gettextinfo(&before);
-    gettext(1, 1, 80, 25, saved);
-    int status = system(line);
-    puttext(1, 1, 80, 25, saved);
-    window(before.winleft, before.wintop, before.winright, before.winbottom);
-    textattr(before.attribute);
-    gotoxy(before.curx, before.cury);
-    return status;
-}
-
-// The interpreter copies or moves fs to str; it never replaces a file,
-// keeps the entry's host name where str is a directory or names the entry,
-// and leaves nothing behind when it fails. A blank in str stays inside one
-// word by the quotes.
-int run_interpreter(const char* verb, const char* fs, const char* str) {
-    char line[2 * path_size];
-    bool quote = std::strchr(str, ' ') != nullptr;
-    std::snprintf(line, sizeof line, quote ? "%s %s \"%s\"" : "%s %s %s", verb, fs, str);
-    return run_copy(line);
+copy_result copy_or_move(int m, const char* fs, const char* str) {
+    return m == 1 ? move_file(fs, str) : copy_file(fs, str);
 }
 
 void treat_entry(int m, const ffblk& entry, const char* str) {
@@ -91,7 +68,7 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
     const char* refused = m == 1 ? "Нельзя переименовывать файл "_866 : "Нельзя копировать файл "_866;
     // A pipe, socket or device is no file to copy: refused before anything
     // can block or make an empty file.
-    if (blank(str) || std::strchr(str, '"') || (entry.ff_attrib & FA_SYSTEM)) {
+    if (blank(str) || (entry.ff_attrib & FA_SYSTEM)) {
         report(refused, fs);
         return;
     }
@@ -104,11 +81,12 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
             return;
         }
     }
-    if (!system(nullptr)) {
-        prerr("Нет командного процессора"_866);
-        return;
+    switch (copy_or_move(m, fs, str)) {
+    case copy_done: break;
+    case copy_not_made: report("Ошибка при копировании файла "_866, fs); break;
+    case copy_no_interpreter: prerr("Нет командного процессора"_866); break;
+    default: report(refused, fs); break;
     }
-    if (run_interpreter(m == 1 ? "move" : "copy", fs, str) != 0) report(refused, fs);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace bp {
@@ -69,8 +70,11 @@ std::string interpreter_path(const char* comspec, const std::string& self_dir, b
     if (comspec_passed_over) *comspec_passed_over = set && !usable;
     if (usable) return comspec;
     if (self_dir.empty()) return {};
-    std::string own = self_dir + "/bluepanel-command";
-    return is_executable_file(own) ? own : std::string();
+    // Beside the program in the build tree; where the install put it otherwise.
+    for (std::string own : {self_dir + "/bluepanel-command",
+                            self_dir + "/" BP_INTERPRETER_FROM_BIN "/bluepanel-command"})
+        if (is_executable_file(own)) return std::filesystem::path(own).lexically_normal().string();
+    return {};
 }
 
 editor_choice choose_editor(const char* visual, const char* editor,

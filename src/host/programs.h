@@ -14,7 +14,8 @@ std::string find_on_path(const std::string& name, const std::string& path_var);
 // The interpreter's host path: COMSPEC when it is an absolute path to an
 // executable file (a relative one would run whatever file of that name the
 // browsed directory holds), else "bluepanel-command" in self_dir (the
-// running program's directory) when it is there; empty when there is none.
+// running program's directory, as in the build tree) or in the installed
+// tree's libexec/bluepanel relative to it; empty when there is none.
 // comspec_passed_over: COMSPEC was set but not taken.
 std::string interpreter_path(const char* comspec, const std::string& self_dir, bool* comspec_passed_over = nullptr);
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int pane_path_width = 36;  // columns 45 to 80
 constexpr int title_path_width = 38;  // 40 columns less the blank on each side
+constexpr int host_name_row = 10;     // a row the pane leaves blank
 
 void pane_line(int col, int row) {
     gotoxy(col, row);
@@ -46,6 +47,28 @@ void shorten_path(const char* path, int width, char* out, int out_size) {
     const char* cut = std::strchr(tail, '\\');
     if (cut && cut[1]) tail = cut;
     std::snprintf(out, static_cast<std::size_t>(out_size), "%.3s%s%s", path, head, tail);
+}
+
+void cut_name(const char* name, int width, char* out, int out_size) {
+    int len = static_cast<int>(std::strlen(name));
+    if (len <= width || width < 8) {
+        std::snprintf(out, static_cast<std::size_t>(out_size), "%.*s", width < len ? width : len, name);
+        return;
+    }
+    // The end holds the extension and, in a run of similar names, what
+    // tells them apart as often as the start does: both stay.
+    int tail = width / 3, head = width - 3 - tail;
+    std::snprintf(out, static_cast<std::size_t>(out_size), "%.*s...%s", head, name, name + len - tail);
+}
+
+void put_host_name() {
+    char name[256] = "";  // a host name may be 255 bytes
+    if (numfile != 0) host_name(files[curfile].ff_name, name, sizeof name);
+    char shown[64];
+    cut_name(name, pane_path_width, shown, sizeof shown);
+    textattr(attr::panel);
+    pane_line(45, host_name_row);
+    cputs(shown);
 }
 
 void put_title() {

@@ -50,9 +50,10 @@ int getdisk();                 // 0 = A
 // Makes drive current (a drive that is not there is ignored, as on DOS);
 // returns the number of drive letters, 26.
 int setdisk(int drive);
-// Drive 0 = current, 1 = A. The directory is at most 60 characters, so that
-// "X:\" and it fit 63. A directory removed meanwhile gives -1 once and moves
-// the drive to its nearest existing parent.
+// The longest directory getcurdir gives, so that "X:\" and it fit DOS's 63.
+constexpr std::size_t max_dir_chars = 60;
+// Drive 0 = current, 1 = A. A directory removed meanwhile gives -1 once and
+// moves the drive to its nearest existing parent.
 int getcurdir(int drive, char* dir);
 // Changes the named drive's directory, not the current drive; refuses a
 // directory that getcurdir could not give.
@@ -69,12 +70,33 @@ int findnext(ffblk* blk);  // -1 with ENMFILE_DOS at the end
 void set_slow_read(void (*handler)());
 // True size of an entry the search returned; ff_fsize stops at 0xFFFFFFFF.
 std::uint64_t ffblk_size(const ffblk& blk);
+// The name the host gives an entry of the current directory that the last
+// search listed under dos_name (any case), for the user to read: code page
+// 866, '?' for each character it lacks and for control characters; the DOS
+// name itself where there is no other (".." and, on DOS, every entry).
+// Cut to out_size - 1 bytes.
+void host_name(const char* dos_name, char* out, int out_size);
 int mkdir(const char* path);
 int rmdir(const char* path);
 int unlink(const char* path);
 // Never replaces an existing target (EACCES_DOS); ENOTSAM_DOS between drives.
 int rename(const char* oldname, const char* newname);
 int access(const char* path, int mode);
+
+// What a copy or a move by copy_file or move_file came to.
+enum copy_result {
+    copy_done = 0,
+    copy_not_made,        // the destination cannot be made: its directory is
+                          // missing or not writable, or DOS cannot take its name
+    copy_failed,          // any other failure: it exists, the disk is full, ...
+    copy_no_interpreter,  // the machine copies through an interpreter and has none
+};
+// Copies the file src to dest, or into dest under its own name when dest is
+// a directory. Nothing is ever replaced, a failed copy leaves no file behind,
+// and the copy keeps the source's date and time. move_file removes the
+// source only once the copy is whole; when it cannot, one file stays.
+copy_result copy_file(const char* src, const char* dest);
+copy_result move_file(const char* src, const char* dest);
 // A file opened through DOS; its own type, so that calls never mix with the
 // host's stdio.
 struct dos_file {

@@ -5,10 +5,11 @@
 
 namespace bp::bios_key {
 
-constexpr std::uint16_t esc = 0x011B, backspace = 0x0E08, enter = 0x1C0D, ctrl_enter = 0x1C0A, ctrl_o = 0x180F;
+constexpr std::uint16_t esc = 0x011B, backspace = 0x0E08, enter = 0x1C0D, ctrl_enter = 0x1C0A, ctrl_o = 0x180F,
+                        ctrl_r = 0x1312;
 constexpr std::uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00, f5 = 0x3F00, f6 = 0x4000, f7 = 0x4100,
                         f8 = 0x4200, f9 = 0x4300, f10 = 0x4400;
-constexpr std::uint16_t home = 0x4700, up = 0x4800, left = 0x4B00, right = 0x4D00, end = 0x4F00, down = 0x5000,
-                        insert = 0x5200;
+constexpr std::uint16_t home = 0x4700, up = 0x4800, pgup = 0x4900, left = 0x4B00, right = 0x4D00, end = 0x4F00,
+                        down = 0x5000, pgdn = 0x5100, insert = 0x5200;
 
 }  // namespace bp::bios_key

@@ -63,10 +63,14 @@ void erase_char(loop_locals& L) {
     putch(8);
 }
 
+// Row by row: one row's buffer fits on the stack of the DOS build, whose
+// image and stack share one 64 KB segment.
 void scroll_screen_up(int n) {
-    static texel_struct rows[screen_rows * screen_cols];
-    gettext(1, n + 1, 80, 25, rows);
-    puttext(1, 1, 80, 25 - n, rows);
+    texel_struct row[screen_cols];
+    for (int r = n + 1; r <= 25; ++r) {
+        gettext(1, r, 80, r, row);
+        puttext(1, r - n, 80, r - n, row);
+    }
     window(1, 1, 80, 25);
     textattr(attr::user_screen);
     for (int r = 25 - n + 1; r <= 25; ++r) {

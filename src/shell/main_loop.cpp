@@ -19,6 +19,8 @@
 #include "pc/machine.h"
 #include "pc/process.h"
 #include "shell/command_line.h"
+#include "shell/help.h"
+#include "shell/keep_place.h"
 #include "shell/marking.h"
 #include "shell/movement.h"
 #include "shell/state.h"
@@ -31,38 +33,43 @@ namespace {
 void key_help(loop_locals&) { help(); }
 
 // The file commands may add, change or remove entries: the refresh reads the
-// directory again, and an index of the old listing means nothing after it.
-// The refresh writes the bare prompt; the text still held goes back after
-// it, so that row 24 shows what Enter would run.
-void after_refresh(loop_locals& L) {
+// directory again, and the cursor goes back to the entry it was on (by name:
+// an index of the old listing means nothing after it), or to the one now at
+// its place. The refresh writes the bare prompt; the text still held goes
+// back after it, so that row 24 shows what Enter would run.
+void after_refresh(loop_locals& L, const place& p) {
     show_command_line(L);
-    L.m = 0;
+    restore_place(p, L);
 }
 
 void key_copy(loop_locals& L) {
     if (numfile == 0) return;
+    place p = remember_place();
     copyren(0);
     out_curdir();
-    after_refresh(L);
+    after_refresh(L, p);
 }
 
 void key_rename(loop_locals& L) {
     if (numfile == 0) return;
+    place p = remember_place();
     copyren(1);
     out_curdir();
-    after_refresh(L);
+    after_refresh(L, p);
 }
 
 void key_mkdir(loop_locals& L) {
+    place p = remember_place();
     mkdirr();
-    after_refresh(L);
+    after_refresh(L, p);
 }
 
 void key_delete(loop_locals& L) {
     if (numfile == 0) return;
+    place p = remember_place();
     delete1();
     out_curdir();
-    after_refresh(L);
+    after_refresh(L, p);
 }
 
 void key_edit(loop_locals& L) {
@@ -104,12 +111,12 @@ void key_quit(loop_locals& L) {
 
 // The whole key assignment, by ascending key code.
 const key_row key_table[] = {
-    {bios_key::esc, key_esc},   {bios_key::ctrl_o, key_ctrl_o}, {bios_key::ctrl_enter, key_ctrl_enter}, {bios_key::enter, key_enter},
+    {bios_key::esc, key_esc},   {bios_key::ctrl_r, key_reread}, {bios_key::ctrl_o, key_ctrl_o}, {bios_key::ctrl_enter, key_ctrl_enter}, {bios_key::enter, key_enter},
     {bios_key::f1, key_help},  {bios_key::f2, key_copy},   {bios_key::f3, key_rename},     {bios_key::f4, key_mkdir},
     {bios_key::f5, key_delete}, {bios_key::f6, key_edit},  {bios_key::f7, key_story},      {bios_key::f8, key_memory},
     {bios_key::f9, key_view},  {bios_key::f10, key_quit},   {bios_key::home, key_home},       {bios_key::up, key_up},
-    {bios_key::left, key_left},  {bios_key::right, key_right},  {bios_key::end, key_end},        {bios_key::down, key_down},
-    {bios_key::insert, key_insert},
+    {bios_key::pgup, key_pgup},  {bios_key::left, key_left},  {bios_key::right, key_right},  {bios_key::end, key_end},
+    {bios_key::down, key_down},  {bios_key::pgdn, key_pgdn},  {bios_key::insert, key_insert},
 };
 
 void dispatch_key(loop_locals& L) {
@@ -155,6 +162,7 @@ void key_cycle(loop_locals& L) {
     } else {
         textattr(attr::panel);  // what drawing the cursor bar leaves, with no bar to draw
     }
+    put_host_name();
     L.flag = false;
     gotoxy(command_column(), 24);
     clear_kb();
@@ -170,8 +178,6 @@ void key_cycle(loop_locals& L) {
 void clear_kb() {
     while (kbhit_typed()) bioskey(0);
 }
-
-void help() {}
 
 void main() {
     init_shell_state();

@@ -18,6 +18,5 @@ struct key_row {
 [[noreturn]] void main();
 
 void clear_kb();
-void help();
 
 }  // namespace bp

@@ -15,6 +15,8 @@ void key_left(loop_locals&) { curfile -= 19; }
 void key_right(loop_locals&) { curfile += 19; }
 void key_end(loop_locals&) { curfile = numfile - 1; }
 void key_down(loop_locals&) { ++curfile; }
+void key_pgup(loop_locals&) { curfile -= mode == 1 ? page_full : page_brief; }
+void key_pgdn(loop_locals&) { curfile += mode == 1 ? page_full : page_brief; }
 
 void key_view(loop_locals& L) {
     mode = mode == 1 ? 0 : 1;

@@ -3,8 +3,12 @@
 # visible part of the panel, Down past the page edge in a directory of 1500
 # similar names, typed characters, and Esc clearing three characters. One
 # count each, and the bytes shown with cat -v. Goals: Down inside the page at
-# most 62 bytes, a typed character at most 6, Esc on three characters at most
-# 12; terminal_bytes_bench prints the floor of each change next to these.
+# most 62 bytes for the two names, plus the changed cells of the info pane's
+# host-name row (here one: a cursor move and the character, 9 bytes, and 8
+# more where the colour must change back from the cursor bar's); a typed
+# character at most 6, the first after a move 9 (the colour the host-name
+# row left); Esc on three characters at most 12. terminal_bytes_bench prints
+# the floor of each change next to these.
 source "$(dirname "$0")/bench_lib.sh"
 
 D="$WORK/drive" B="$WORK/big"

@@ -2,10 +2,11 @@
 // buffer written to a file at every key wait and at exit, so that a test on
 // the host can read the screens the program showed in a DOS emulator.
 //
-// Command tail: KEYS SCREENS. KEYS holds 16-bit key codes, little-endian;
-// SCREENS gets one record of 4000 bytes (the 80 x 25 cells, character and
-// attribute) per wait and one at exit. A wait after the last key ends the
-// run with status 3, as the host's headless machine halts there.
+// Command tail: KEYS SCREENS [VECTOR]. KEYS holds 16-bit key codes,
+// little-endian; SCREENS gets one record of 4000 bytes (the 80 x 25 cells,
+// character and attribute) per wait and one at exit. A wait after the last
+// key ends the run with status 3, as the host's headless machine halts there.
+// VECTOR gets vector 0Dh as the shell runs with it (offset, segment).
 #include <cstring>
 
 #include "dos/key_source.h"
@@ -62,6 +63,23 @@ void dump() {
     if (!real::dos(r) || r.ax != sizeof screen_copy) fail("BPTEST: cannot write the screens\r\n$");
 }
 
+void write_vector(const char* name) {
+    static std::uint16_t vector[2];
+    vector[0] = peek(0, 0x34);
+    vector[1] = peek(0, 0x36);
+    real::regs r;
+    r.ax = 0x3C00;
+    r.dx = real::near_offset(name);
+    if (!real::dos(r)) fail("BPTEST: cannot create the vector file\r\n$");
+    r.bx = r.ax;
+    r.ax = 0x4000;
+    r.cx = sizeof vector;
+    r.dx = real::near_offset(vector);
+    if (!real::dos(r)) fail("BPTEST: cannot write the vector file\r\n$");
+    r.ax = 0x3E00;
+    real::dos(r);
+}
+
 }  // namespace
 
 void key_source_start() {
@@ -89,6 +107,8 @@ void key_source_start() {
     r.dx = real::near_offset(name);
     if (!real::dos(r)) fail("BPTEST: cannot create the screens file\r\n$");
     screens = r.ax;
+    tail_word(2, name);
+    if (name[0]) write_vector(name);
 
     // The machine as the host's headless one starts: a blank screen in
     // light grey on black, the cursor top left.

@@ -98,6 +98,31 @@ TEST_F(Interpreter, CopyFailuresLeaveNoFile) {
     EXPECT_EQ(c.read("BIG.DAT").size(), 100000u);
 }
 
+// The shell shows one box where the destination cannot be made and another
+// for every other failure: the exit status tells them apart.
+TEST_F(Interpreter, CopyAndMoveSayByTheirStatusWhetherTheDestinationCouldBeMade) {
+    d.file("OUT/TAKEN.TXT", "taken");
+    struct { const char* line; int status; } cases[] = {
+        {"copy readme.txt D:\\NOWHERE\\X.TXT", 3},  // no such directory
+        {"copy readme.txt D:\\NOWHERE\\", 3},
+        {"copy readme.txt D:\\OUT\\A|B.TXT", 3},    // a name DOS cannot take
+        {"move readme.txt D:\\NOWHERE\\X.TXT", 3},
+        {"copy readme.txt D:\\OUT\\TAKEN.TXT", 1},  // it exists
+        {"move readme.txt D:\\OUT\\TAKEN.TXT", 1},
+        {"copy missing.txt D:\\OUT", 1},
+        {"copy readme.txt README.TXT", 1},           // onto itself
+        {"copy readme.txt D:\\OUT\\NEW.TXT", 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        auto r = run(k.line);
+        EXPECT_EQ(r.status, k.status) << r.out;
+    }
+    EXPECT_EQ(d.read("OUT/TAKEN.TXT"), "taken");
+    EXPECT_EQ(c.read("README.TXT"), "read me\n");
+    EXPECT_EQ(d.names("OUT"), (std::vector<std::string>{"NEW.TXT", "TAKEN.TXT"}));
+}
+
 TEST_F(Interpreter, DirectoryAndDriveChangesComeBack) {
     EXPECT_EQ(run("cd sub").status, 0);
     char dir[64];

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "other_user.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
 #include "shell_run.h"
@@ -88,6 +89,36 @@ TEST_F(CopyRename, NothingIsOverwritten) {
     seen = run(to(bios_key::f2, "A.TXT", 1));
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(c.read("A.TXT"), "alpha");
+}
+
+// A destination that cannot be made has its own box; any other failure the
+// action's refusal. Nothing is made either way.
+TEST_F(CopyRename, TheBoxSaysWhetherTheDestinationCouldBeMade) {
+    struct { std::uint16_t key; const char* dest; const char* box; } cases[] = {
+        {bios_key::f2, "NOWHERE\\X.TXT", "Ошибка при копировании файла a.txt"},
+        {bios_key::f2, "D:\\NOWHERE\\", "Ошибка при копировании файла a.txt"},
+        {bios_key::f2, "D:\\A\"B.TXT", "Ошибка при копировании файла a.txt"},
+        {bios_key::f3, "D:\\NOWHERE\\X.TXT", "Ошибка при копировании файла a.txt"},
+        {bios_key::f2, "D:\\OLD.TXT", "Нельзя копировать файл a.txt"},
+        {bios_key::f3, "D:\\OLD.TXT", "Нельзя переименовывать файл a.txt"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.dest);
+        EXPECT_EQ(run(to(k.key, k.dest, 1)), std::vector<std::string>{k.box});
+    }
+    EXPECT_EQ(d.names(), std::vector<std::string>{"OLD.TXT"});
+    EXPECT_EQ(c.read("A.TXT"), "alpha");
+    // A directory this user may not write in (root may write anywhere).
+    ::chmod(d.path().c_str(), 0555);
+    open_to_all(c.path());
+    int box = as_nobody([&] {
+        mount_drives({&c, &d}, c.path());
+        auto seen = run(to(bios_key::f2, "D:\\", 1));
+        return seen == std::vector<std::string>{"Ошибка при копировании файла a.txt"} ? 1 : 0;
+    });
+    ::chmod(d.path().c_str(), 0755);
+    EXPECT_EQ(box, 1);
+    EXPECT_EQ(d.names(), std::vector<std::string>{"OLD.TXT"});
 }
 
 TEST_F(CopyRename, SeveralEntriesToOneNameTreatTheFirstOnly) {

@@ -1,9 +1,11 @@
 // Both builds, one screen: the same key scripts run on the host's headless
 // machine and, as the DOS program, in a DOS emulator over the same tree, and
 // every screen the program shows at a key wait and at exit must be equal
-// cell by cell, character and attribute. Masked is only what legitimately
-// differs: the disk's size and free space, the memory map's blocks, and
-// what the command interpreter writes on the user screen.
+// cell by cell, character and attribute. What legitimately differs is left
+// out narrowly: the digits of the disk figures (the emulator's drive is
+// given fixed figures, which its screens must show), the numbers and owners
+// of the memory map's blocks (which must form one consistent chain on both),
+// and the date a copy gets where the emulator does not set one.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +14,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -37,58 +41,255 @@ struct mask {
     int row_from, row_to, col_from, col_to;
 };
 
+// Where one machine runs a walk: the walk's directory on C:, and the roots
+// of E: (a second drive) and F: (a small disk, full: a file system of its
+// own on the host, a FAT image in the emulator).
+struct side {
+    std::string dir, e, f;
+    bool dos;
+};
+
 struct walk {
     const char* name;
     std::vector<std::uint16_t> keys;
-    std::vector<mask> masks;  // beyond the disk figures, which every walk masks
+    std::vector<mask> masks = {};
     const char* made = nullptr;  // a path the walk makes on disk, relative to its directory
     const char* gone = nullptr;  // one it removes
+    const char* kept = nullptr;  // a file of the tree that must stay as it was made
+    std::function<void(const side&)> setup = {};  // the walk's own files, on each machine
+    std::function<void(const side&)> check = {};  // what it did beyond its directory
+    int map_screen = -1;                           // the screen that shows the memory map
+    const char* dos_says = nullptr;  // a line of the DOS run's user screen at exit, where the
+                                     // host's own words stand: that row is not compared
+    const char* box = nullptr;       // an error box's message that both runs show
+    const char* dos_comspec = nullptr;  // COMSPEC for the DOS run, where not the emulator's own
 };
 
-const mask disk_figures{3, 4, 43, 80};  // "Disk C have ... byte," and "free space ..."
+// The emulator's C: is given these figures; its screens must show them.
+constexpr long long dos_c_total = 512LL * 32 * 2000, dos_c_free = 512LL * 32 * 1500;
+const char* const dos_c_size = "512,32,2000,1500";
+constexpr int figure_rows[] = {3, 4};  // "Disk C have ... byte," and "free space ...", from column 43
 
 std::vector<std::uint16_t> downs(int n) { return std::vector<std::uint16_t>(static_cast<std::size_t>(n), bios_key::down); }
+
+const std::time_t tree_time = local_time(2001, 2, 3, 4, 5);
+
+void set_time(const std::string& path) {
+    struct timespec ts[2] = {{tree_time, 0}, {tree_time, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), ts, 0);
+}
+
+void put(const std::string& path, const std::string& content, mode_t mode = 0644) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    ::chmod(path.c_str(), mode);
+}
+
+// Files and directories at the fixed time, directories after their files.
+void set_times(const std::string& dir) {
+    for (const auto& e : fs::recursive_directory_iterator(dir)) set_time(e.path());
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_directory()) set_time(e.path());
+    set_time(dir);
+}
 
 // Eight-three names and fixed times, so that both sides list the same
 // entries the same way; enough files that the full view needs two pages.
 // The emulator lists a directory's subdirectories before its files, the host
 // in name order: the directories' names sort first, so that both agree.
-void make_tree(const std::string& dir) {
-    const std::time_t t = local_time(2001, 2, 3, 4, 5);
-    auto put = [&](const std::string& rel, const std::string& content) {
-        std::string p = dir + "/" + rel;
-        fs::create_directories(fs::path(p).parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-    };
-    put("ASUB/INNER.TXT", "inner");
-    put("README.TXT", std::string(1234, 'r'));
+// Entries: .., ASUB, BTOOLS, F00.DAT ... F23.DAT, README.TXT.
+void make_tree(const side& at, const walk& w) {
+    const std::string& dir = at.dir;
+    put(dir + "/ASUB/INNER.TXT", "inner");
+    put(dir + "/ASUB/X.TXT", "thirteen byte");
+    put(dir + "/README.TXT", std::string(1234, 'r'));
     for (int i = 0; i < 24; ++i) {
         char name[16];
-        std::snprintf(name, sizeof name, "F%02d.DAT", i);
-        put(name, std::string(static_cast<std::size_t>(i * 7), 'x'));
+        std::snprintf(name, sizeof name, "/F%02d.DAT", i);
+        put(dir + name, std::string(static_cast<std::size_t>(i * 7), 'x'));
     }
-    put("BTOOLS/RUN.BAT", "@echo off\r\n");
-    // Times last, directories after their files.
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        struct timespec ts[2] = {{t, 0}, {t, 0}};
-        ::utimensat(AT_FDCWD, e.path().c_str(), ts, 0);
+    put(dir + "/BTOOLS/RUN.BAT", "@echo off\r\n");
+    if (w.setup) w.setup(at);
+    set_times(dir);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A program for each machine, of one size so that both list it alike: a
+// DOS .COM (or batch file) in the emulator, a host script on the host; each
+// writes one line.
+void put_program(const side& at, const char* name, const std::string& line) {
+    std::string text;
+    if (!at.dos) {
+        text = "#!/bin/sh\necho '" + line + "'\n#";
+    } else if (std::strstr(name, ".COM")) {
+        // mov dx, msg; mov ah, 9; int 21h; mov ax, 4C00h; int 21h; msg: line CR LF $
+        const unsigned char code[] = {0xBA, 0x0C, 0x01, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+        text = std::string(reinterpret_cast<const char*>(code), sizeof code) + line + "\r\n$";
+    } else {
+        text = "@echo " + line + "\r\n@rem ";
     }
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_directory()) {
-            struct timespec ts[2] = {{t, 0}, {t, 0}};
-            ::utimensat(AT_FDCWD, e.path().c_str(), ts, 0);
-        }
-    struct timespec ts[2] = {{t, 0}, {t, 0}};
-    ::utimensat(AT_FDCWD, dir.c_str(), ts, 0);
+    text.resize(64, at.dos ? ' ' : '#');
+    if (!at.dos) text.back() = '\n';
+    put(at.dir + "/" + name, text, 0755);
+}
+
+// A chain of directories whose deepest is exactly 63 characters as a DOS
+// path below "C:\Wnn" (the walks' directories all have three-letter names),
+// and in it Z, one level deeper than DOS can name.
+constexpr int deep_levels = 7;  // 6 of "\AAnnnnnX" and "\EE": 6 + 54 + 3 = 63
+void make_deep_chain(const side& at) {
+    std::string p = at.dir;
+    for (int i = 0; i < deep_levels - 1; ++i) p += "/AA" + std::string(5, static_cast<char>('0' + i)) + "X";
+    p += "/EE";
+    fs::create_directories(p + "/Z");
+}
+
+// The small full disk: the copy of GBIG.DAT onto it cannot fit.
+constexpr std::size_t big_size = 40000;
+
+void fill_host_disk(const std::string& dir) {
+    std::ofstream fill(dir + "/FILL.DAT", std::ios::binary);
+    std::string block(1024, 'f');
+    while (fill.write(block.data(), block.size())) fill.flush();
+}
+
+bool run_ok(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+
+std::string command_output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// A 360 KB FAT floppy with about 20 KB free.
+bool make_full_image(const std::string& image) {
+    std::string fill = image + ".fill";
+    put(fill, std::string(340000, 'f'));
+    return run_ok("mkfs.fat -C '" + image + "' 360 >/dev/null && mcopy -i '" + image + "' '" + fill + "' ::FILL.DAT");
+}
+
+// The names in a host directory, one a line.
+std::string host_names(const std::string& dir) {
+    std::string out;
+    for (const auto& e : fs::directory_iterator(dir)) out += e.path().filename().string() + "\n";
+    return out;
+}
+
+// The names on the image, one a line.
+std::string image_names(const std::string& image) { return command_output("mdir -b -i '" + image + "' ::/"); }
+
+std::vector<walk> walks() {
+    using namespace bios_key;
+    const std::uint16_t yes = key_char('y');
+    const std::uint16_t any = f1;  // answers an error box
+    std::vector<std::uint16_t> deep;
+    for (int i = 0; i < deep_levels; ++i) deep.insert(deep.end(), {down, enter});
+    return {
+        {"start screen", {f10}},
+        {"movement across a page edge", keys({downs(21), {up, up, up, end, home, end}, {f10}})},
+        {"F9 brief view", keys({{f9}, downs(20), {end, home, f9}, {f10}})},
+        {"marks", keys({downs(3), {insert, insert, insert, up, insert, down, down}, {f10}})},
+        {"F4 make directory", keys({{f4}, key_text("DIRNEW"), {enter}, {f10}}), {}, "DIRNEW"},
+        {"F4 cancelled", keys({{f4}, key_text("X"), {esc}, {f10}})},
+        {"F4 onto an existing name: the error box", keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}), {}, nullptr,
+         nullptr, nullptr, {}, {}, -1, nullptr, "Ошибка при создании директории"},
+        {"F5 delete", keys({downs(4), {f5, yes}, {f10}}), {}, nullptr, "F01.DAT"},
+        {"F5 refused", keys({downs(4), {f5}, {key_char('n')}, {f10}})},
+        {"F2 copy", keys({downs(27), {f2}, key_text("ASUB"), {enter}, {f10}}), {}, "ASUB/README.TXT"},
+        // The DOS program copies without the interpreter: one that is not
+        // there changes nothing.
+        {"F2 copy with COMSPEC naming no program", keys({downs(27), {f2}, key_text("ASUB"), {enter}, {f10}}), {},
+         "ASUB/README.TXT", nullptr, nullptr, {}, {}, -1, nullptr, nullptr, "C:\\NONE.COM"},
+        {"F2 onto an existing file: refused, the other file kept",
+         keys({downs(7), {f2}, key_text("ASUB\\X.TXT"), {enter, any}, {f10}}), {}, nullptr, nullptr, "ASUB/X.TXT", {}, {},
+         -1, nullptr, "Нельзя копировать файл f04.dat"},
+        {"F2 into a missing directory", keys({downs(7), {f2}, key_text("NOWHERE\\X.TXT"), {enter, any}, {f10}}), {},
+         nullptr, nullptr, nullptr, {}, {}, -1, nullptr, "Ошибка при копировании файла f04.dat"},
+        {"F2 onto a full disk: the box, no file left", keys({downs(27), {f2}, key_text("F:\\"), {enter, any}, {f10}}),
+         {}, nullptr, nullptr, nullptr,
+         [](const side& at) { put(at.dir + "/GBIG.DAT", std::string(big_size, 'b')); },
+         [](const side& at) {
+             if (at.dos) EXPECT_EQ(image_names(at.f), "::/FILL.DAT\n");
+             else EXPECT_EQ(host_names(at.f), "FILL.DAT\n");
+             EXPECT_EQ(read_file(at.dir + "/GBIG.DAT"), std::string(big_size, 'b'));
+         },
+         -1, nullptr, "Нельзя копировать файл gbig.dat"},
+        {"F3 rename", keys({downs(5), {f3}, key_text("G01.DAT"), {enter}, {f10}}), {}, "G01.DAT", "F02.DAT"},
+        // Shown on E: afterwards (below its root, which the emulator lists
+        // with "." and ".."). The emulator does not set a file's date: it
+        // answers the call and keeps the time of the write.
+        {"F3 to another drive",
+         keys({downs(6), {f3}, key_text("E:\\INTO"), {enter}, key_text("cd e:\\into"), {enter}, key_text("e:"), {enter},
+               {f10}}),
+         {{4, 4, 25, 39}}, nullptr, "F03.DAT", nullptr, {},
+         [](const side& at) { EXPECT_EQ(read_file(at.e + "/INTO/F03.DAT"), std::string(21, 'x')); }},
+        {"command line: typing, Backspace, Esc, Ctrl-Enter",
+         keys({key_text("dir"), {backspace, backspace}, key_text("ir x"), {esc}, {ctrl_enter, down, ctrl_enter},
+               {backspace}, key_text(std::string(70, 'a')), {backspace, esc}, key_text("ver"), {esc}, {f10}})},
+        {"Enter on a .COM and a .BAT", keys({{end, up, enter, ctrl_o, ctrl_o, end, enter, ctrl_o, ctrl_o}, {f10}}), {},
+         nullptr, nullptr, nullptr,
+         [](const side& at) {
+             put_program(at, "T.COM", "COM RAN");
+             put_program(at, "U.BAT", "BAT RAN");
+         }},
+        {"1600 entries: the first 1500 kept", keys({{end, up, left, f9, end, home, f9}, {f10}}), {}, nullptr, nullptr, nullptr,
+         [](const side& at) {
+             for (int i = 0; i < 1600; ++i) {
+                 char name[16];
+                 std::snprintf(name, sizeof name, "/G%04d.DAT", i);
+                 put(at.dir + name, "");
+             }
+         }},
+        {"a directory of 63 characters, and one deeper",
+         // The emulator's CD takes the deeper one, and the shell goes back to
+         // the nearest it can name; no F10, whose screen would show what each
+         // interpreter said.
+         keys({deep, {down, enter, any}, key_text("cd z"), {enter}}), {}, nullptr, nullptr, nullptr, make_deep_chain, {}, -1,
+         nullptr, "Нельзя войти в директорий Z"},
+        // No editor on either machine: each says why on the user screen
+        // (the host's is VISUAL's), and no box claims the file has gone.
+        {"F6 without an editor", keys({downs(3), {f6, f10}}), {}, nullptr, nullptr, nullptr, {}, {}, -1,
+         "Редактор не найден: нет edit.exe"},
+        {"F7 story path", keys({{down, enter, f7, enter}, {f10}})},
+        // The blocks are each machine's own (the emulator's DOS has more of
+        // them, the program's heap blocks among them): their rows are
+        // checked as a chain on each, not compared.
+        {"F8 memory map", keys({{f8, esc}, {f10}}), {{8, 19, 12, 72}}, nullptr,
+         nullptr, nullptr, {}, {}, 1},
+        {"Ctrl-O user screen", keys({{ctrl_o, ctrl_o}, {f10}})},
+        {"F1 help", keys({{down, f1, down}, {f10}})},
+        {"PgDn, PgUp, Ctrl-R", keys({{pgdn, pgdn, pgup, insert, ctrl_r}, {f10}})},
+    };
+}
+
+std::string walk_dir(std::size_t i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "W%02zu", i);
+    return name;
 }
 
 screen video_now() {
     return screen(reinterpret_cast<const char*>(screen_ptr), screen_bytes_size);
 }
 
+// The host's drives: C: the walks, D: nothing (the emulator's holds the
+// test machine), E: a second drive, F: a small full disk.
+struct host_drives {
+    temp_dir c, d, e;
+    temp_dir f{std::size_t(64) << 10};
+};
+
 // The host side: the screen at every key wait, then the one left at exit.
-std::vector<screen> host_screens(const temp_dir& root, const std::string& start, const walk& w) {
-    mount_drives({&root}, root / start);
+std::vector<screen> host_screens(const host_drives& h, const std::string& start, const walk& w) {
+    mount_drives({&h.c, &h.d, &h.e, &h.f}, h.c / start);
     std::vector<screen> seen;
     run_with_keys(
         [] {
@@ -107,32 +308,42 @@ std::string dosbox_program() {
     return ::access(p.c_str(), R_OK) == 0 ? p : "";
 }
 
-bool have_dosbox() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
+bool have(const char* tool) { return run_ok(std::string("command -v ") + tool + " >/dev/null 2>&1"); }
+
+// The emulator's drives: C: the walks (with fixed figures), D: the test
+// machine with its keys and screens, E: a second drive, F: the FAT image.
+struct dos_drives {
+    temp_dir c, d, e;
+    std::string image() const { return d / "FULL.IMG"; }
+};
 
 // The DOS side: one emulator run for all walks, each in its own copy of the
-// tree (C:\W0, C:\W1, ...), its keys and screens on drive D.
-std::vector<std::vector<screen>> dos_screens(const temp_dir& c, const temp_dir& d, const std::vector<walk>& walks,
-                                             std::string& log) {
-    fs::copy_file(dosbox_program(), d / "BPTEST.COM");
+// tree (C:\W00, C:\W01, ...), its keys and screens on drive D.
+std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vector<walk>& walks, std::string& log) {
+    fs::copy_file(dosbox_program(), m.d / "BPTEST.COM");
     std::ostringstream autoexec;
-    autoexec << "mount c \"" << c.path() << "\"\nmount d \"" << d.path() << "\"\nc:\n";
+    autoexec << "mount c \"" << m.c.path() << "\" -size " << dos_c_size << "\nmount d \"" << m.d.path()
+             << "\"\nmount e \"" << m.e.path() << "\"\nimgmount f \"" << m.image() << "\" -t floppy\n";
     for (std::size_t i = 0; i < walks.size(); ++i) {
-        std::ofstream k(d / ("K" + std::to_string(i) + ".BIN"), std::ios::binary);
+        std::ofstream k(m.d / ("K" + std::to_string(i) + ".BIN"), std::ios::binary);
         for (std::uint16_t code : walks[i].keys) k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8));
-        autoexec << "cd \\W" << i << "\nd:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin\n";
+        // A walk may leave another drive current.
+        autoexec << "c:\ncd \\" << walk_dir(i) << "\n";
+        if (walks[i].dos_comspec) autoexec << "set COMSPEC=" << walks[i].dos_comspec << "\n";
+        autoexec << "d:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin\n";
+        if (walks[i].dos_comspec) autoexec << "set COMSPEC=Z:\\COMMAND.COM\n";
     }
     autoexec << "exit\n";
-    std::ofstream(d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
-                                       "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                                       "[autoexec]\n" << autoexec.str();
-    std::string cmd = "cd '" + d.path() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf '" +
-                      (d / "DOSBOX.CNF") + "' -noconsole >'" + (d / "dosbox.log") + "' 2>&1";
+    std::ofstream(m.d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
+                                         "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                                         "[autoexec]\n" << autoexec.str();
+    std::string cmd = "cd '" + m.d.path() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf '" +
+                      (m.d / "DOSBOX.CNF") + "' -noconsole >'" + (m.d / "dosbox.log") + "' 2>&1";
     int status = std::system(cmd.c_str());
     log = "dosbox exit status " + std::to_string(WEXITSTATUS(status));
     std::vector<std::vector<screen>> all;
     for (std::size_t i = 0; i < walks.size(); ++i) {
-        std::ifstream in(d / ("S" + std::to_string(i) + ".BIN"), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes = read_file(m.d / ("S" + std::to_string(i) + ".BIN"));
         std::vector<screen> s;
         for (std::size_t at = 0; at + screen_bytes_size <= bytes.size(); at += screen_bytes_size)
             s.push_back(bytes.substr(at, screen_bytes_size));
@@ -153,6 +364,40 @@ std::string glyph(unsigned char ch) {
     return out;
 }
 
+unsigned char char_of(const screen& s, int row, int col) {
+    return static_cast<unsigned char>(s[static_cast<std::size_t>((row - 1) * screen_cols + col - 1) * 2]);
+}
+
+std::string row_text(const screen& s, int row, int col_from = 1, int col_to = screen_cols) {
+    std::string out;
+    for (int col = col_from; col <= col_to; ++col) out += glyph(char_of(s, row, col));
+    return out;
+}
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool figure_cell(int row, int col) { return (row == figure_rows[0] || row == figure_rows[1]) && col >= 43; }
+
+// A figure row with each number as '#': the words around the numbers.
+std::string figure_words(const screen& s, int row) {
+    std::string out;
+    for (int col = 43; col <= screen_cols; ++col) {
+        unsigned char c = char_of(s, row, col);
+        if (!is_digit(c)) out += glyph(c);
+        else if (out.empty() || out.back() != '#') out += '#';
+    }
+    return trim_end(out);
+}
+
+// The first number on the row from the column, or -1.
+long long number_at(const screen& s, int row, int col = 43) {
+    for (; col <= screen_cols && !is_digit(char_of(s, row, col)); ++col) {}
+    if (col > screen_cols) return -1;
+    long long n = 0;
+    for (; col <= screen_cols && is_digit(char_of(s, row, col)); ++col) n = n * 10 + (char_of(s, row, col) - '0');
+    return n;
+}
+
 // Every path under dir with its size (-1 for a directory), names upper-cased
 // as DOS shows them.
 std::map<std::string, long long> tree(const std::string& dir) {
@@ -165,15 +410,25 @@ std::map<std::string, long long> tree(const std::string& dir) {
     return out;
 }
 
-// The first differing cells of one screen, for the failure message.
+// The first differing cells of one screen, for the failure message. On the
+// figure rows only the words around the numbers are compared, and the
+// attributes of cells that hold no digit on either side.
 std::string differences(const screen& host, const screen& dos, const std::vector<mask>& masks) {
     std::ostringstream out;
     int shown = 0;
+    for (int row : figure_rows)
+        if (figure_words(host, row) != figure_words(dos, row))
+            out << "  row " << row << ": host '" << figure_words(host, row) << "', DOS '" << figure_words(dos, row) << "'\n";
     for (int row = 1; row <= screen_rows; ++row)
         for (int col = 1; col <= screen_cols; ++col) {
             std::size_t at = static_cast<std::size_t>(((row - 1) * screen_cols + col - 1) * 2);
             if (masked(masks, row, col)) continue;
-            if (host[at] == dos[at] && host[at + 1] == dos[at + 1]) continue;
+            bool same_char = host[at] == dos[at];
+            if (figure_cell(row, col)) {
+                if (is_digit(char_of(host, row, col)) || is_digit(char_of(dos, row, col))) continue;
+                same_char = true;  // compared as words above
+            }
+            if (same_char && host[at + 1] == dos[at + 1]) continue;
             if (shown++ < 8) {
                 char line[96];
                 std::snprintf(line, sizeof line, "  row %d col %d: host '%s' %02X, DOS '%s' %02X\n", row, col,
@@ -185,66 +440,148 @@ std::string differences(const screen& host, const screen& dos, const std::vector
     return out.str();
 }
 
-std::string row_text(const screen& s, int row) {
+// The first row that holds the text, or 0.
+int row_saying(const screen& s, const std::string& text) {
+    for (int row = 1; row <= screen_rows; ++row)
+        if (row_text(s, row).find(text) != std::string::npos) return row;
+    return 0;
+}
+
+bool shows(const std::vector<screen>& screens, const std::string& text) {
+    for (const screen& s : screens)
+        if (row_saying(s, text)) return true;
+    return false;
+}
+
+// Both screens' rows where they differ, as text, for the failure message.
+std::string rows_that_differ(const screen& host, const screen& dos) {
     std::string out;
-    for (int col = 0; col < screen_cols; ++col)
-        out += glyph(static_cast<unsigned char>(s[static_cast<std::size_t>((row - 1) * screen_cols + col) * 2]));
+    for (int row = 1; row <= screen_rows; ++row)
+        if (row_text(host, row) != row_text(dos, row))
+            out += "host " + std::to_string(row) + ": " + row_text(host, row) + "\nDOS  " + std::to_string(row) + ": " +
+                   row_text(dos, row) + "\n";
     return out;
 }
 
+// The memory map's block rows (screen rows 8 to 19): segment, length in
+// paragraphs (its memory control block included) and owner.
+struct block_row {
+    unsigned seg, length;
+    std::string owner;
+};
 
-std::vector<walk> walks() {
-    using namespace bios_key;
-    const std::uint16_t yes = key_char('y');
-    return {
-        {"start screen", {f10}, {}},
-        {"movement across a page edge", keys({downs(21), {up, up, up, end, home, end}, {f10}}), {}},
-        {"F9 brief view", keys({{f9}, downs(20), {end, home, f9}, {f10}}), {}},
-        {"marks", keys({downs(3), {insert, insert, insert, up, insert, down, down}, {f10}}), {}},
-        {"F4 make directory", keys({{f4}, key_text("DIRNEW"), {enter}, {f10}}), {}, "DIRNEW"},
-        {"F4 cancelled", keys({{f4}, key_text("X"), {esc}, {f10}}), {}},
-        {"F5 delete", keys({downs(4), {f5, yes}, {f10}}), {}, nullptr, "F01.DAT"},
-        {"F5 refused", keys({downs(4), {f5}, {key_char('n')}, {f10}}), {}},
-        {"F2 copy", keys({downs(27), {f2}, key_text("ASUB"), {enter}, {f10}}), {}, "ASUB/README.TXT"},
-        {"F3 rename", keys({downs(5), {f3}, key_text("G01.DAT"), {enter}, {f10}}), {}, "G01.DAT", "F02.DAT"},
-        {"F7 story path", keys({{down, enter, f7, enter}, {f10}}), {}},
-        // Layout only: the blocks are the machine's own, the header and frame not.
-        {"F8 memory map", keys({{f8, esc}, {f10}}), {{8, 19, 12, 73}}},
-        {"Ctrl-O user screen", keys({{ctrl_o, ctrl_o}, {f10}}), {}},
-    };
+unsigned hex(const std::string& text) {
+    unsigned v = 0;
+    for (char c : text) {
+        if (c == ' ') continue;
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) {
+            ADD_FAILURE() << "not a hexadecimal number: '" << text << "'";
+            return 0;
+        }
+        v = v * 16 + static_cast<unsigned>(d);
+    }
+    return v;
+}
+
+std::vector<block_row> map_blocks(const screen& s) {
+    std::vector<block_row> out;
+    for (int row = 8; row <= 19; ++row) {
+        std::string seg = trim(row_text(s, row, 12, 15));
+        if (seg.empty()) break;
+        out.push_back({hex(seg), hex(row_text(s, row, 32, 35)), trim(row_text(s, row, 44, 72))});
+    }
+    return out;
+}
+
+// One unbroken chain: each block ends where the next begins, the program's
+// own block is there, and the last is the free block.
+void expect_chain(const screen& s, const char* machine) {
+    std::string rows;
+    for (int row = 2; row <= 22; ++row) rows += row_text(s, row) + "\n";
+    SCOPED_TRACE(std::string(machine) + "'s map:\n" + rows);
+    std::vector<block_row> blocks = map_blocks(s);
+    ASSERT_GE(blocks.size(), 3u);
+    bool own = false;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        if (k + 1 < blocks.size()) {
+            EXPECT_EQ(blocks[k].seg + blocks[k].length, blocks[k + 1].seg) << "block " << k;
+        }
+        own = own || blocks[k].owner.find("BPTEST.COM") != std::string::npos;
+    }
+    EXPECT_TRUE(own);
+    EXPECT_EQ(blocks.back().owner, "Free block");
 }
 
 TEST(DosScreens, BothBuildsShowTheSameScreens) {
     if (dosbox_program().empty()) GTEST_SKIP() << "SKIPPED: the DOS build (BP_BUILD_DIR/dos/BPTEST.COM) is not there: no g++ for 16-bit code";
-    if (!have_dosbox()) GTEST_SKIP() << "SKIPPED: dosbox is not installed (scripts/deps installs it)";
+    if (!have("dosbox")) GTEST_SKIP() << "SKIPPED: dosbox is not installed (scripts/deps installs it)";
+    if (!have("mkfs.fat") || !have("mcopy")) GTEST_SKIP() << "SKIPPED: dosfstools or mtools is not installed (scripts/deps installs them)";
     ASSERT_TRUE(use_own_interpreter());
+    // The host has no editor either: F6 must start none.
+    const char* visual = std::getenv("VISUAL");
+    std::string saved_visual = visual ? visual : "";
+    ::setenv("VISUAL", "bp-no-such-editor", 1);
+    struct restore {
+        std::string value;
+        bool was;
+        ~restore() { was ? ::setenv("VISUAL", value.c_str(), 1) : ::unsetenv("VISUAL"); }
+    } restore_visual{saved_visual, visual != nullptr};
     const std::vector<walk> ws = walks();
-    temp_dir host_c, dos_c, dos_d;
+    host_drives h;
+    dos_drives m;
+    ASSERT_TRUE(h.f.on_own_fs()) << "the small disk needs a tmpfs mount (root)";
+    fill_host_disk(h.f.path());
+    ASSERT_TRUE(make_full_image(m.image()));
     for (std::size_t i = 0; i < ws.size(); ++i) {
-        make_tree(host_c / ("W" + std::to_string(i)));
-        make_tree(dos_c / ("W" + std::to_string(i)));
+        make_tree({h.c / walk_dir(i), h.e.path(), h.f.path(), false}, ws[i]);
+        make_tree({m.c / walk_dir(i), m.e.path(), m.image(), true}, ws[i]);
     }
+    // Each ".." shows its parent's time: the same on both, whatever the clock.
+    for (const temp_dir* e : {&h.e, &m.e}) fs::create_directories(*e / "INTO");
+    for (const temp_dir* root : {&h.c, &m.c, &h.e, &m.e}) set_times(root->path());
     std::string log;
-    auto dos = dos_screens(dos_c, dos_d, ws, log);
+    auto dos = dos_screens(m, ws, log);
     for (std::size_t i = 0; i < ws.size(); ++i) {
         SCOPED_TRACE(ws[i].name);
-        std::vector<screen> host = host_screens(host_c, "W" + std::to_string(i), ws[i]);
+        const std::string dir = walk_dir(i);
+        std::vector<screen> host = host_screens(h, dir, ws[i]);
         ASSERT_EQ(dos[i].size(), host.size()) << log << "; the DOS run showed " << dos[i].size() << " screens";
-        std::vector<mask> masks = ws[i].masks;
-        masks.push_back(disk_figures);
         // Both sides did the same to the disk, and what the walk is for.
-        const std::string dir = "W" + std::to_string(i);
-        EXPECT_EQ(tree(host_c / dir), tree(dos_c / dir));
+        EXPECT_EQ(tree(h.c / dir), tree(m.c / dir));
         if (ws[i].made) {
-            EXPECT_TRUE(host_c.exists(dir + "/" + ws[i].made) && dos_c.exists(dir + "/" + ws[i].made));
+            EXPECT_TRUE(h.c.exists(dir + "/" + ws[i].made) && m.c.exists(dir + "/" + ws[i].made));
         }
         if (ws[i].gone) {
-            EXPECT_FALSE(host_c.exists(dir + "/" + ws[i].gone) || dos_c.exists(dir + "/" + ws[i].gone));
+            EXPECT_FALSE(h.c.exists(dir + "/" + ws[i].gone) || m.c.exists(dir + "/" + ws[i].gone));
+        }
+        if (ws[i].kept) {
+            EXPECT_EQ(h.c.read(dir + "/" + ws[i].kept), read_file(h.c / (walk_dir(0) + "/" + ws[i].kept)));
+            EXPECT_EQ(m.c.read(dir + "/" + ws[i].kept), read_file(h.c / (walk_dir(0) + "/" + ws[i].kept)));
+        }
+        if (ws[i].check) {
+            ws[i].check({h.c / dir, h.e.path(), h.f.path(), false});
+            ws[i].check({m.c / dir, m.e.path(), m.image(), true});
+        }
+        // Every walk starts on C:, whose figures the emulator was given.
+        EXPECT_EQ(number_at(dos[i][0], figure_rows[0]), dos_c_total);
+        EXPECT_EQ(number_at(dos[i][0], figure_rows[1]), dos_c_free);
+        if (ws[i].map_screen >= 0) {
+            expect_chain(host[static_cast<std::size_t>(ws[i].map_screen)], "host");
+            expect_chain(dos[i][static_cast<std::size_t>(ws[i].map_screen)], "DOS");
+        }
+        if (ws[i].box) {
+            EXPECT_TRUE(shows(host, ws[i].box) && shows(dos[i], ws[i].box)) << "no box: " << ws[i].box;
+        }
+        std::vector<mask> last_masks = ws[i].masks;
+        if (ws[i].dos_says) {
+            int row = row_saying(dos[i].back(), ws[i].dos_says);
+            EXPECT_GT(row, 0) << "the DOS run's last screen does not say: " << ws[i].dos_says;
+            last_masks.push_back({row, row, 1, screen_cols});
         }
         for (std::size_t k = 0; k < host.size(); ++k) {
-            std::string diff = differences(host[k], dos[i][k], masks);
-            EXPECT_EQ(diff, "") << "screen " << k << " of " << host.size() << " differs:\n" << diff
-                                << "host row 1: " << row_text(host[k], 1) << "\nDOS  row 1: " << row_text(dos[i][k], 1);
+            std::string diff = differences(host[k], dos[i][k], k + 1 == host.size() ? last_masks : ws[i].masks);
+            EXPECT_EQ(diff, "") << "screen " << k << " of " << host.size() << " differs:\n" << diff << rows_that_differ(host[k], dos[i][k]);
         }
     }
 }

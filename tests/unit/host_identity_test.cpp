@@ -269,10 +269,11 @@ TEST_F(HostIdentity, EnterOnAnEntryThatWentReadsTheListingAgain) {
 }
 
 // A name DOS could not show: a leading dot (hidden), a blank at either end
-// or only blanks. Refused with the action's box, and nothing is made.
+// or only blanks. Refused with the action's box (for a copy, the box of a
+// destination that cannot be made), and nothing is made.
 TEST_F(HostIdentity, ANewNameDosCannotShowIsRefused) {
     const char* mkdir_box = "Ошибка при создании директории";
-    const char* copy_box = "Нельзя копировать файл a.txt";
+    const char* copy_box = "Ошибка при копировании файла a.txt";
     const char* rename_box = "Нельзя переименовывать файл a.txt";
     struct row {
         std::uint16_t key;
@@ -291,8 +292,8 @@ TEST_F(HostIdentity, ANewNameDosCannotShowIsRefused) {
         {bios_key::f3, ".hidden", rename_box},
         {bios_key::f3, "x.txt ", rename_box},
         {bios_key::f3, "SUB\\ ", rename_box},
-        {bios_key::f3, "D:\\x.txt ", rename_box},  // the move between drives
-        {bios_key::f3, "D:\\ ", rename_box},
+        {bios_key::f3, "D:\\x.txt ", copy_box},  // the move between drives copies
+        {bios_key::f3, "D:\\ ", copy_box},
     };
     c.file("a.txt", "a");
     c.dir("SUB");
@@ -314,7 +315,7 @@ TEST_F(HostIdentity, ADirectoryThatCannotBeReadShowsTheWayOut) {
     open_to_all(c.path());
     ::chmod((c / "LOCKED").c_str(), 0311);
     int rc = as_nobody([&] {
-        names seen = run({bios_key::enter, bios_key::down, bios_key::up, bios_key::f1});
+        names seen = run({bios_key::enter, bios_key::down, bios_key::up, bios_key::esc});
         bool way_out = trim(name_cell(0)) == "..";
         return (seen == names{"Дисковая ошибка"} ? 1 : 0) | (way_out ? 2 : 0) | (numfile == 1 ? 4 : 0);
     });

@@ -59,7 +59,7 @@ TEST_F(MainLoop, F10RestoresTheUserScreenAndExitsWithOne) {
 
 TEST_F(MainLoop, F7ShowsTheStoryPathAndKeepsItAcrossDirectories) {
     std::string before_row20;
-    run_shell({bios_key::f1, bios_key::f7});
+    run_shell({bios_key::f7});
     EXPECT_EQ(screen_text(19, 45, 48), "C:\\ ");
     EXPECT_STREQ(paths, "C:\\");
     EXPECT_TRUE(attrs_are(19, 45, 80, 0x17));
@@ -69,13 +69,54 @@ TEST_F(MainLoop, F7ShowsTheStoryPathAndKeepsItAcrossDirectories) {
     EXPECT_EQ(screen_text(19, 45, 48), "C:\\ ");
 }
 
-TEST_F(MainLoop, F1ChangesNothingButTheCursorBar) {
-    run_shell({});
-    std::vector<unsigned char> before(4000), after(4000);
+// F1's window, cell by cell while it waits, and the screen exactly as it
+// was once any key has closed it; that key does nothing else.
+TEST_F(MainLoop, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
+    run_shell({bios_key::down});
+    std::vector<unsigned char> before(4000), shown(4000), after(4000);
     gettext(1, 1, 80, 25, before.data());
-    run_shell({bios_key::f1});
+    run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::f1, bios_key::down}, [&](std::size_t i) {
+        if (i == 2) gettext(1, 1, 80, 25, shown.data());
+    });
     gettext(1, 1, 80, 25, after.data());
     EXPECT_EQ(before, after);
+    EXPECT_EQ(curfile, 1) << "the key that closed the window moved the cursor";
+
+    auto cell = [&](int col, int row) { return &shown[static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2)]; };
+    auto old = [&](int col, int row) { return &before[static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2)]; };
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            bool window = col >= 3 && col <= 77 && row <= 24;
+            bool shadow = !window && ((row == 25 && col >= 5 && col <= 79) || (col >= 78 && col <= 79 && row >= 2));
+            if (window) {
+                EXPECT_EQ(cell(col, row)[1], attr::dialog);
+            } else if (shadow) {
+                EXPECT_EQ(cell(col, row)[0], old(col, row)[0]);  // the text stays readable
+                EXPECT_EQ(cell(col, row)[1], 0x08);
+            } else {
+                EXPECT_EQ(cell(col, row)[0], old(col, row)[0]);
+                EXPECT_EQ(cell(col, row)[1], old(col, row)[1]);
+            }
+        }
+    struct { int col, row; unsigned char ch; } frame[] = {
+        {6, 2, 0xC9}, {74, 2, 0xBB}, {6, 23, 0xC8}, {74, 23, 0xBC}, {20, 2, 0xCD}, {6, 12, 0xBA}, {74, 12, 0xBA},
+        {5, 12, ' '}, {75, 12, ' '}, {40, 1, ' '}, {40, 24, ' '},
+    };
+    for (auto f : frame) EXPECT_EQ(cell(f.col, f.row)[0], f.ch) << f.col << "," << f.row;
+    auto text = [&](int row, int from, int to) {
+        std::string out;
+        for (int col = from; col <= to; ++col) out += static_cast<char>(cell(col, row)[0]);
+        return out;
+    };
+    EXPECT_EQ(text(2, 37, 42), " Help ");
+    EXPECT_EQ(text(23, 33, 47), " Press any key ");
+    // One key a row, from F1 at the top to Esc at the bottom.
+    EXPECT_EQ(text(3, 7, 30), " F1         this help   ");
+    EXPECT_EQ(text(4, 8, 22), "F2         copy");
+    EXPECT_EQ(text(16, 8, 17), "PgUp PgDn ");
+    EXPECT_EQ(text(21, 8, 17), "Ctrl-R    ");
+    EXPECT_EQ(text(22, 8, 41), "Esc        clear the command line ");
 }
 
 TEST_F(MainLoop, KeysTypedWhileBusyAreDiscarded) {

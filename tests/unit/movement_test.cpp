@@ -38,6 +38,13 @@ TEST_F(Movement, CursorAndVisibleRange) {
         {"End then Down", 30, {bios_key::end, bios_key::down}, 1, 29, 11, 29},
         {"Home from the end", 30, {bios_key::end, bios_key::home}, 1, 0, 0, 18},
         {"Up scrolls by one", 30, {bios_key::end, bios_key::left, bios_key::up}, 1, 9, 9, 27},
+        // PgUp and PgDn: a page of the view, 19 entries full, 57 brief.
+        {"PgDn from 0 in 30", 30, {bios_key::pgdn}, 1, 19, 1, 19},
+        {"PgDn twice in 30", 30, {bios_key::pgdn, bios_key::pgdn}, 1, 29, 11, 29},
+        {"PgUp from the end in 30", 30, {bios_key::end, bios_key::pgup}, 1, 10, 10, 28},
+        {"PgUp at 0", 30, {bios_key::down, bios_key::pgup}, 1, 0, 0, 18},
+        {"PgDn brief", 100, {bios_key::f9, bios_key::pgdn}, 0, 57, 1, 57},
+        {"PgUp brief from the end", 100, {bios_key::f9, bios_key::end, bios_key::pgup}, 0, 42, 42, 98},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

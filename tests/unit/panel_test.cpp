@@ -153,7 +153,7 @@ TEST_F(Panel, RemovedCurrentDirectoryShowsTheErrorOnceThenTheParent) {
     mount_drives({&root}, root / "DOS/UTIL");
     error_boxes b;
     // Another program removes the directory; F5 with "n" refreshes the listing.
-    run_with_keys([] { bp::main(); }, {bios_key::f5, key_char('n'), bios_key::f1, bios_key::f1},
+    run_with_keys([] { bp::main(); }, {bios_key::f5, key_char('n'), bios_key::f1, bios_key::esc},
                   [&](std::size_t i) {
                       if (i == 0) std::filesystem::remove_all(root / "DOS/UTIL");
                       b.watch()(i);

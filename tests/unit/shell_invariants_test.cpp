@@ -50,7 +50,7 @@ TEST(ShellInvariants, HoldAfterThousandsOfRandomKeys) {
     // Keys that keep the run inside the shell: no F10, and the dialogs and
     // the delete question are always answered so that nothing is lost.
     const std::vector<std::vector<std::uint16_t>> moves = {
-        {bios_key::up}, {bios_key::down}, {bios_key::left}, {bios_key::right}, {bios_key::home}, {bios_key::end}, {bios_key::insert}, {bios_key::f9}, {bios_key::f1}, {bios_key::f7},
+        {bios_key::up}, {bios_key::down}, {bios_key::left}, {bios_key::right}, {bios_key::home}, {bios_key::end}, {bios_key::insert}, {bios_key::f9}, {bios_key::f1, bios_key::esc}, {bios_key::f7},
         {bios_key::esc}, {bios_key::backspace}, {bios_key::ctrl_enter}, {key_char('a')}, {key_char(' ')}, {bios_key::f4, bios_key::esc},
         {bios_key::f5, key_char('n')}, {bios_key::f2, bios_key::esc}, {bios_key::f3, bios_key::esc},
     };
@@ -67,7 +67,7 @@ TEST(ShellInvariants, HoldAfterThousandsOfRandomKeys) {
         // Only in the main loop's waits: after a key that opens a window, the
         // next wait belongs to that window.
         std::uint16_t prev = i ? script[i - 1] : 0;
-        in_dialog = prev == bios_key::f4 || prev == bios_key::f5 || prev == bios_key::f2 || prev == bios_key::f3;
+        in_dialog = prev == bios_key::f1 || prev == bios_key::f4 || prev == bios_key::f5 || prev == bios_key::f2 || prev == bios_key::f3;
         if (!in_dialog && !::testing::Test::HasFatalFailure()) check_state(i);
     });
     EXPECT_FALSE(out.exited);

@@ -1,0 +1,148 @@
+# The 4 GB data limits ("unreal" mode) and the guard that keeps them. Code
+# and data share one segment, that of %cs: the .COM image, or whatever else
+# links this file (the flat-memory test's boot image).
+#
+# Anything that switches to protected mode and back may leave the data
+# segments at 64 KB: the BIOS block move (int 15h AH=87h) does, and
+# extended-memory drivers, disk caches and RAM disks call it inside ordinary
+# DOS calls. The next access past 64 KB then raises a general protection
+# fault, which real mode delivers as int 0Dh. The guard sets the limits again
+# and returns to the faulting instruction, which then succeeds.
+        .code16
+        .text
+
+# Loads the data segment registers once through a descriptor in protected
+# mode: the base goes back to segment * 16 when real mode reloads them, the
+# limit stays. %dx: the selector. Changes %eax.
+set_limits:
+        pushfw
+        cli
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        xorl    %eax, %eax
+        movw    %cs, %ax
+        shll    $4, %eax
+        addl    $gdt, %eax
+        movl    %eax, %cs:gdt_pointer + 2
+        lgdtl   %cs:gdt_pointer
+        movl    %cr0, %eax
+        orb     $1, %al
+        movl    %eax, %cr0
+        jmp     1f
+1:      movw    %dx, %ds
+        movw    %dx, %es
+        movw    %dx, %fs
+        movw    %dx, %gs
+        andb    $0xFE, %al
+        movl    %eax, %cr0
+        jmp     2f
+2:      popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popfw
+        ret
+
+        .globl flat_mode_on
+flat_mode_on:
+        smsw    %ax
+        testb   $1, %al
+        jnz     1f
+        movw    $0x08, %dx
+        call    set_limits
+        movl    $1, %eax
+        retl
+1:      xorl    %eax, %eax
+        retl
+
+        .globl flat_mode_off
+flat_mode_off:
+        smsw    %ax
+        testb   $1, %al
+        jnz     1f
+        movw    $0x10, %dx
+        call    set_limits
+1:      retl
+
+# Vector 0Dh is also IRQ 5's: the master interrupt controller's in-service
+# register tells the two apart. An IRQ 5 and anything met in virtual-8086
+# mode (where the limits are not ours to set) go on to the handler that was
+# there before. A fault that new limits do not cure comes back, as it does
+# without the guard, whose place holds an IRQ 5 handler that returns to it.
+gp_fault:
+        pushw   %ax
+        movb    $0x0B, %al              # OCW3: read the in-service register
+        outb    %al, $0x20
+        inb     $0x20, %al
+        movb    %al, %ah
+        movb    $0x0A, %al              # and back to the request register,
+        outb    %al, $0x20              # which is what others expect to read
+        testb   $0x20, %ah
+        jnz     1f
+        smsw    %ax
+        testb   $1, %al
+        jnz     1f
+        popw    %ax
+        pushl   %eax
+        pushw   %dx
+        movw    $0x08, %dx
+        call    set_limits
+        popw    %dx
+        popl    %eax
+        iret
+1:      popw    %ax
+        ljmp    *%cs:old_gp_vector
+
+# Puts the guard on vector 0Dh, keeping the vector found there; again after a
+# child, which may have left another handler there. Once: on top of itself
+# it would keep itself as the handler to chain to.
+        .globl flat_guard_on
+flat_guard_on:
+        cmpb    $0, %cs:guard_on
+        jne     1f
+        pushw   %es
+        pushfw
+        cli
+        xorw    %ax, %ax
+        movw    %ax, %es
+        movl    %es:0x34, %eax
+        movl    %eax, %cs:old_gp_vector
+        movw    $gp_fault, %es:0x34
+        movw    %cs, %es:0x36
+        movb    $1, %cs:guard_on
+        popfw
+        popw    %es
+1:      retl
+
+# Gives vector 0Dh back what was there before the guard, if it is on.
+        .globl flat_guard_off
+flat_guard_off:
+        cmpb    $0, %cs:guard_on
+        je      1f
+        pushw   %es
+        pushfw
+        cli
+        xorw    %ax, %ax
+        movw    %ax, %es
+        movl    %cs:old_gp_vector, %eax
+        movl    %eax, %es:0x34
+        movb    $0, %cs:guard_on
+        popfw
+        popw    %es
+1:      retl
+
+        .data
+        .balign 8
+gdt:    .quad   0
+        .word   0xFFFF, 0x0000          # 0x08: data, base 0, limit 4 GB
+        .byte   0x00, 0x92, 0xCF, 0x00
+        .word   0xFFFF, 0x0000          # 0x10: data, base 0, limit 64 KB
+        .byte   0x00, 0x92, 0x00, 0x00
+gdt_pointer:
+        .word   23
+        .long   0
+old_gp_vector: .long 0
+guard_on:      .byte 0
+        .section .note.GNU-stack,"",@progbits

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The man page, as the build configures it, formats without a warning.
+source "$(dirname "$0")/lib.sh"
+
+command -v groff >/dev/null || { echo "SKIPPED: groff is not installed (scripts/deps installs it)"; exit 77; }
+page="$BP_BUILD_DIR/bluepanel.1"
+[ -f "$page" ] || fail "no configured man page at $page"
+warnings=$(groff -man -ww -z "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff warns: $warnings"
+# Every section a reader looks for is there.
+for s in NAME SYNOPSIS OPTIONS KEYS ENVIRONMENT FILES "EXIT STATUS" "THE DOS PROGRAM"; do
+    grep -qx "\.SH \"\?$s\"\?" "$page" || fail "no section $s"
+done
+echo PASS

@@ -57,8 +57,19 @@ int copy_link(const char*, const char*) {
     return -1;
 }
 
+// The copy service makes the file under its own name in a directory and
+// never replaces; the taken name is found first so that it is told apart.
+copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
+    if (name_taken(src, dest_dir)) {
+        errno = EEXIST_DOS;
+        return copy_failed;
+    }
+    return move ? move_file(src, dest_dir) : copy_file(src, dest_dir);
+}
+
 // DOS gives a directory no time of its own to set.
-void dir_done_like(const char*, const char*) {}
+void take_dir_stamp(const char*, dir_stamp& stamp) { stamp.taken = false; }
+void put_dir_stamp(const char*, const dir_stamp&) {}
 
 int dir_whole(const char*) { return 1; }
 

@@ -7,6 +7,9 @@
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
+#include "fileops/tree_ops.h"
+#include "fileops/tree_report.h"
+#include "fileops/tree_walk.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"
@@ -31,22 +34,6 @@ bool blank(const char* str) {
     return true;
 }
 
-// A directory is what can be made current; the drive's current directory is
-// put back at once.
-bool is_directory(const char* path) {
-    char p[path_size], saved[64], back[path_size];
-    std::snprintf(p, sizeof p, "%s", path);
-    int len = static_cast<int>(std::strlen(p));
-    bool root = len == 1 || (len == 3 && p[1] == ':');
-    if (len > 1 && (p[len - 1] == '\\' || p[len - 1] == '/') && !root) p[len - 1] = '\0';
-    int drive = p[0] && p[1] == ':' ? (p[0] & ~0x20) - 'A' : getdisk();
-    if (getcurdir(drive + 1, saved) != 0) return false;
-    if (chdir(p) != 0) return false;
-    std::snprintf(back, sizeof back, "%c:\\%s", 'A' + drive, saved);
-    chdir(back);
-    return true;
-}
-
 // The file an entry becomes: into a destination directory under its own
 // name, otherwise the destination itself.
 void destination_of(const char* str, const char* fs, char* dest) {
@@ -61,6 +48,29 @@ void destination_of(const char* str, const char* fs, char* dest) {
 
 copy_result copy_or_move(int m, const char* fs, const char* str) {
     return m == 1 ? move_file(fs, str) : copy_file(fs, str);
+}
+
+int drive_named(const char* path) { return path[0] && path[1] == ':' ? (path[0] & ~0x20) - 'A' : getdisk(); }
+
+// A directory is copied as a whole tree; moved by a rename within a drive
+// (DOS renames a directory only there) and as a tree across drives.
+void treat_dir(int m, const ffblk& entry, const char* str) {
+    const char* fs = entry.ff_name;
+    char src[64], dest[path_size], full[64];
+    if (std::strcmp(fs, "..") == 0 || blank(str)) return report(tree_text::dir_refused(m), fs);
+    entry_path(fs, src);
+    destination_of(str, fs, dest);
+    if (full_path_to(dest, full) && lies_inside(full, src)) return report(tree_text::into_itself, fs);
+    if (m == 1 && drive_named(str) == getdisk()) {
+        if (rename(fs, dest) != 0) report(tree_text::dir_refused(m), fs);
+        return;
+    }
+    progress_open(m == 1 ? tree_text::moving : tree_text::copying);
+    count_tree(src);
+    tree_start started = copy_tree(src, str, m == 1);
+    progress_close();
+    if (started == tree_into_itself) report(tree_text::into_itself, fs);
+    else if (started != tree_started) report("Ошибка при копировании файла "_866, fs);
 }
 
 void treat_entry(int m, const ffblk& entry, const char* str) {
@@ -110,12 +120,14 @@ void copyren(int m) {
         ins_file[0] = curfile;
         num_ins = 1;
     }
-    for (int i = 0; i < num_ins; ++i) {
+    tree_begin();
+    for (int i = 0; i < num_ins && !tree_stopped; ++i) {
         const ffblk& entry = files[ins_file[i]];
-        if (entry.ff_attrib & FA_DIREC) continue;
-        treat_entry(m, entry, str);
+        if (entry.ff_attrib & FA_DIREC) treat_dir(m, entry, str);
+        else treat_entry(m, entry, str);
     }
     num_ins = 0;
+    tree_summary();
 }
 
 }  // namespace bp

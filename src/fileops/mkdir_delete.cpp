@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileops/tree_ops.h"
+#include "fileops/tree_report.h"
 #include "panel/refresh.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -17,9 +19,28 @@ namespace {
 
 constexpr int prompt_room = 66;  // window columns 6 to 71, inside the frame
 
+// A directory that is not empty goes as a tree after a second question
+// that says how much goes with it; ".." never does.
+void delete_dir(const ffblk& f) {
+    if (rmdir(f.ff_name) == 0) return;
+    char dir[64];
+    entry_path(f.ff_name, dir);
+    tree_totals found{};
+    if (std::strcmp(f.ff_name, "..") != 0) found = count_tree(dir);
+    // Empty, yet not removed: DOS refuses it for its own reasons.
+    if (found.files == 0 && found.dirs == 0) {
+        prerr("Нельзя удалить директорий"_866);
+        return;
+    }
+    if (!ask_delete_tree(f.ff_name, found)) return;
+    progress_open(tree_text::deleting);
+    delete_tree(dir);
+    progress_close();
+}
+
 void delete_entry(const ffblk& f) {
     if (f.ff_attrib & FA_DIREC) {
-        if (rmdir(f.ff_name) != 0) prerr("Нельзя удалить директорий"_866);
+        delete_dir(f);
     } else if (unlink(f.ff_name) != 0) {
         prerr("Нельзя удалить файл"_866);
     }
@@ -48,11 +69,10 @@ void delete1() {
     while (ch != 'y' && ch != 'n' && ch != 0x1B);
     close_window();
     if (ch != 'y') return;
-    if (num_ins == 0) {
-        delete_entry(files[curfile]);
-        return;
-    }
-    for (int i = 0; i < num_ins; ++i) delete_entry(files[ins_file[i]]);
+    tree_begin();
+    if (num_ins == 0) delete_entry(files[curfile]);
+    for (int i = 0; i < num_ins && !tree_stopped; ++i) delete_entry(files[ins_file[i]]);
+    tree_summary();
 }
 
 }  // namespace bp

@@ -12,6 +12,16 @@
 
 namespace bp {
 
+namespace tree_text {
+const char* const copying = "Копирую"_866;
+const char* const moving = "Переношу"_866;
+const char* const deleting = "Удаляю"_866;
+const char* const into_itself = "Нельзя копировать директорий в себя: "_866;
+const char* dir_refused(int m) {
+    return m == 1 ? "Нельзя переименовать директорий "_866 : "Нельзя копировать директорий "_866;
+}
+}  // namespace tree_text
+
 tree_totals tree_total, tree_done;
 bool tree_stopped;
 
@@ -27,11 +37,11 @@ const char* progress_verb;
 const char* skip_label(int kind) {
     switch (kind) {
     case skip_exists: return "Уже есть, не заменено"_866;
-    case skip_read_only: return "Только для чтения"_866;
-    case skip_special: return "Не файл (канал, устройство)"_866;
+    case skip_read_only: return "Только для чтения, оставлено"_866;
+    case skip_special: return "Не обычный файл, пропущено"_866;
     case skip_deep: return "Путь длиннее 63 символов"_866;
-    case skip_failed: return "Ошибка DOS"_866;
-    default: return "Директорий оставлено"_866;
+    case skip_failed: return "Ошибка, оставлено"_866;
+    default: return "Директорий не пуст, оставлен"_866;
     }
 }
 
@@ -55,6 +65,9 @@ void tree_skip(skip_kind kind, const char* name) {
 void progress_open(const char* verb) {
     progress_verb = verb;
     make_window(5, 9, 75, 13, attr::dialog);
+    gotoxy(6, 3);
+    cputs("Считаю файлы..."_866);
+    present();
 }
 
 void progress_show(const char* name) {
@@ -70,7 +83,8 @@ void progress_show(const char* name) {
 void progress_close() { close_window(); }
 
 bool tree_cancelled() {
-    while (!tree_stopped && kbhit()) {
+    // Typed keys only, as the key cycle's drain: a paste stays queued.
+    while (!tree_stopped && kbhit_typed()) {
         int k = bioskey(0);
         if (k == bios_key::esc || (k & 0xFF) == 0x03) tree_stopped = true;
     }
@@ -100,6 +114,23 @@ void tree_summary() {
     cputs("Press any key");
     bioskey(0);
     close_window();
+}
+
+bool ask_delete_tree(const char* name, const tree_totals& holds) {
+    char line[64];
+    make_window(12, 8, 66, 13, attr::dialog);
+    std::snprintf(line, sizeof line, "Удалить директорий %s со всем,"_866, name);
+    gotoxy((55 - static_cast<int>(std::strlen(line))) / 2, 2);
+    cputs(line);
+    std::snprintf(line, sizeof line, "что в нём: файлов %ld, директорий %ld? (Y/N)"_866, holds.files,
+                  holds.dirs);
+    gotoxy((55 - static_cast<int>(std::strlen(line))) / 2, 3);
+    cputs(line);
+    int ch;
+    do ch = getch();
+    while (ch != 'y' && ch != 'n' && ch != 0x1B);
+    close_window();
+    return ch == 'y';
 }
 
 }  // namespace bp

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "host/dos_host.h"
+#include "host/dos_tree_watch.h"
+#include "host/file_copy.h"
 #include "host/dos_names.h"
 #include "pc/dos.h"
 
@@ -37,6 +39,15 @@ bool dir_of(const char* path, std::string& host) {
 
 bool lstat_of(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
+copy_watch* tree_watch;
+
+// A failed copy or move: a name taken meanwhile (by another program, between
+// the look and the link) is told apart from any other failure.
+copy_result tree_failure(const std::string& to, bool copy_there) {
+    errno = copy_there || !host_entry_exists(to) ? EACCES_DOS : EEXIST_DOS;
+    return copy_failed;
+}
+
 }  // namespace
 
 int is_link(const char* path) {
@@ -52,7 +63,7 @@ int mkdir_like(const char* src, const char* dest_dir, char* name) {
         return fail(ENOPATH_DOS);
     std::string path = host_join(into, {own});
     int made = 0;
-    // Writable by the walk until it is filled; dir_done_like gives the mode.
+    // Writable by the walk until it is filled; put_dir_stamp gives the mode.
     if (::mkdir(path.c_str(), S_IRWXU) != 0) {
         if (errno != EEXIST) return fail(EACCES_DOS);
         if (!lstat_of(path, there) || !S_ISDIR(there.st_mode)) return fail(EEXIST_DOS);
@@ -86,13 +97,42 @@ int copy_link(const char* src, const char* dest_dir) {
     return 0;
 }
 
-void dir_done_like(const char* src, const char* dest) {
-    std::string from, to;
+void set_tree_copy_watch(copy_watch* watch) { tree_watch = watch; }
+
+// In this process, not through the interpreter: a tree of thousands of files
+// cannot start a program for each. The copy is the single file's own.
+copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
+    std::string from, own, into, error;
     struct stat st;
-    if (!dir_of(src, from) || !dir_of(dest, to) || ::stat(from.c_str(), &st) != 0) return;
-    ::chmod(to.c_str(), st.st_mode & 07777);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    if (!source_of(src, from, own) || !dir_of(dest_dir, into)) return fail(ENOENT_DOS), copy_failed;
+    std::string to = host_join(into, {own});
+    if (lstat_of(to, st)) return fail(EEXIST_DOS), copy_failed;
+    copy_options options;
+    options.watch = tree_watch;
+    if (!move) return copy_host_file(from, to, error, options) ? copy_done : tree_failure(to, false);
+    switch (move_host_file(from, to, error, options)) {
+    case move_outcome::moved: return copy_done;
+    case move_outcome::source_kept: return tree_failure(to, true);
+    default: return tree_failure(to, false);
+    }
+}
+
+void take_dir_stamp(const char* dir, dir_stamp& stamp) {
+    std::string host;
+    struct stat st;
+    stamp.taken = dir_of(dir, host) && ::stat(host.c_str(), &st) == 0;
+    if (!stamp.taken) return;
+    stamp.sec = st.st_mtim.tv_sec;
+    stamp.nsec = st.st_mtim.tv_nsec;
+    stamp.mode = st.st_mode & 07777;
+}
+
+void put_dir_stamp(const char* dir, const dir_stamp& stamp) {
+    std::string host;
+    if (!stamp.taken || !dir_of(dir, host)) return;
+    ::chmod(host.c_str(), stamp.mode);
+    timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(stamp.sec), static_cast<long>(stamp.nsec)}};
+    ::utimensat(AT_FDCWD, host.c_str(), times, 0);
 }
 
 int dir_whole(const char* dir) {

@@ -3,6 +3,7 @@
 // (on the host its host name, byte for byte, which a typed DOS name or an
 // alias would not give back).
 #pragma once
+#include "pc/dos.h"
 
 namespace bp {
 
@@ -11,7 +12,7 @@ namespace bp {
 int is_link(const char* path);
 
 // Makes in the directory dest_dir a directory of the same name as the
-// directory src, writable until dir_done_like; its DOS name there goes to
+// directory src, writable until put_dir_stamp; its DOS name there goes to
 // name (13 bytes). 0 when made; 1 when dest_dir already holds a directory of
 // that name (name is set too); -1 with EEXIST_DOS when something else holds
 // the name, or with another errno when it cannot be made.
@@ -24,10 +25,21 @@ int name_taken(const char* src, const char* dest_dir);
 // time; never replaces anything (-1 with EEXIST_DOS). -1 on DOS.
 int copy_link(const char* src, const char* dest_dir);
 
-// Gives the directory dest, which mkdir_like made and the walk has filled,
-// the time (filling it gave it the walk's) and on the host the mode of the
-// directory src.
-void dir_done_like(const char* src, const char* dest);
+// Copies (or, when move is non-zero, moves) the file src into the directory
+// dest_dir under its own name, through the same never-replacing copy as a
+// single file. copy_failed with EEXIST_DOS when dest_dir holds that name
+// (nothing is touched); a move that cannot remove its source keeps it.
+copy_result tree_copy_file(const char* src, const char* dest_dir, int move);
+
+// The time and, on the host, the mode of a directory, taken before a walk
+// fills or empties it and given to its copy once the copy is filled.
+struct dir_stamp {
+    long long sec, nsec;
+    unsigned mode;
+    bool taken;
+};
+void take_dir_stamp(const char* dir, dir_stamp& stamp);
+void put_dir_stamp(const char* dir, const dir_stamp& stamp);
 
 // Zero when a search of dir cannot show all its entries (a host directory
 // of more entries than a listing holds).

@@ -20,11 +20,10 @@ namespace bp {
 
 namespace {
 
-constexpr int max_keys = 1024;
-std::uint16_t keys[max_keys];
-int key_count = 0, next_key = 0;
-std::uint16_t screens = 0xFFFF;  // DOS handle
-char screen_copy[4000];
+// The image's 64 KB are the program's: keys are read one at a time from the
+// open file, and the screen goes out a few rows at a time.
+std::uint16_t keys_in = 0xFFFF, screens = 0xFFFF;  // DOS handles
+char screen_copy[400];
 bool dumped_last = false;
 
 void fail(const char* why) {
@@ -54,13 +53,16 @@ void tail_word(int n, char* out) {
 
 void dump() {
     // DOS writes from DS:DX: the cells go through a buffer in the image.
-    std::memcpy(screen_copy, screen_ptr, sizeof screen_copy);
-    real::regs r;
-    r.ax = 0x4000;
-    r.bx = screens;
-    r.cx = sizeof screen_copy;
-    r.dx = real::near_offset(screen_copy);
-    if (!real::dos(r) || r.ax != sizeof screen_copy) fail("BPTEST: cannot write the screens\r\n$");
+    const char* cells = reinterpret_cast<const char*>(screen_ptr);
+    for (unsigned at = 0; at < 4000; at += sizeof screen_copy) {
+        std::memcpy(screen_copy, cells + at, sizeof screen_copy);
+        real::regs r;
+        r.ax = 0x4000;
+        r.bx = screens;
+        r.cx = sizeof screen_copy;
+        r.dx = real::near_offset(screen_copy);
+        if (!real::dos(r) || r.ax != sizeof screen_copy) fail("BPTEST: cannot write the screens\r\n$");
+    }
 }
 
 void write_vector(const char* name) {
@@ -89,17 +91,7 @@ void key_source_start() {
     r.ax = 0x3D00;
     r.dx = real::near_offset(name);
     if (!real::dos(r)) fail("BPTEST: cannot open the key file\r\n$");
-    std::uint16_t in = r.ax;
-    r = {};
-    r.ax = 0x3F00;
-    r.bx = in;
-    r.cx = sizeof keys;
-    r.dx = real::near_offset(keys);
-    if (!real::dos(r)) fail("BPTEST: cannot read the key file\r\n$");
-    key_count = r.ax / 2;
-    r.ax = 0x3E00;
-    r.bx = in;
-    real::dos(r);
+    keys_in = r.ax;
 
     tail_word(1, name);
     r = {};
@@ -118,12 +110,19 @@ void key_source_start() {
 }
 
 std::uint16_t key_source_take() {
+    static std::uint16_t key;
     dump();
-    if (next_key == key_count) {
+    real::regs r;
+    r.ax = 0x3F00;
+    r.bx = keys_in;
+    r.cx = sizeof key;
+    r.dx = real::near_offset(&key);
+    if (!real::dos(r)) fail("BPTEST: cannot read the key file\r\n$");
+    if (r.ax != sizeof key) {
         dumped_last = true;
         exit(3);
     }
-    return keys[next_key++];
+    return key;
 }
 
 // Keys come one a wait: none is ever waiting, so none is drained as typed ahead.

@@ -167,15 +167,6 @@ TEST_F(CopyRename, CancelledDialogChangesNothingAndEmptiesTheMarks) {
     EXPECT_EQ(num_ins, 0);
 }
 
-TEST_F(CopyRename, DirectoriesAreSkipped) {
-    // Only DEST and SUB marked: nothing happens.
-    auto seen = run(keys({{bios_key::end, bios_key::insert, bios_key::up, bios_key::up, bios_key::insert}, to(bios_key::f2, "D:\\")}));
-    EXPECT_TRUE(seen.empty());
-    EXPECT_FALSE(d.exists("DEST"));
-    EXPECT_FALSE(d.exists("SUB"));
-    EXPECT_FALSE(d.exists("X.TXT"));
-}
-
 TEST_F(CopyRename, PromptNamesTheEntryOrTheCount) {
     std::string one, three;
     run_with_keys([] { bp::main(); }, {bios_key::f2, bios_key::esc},

@@ -83,16 +83,16 @@ TEST_F(Delete, AnswersYesNoEscAndUpperCaseIgnored) {
 
 TEST_F(Delete, MarkedEntriesInOrderWithOneBoxPerFailure) {
     error_boxes b;
-    // Mark B.TXT, C.TXT, FULL and EMPTY; the cursor entry A.TXT is not marked.
+    // Mark B.TXT, C.TXT, FULL and EMPTY; the cursor entry A.TXT is not
+    // marked. FULL, not empty, asks a second time: kept on 'n', no box.
     run_with_keys([] { bp::main(); },
-                  {bios_key::down, bios_key::insert, bios_key::insert, bios_key::insert, bios_key::insert, bios_key::f5, key_char('y'), bios_key::enter}, b.watch());
+                  {bios_key::down, bios_key::insert, bios_key::insert, bios_key::insert, bios_key::insert, bios_key::f5, key_char('y'), key_char('n')}, b.watch());
     EXPECT_TRUE(root.exists("A.TXT"));
     EXPECT_FALSE(root.exists("B.TXT"));
     EXPECT_FALSE(root.exists("C.TXT"));
     EXPECT_FALSE(root.exists("EMPTY"));
     EXPECT_TRUE(root.read("FULL/INSIDE.TXT") == "i");
-    ASSERT_EQ(b.seen.size(), 1u);
-    EXPECT_EQ(b.seen[0], "Нельзя удалить директорий");
+    EXPECT_TRUE(b.seen.empty());
     EXPECT_EQ(num_ins, 0);
 }
 

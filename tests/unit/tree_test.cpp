@@ -1,0 +1,342 @@
+// Whole directories copied, moved, renamed and deleted on real temporary
+// trees: what is on the disk afterwards (contents, host names, times, modes,
+// links), what was never touched, and what the one summary box says.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/dos_tree_watch.h"
+#include "shell/main_loop.h"
+#include "shell_run.h"
+#include "temp_drive.h"
+
+namespace bp::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::time_t file_time = local_time(2001, 2, 3, 4, 5, 6);
+const std::time_t dir_time = local_time(1999, 12, 31, 23, 58);
+
+struct timespec mtime_of(const std::string& path) {
+    struct stat st{};
+    ::lstat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st{};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+void set_mtime(const std::string& path, std::time_t t) {
+    struct timespec ts[2] = {{t, 0}, {t, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+}
+
+std::string link_target(const std::string& path) {
+    std::error_code ec;
+    return fs::read_symlink(path, ec).string();
+}
+
+// Every entry below dir, relative, links not followed, sorted.
+std::vector<std::string> tree_names(const std::string& dir) {
+    std::vector<std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(e.path().lexically_relative(dir).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The whole screen, rows joined by newlines, as text.
+std::string whole_screen() {
+    std::string s;
+    for (int r = 1; r <= 25; ++r) s += screen_text(r) + "\n";
+    return s;
+}
+
+// Counts the copies of a walk and runs a step at the n-th, just before the
+// copy would take its name, or before a move looks at its source again.
+struct step_watch : copy_watch {
+    int links = 0, checks = 0, at_link = 0, at_check = 0;
+    std::function<void()> step;
+    void before_link() override {
+        if (++links == at_link && step) step();
+    }
+    void before_source_check() override {
+        if (++checks == at_check && step) step();
+    }
+};
+
+// Keys arrive while a walk runs, as the user presses them: the scripted
+// machine's own source hands keys out only at a wait.
+struct pressing : front_end {
+    front_end* under;
+    std::vector<std::uint16_t> pressed;
+    explicit pressing(front_end* f) : under(f) {}
+    void present() override { under->present(); }
+    bool wait_keys(key_queue& q) override { return under->wait_keys(q); }
+    void poll_keys(key_queue& q) override {
+        for (std::uint16_t k : pressed) q.push_back({k, 0});
+        pressed.clear();
+    }
+};
+
+// C: holds SRC, the tree, and XOUT, a directory elsewhere on C:; D: is a
+// second drive on the same file system, E: one of its own (a tmpfs, where
+// the tests may mount one) for moves that must copy, F: a small one.
+// Entries of C:\: SRC (the cursor entry), then what a test adds, XOUT.
+// SRC: A.TXT, "long name.txt", .hidden, SUB/B.TXT, SUB/DEEP/C.TXT, EMPTY/,
+// LINK -> A.TXT, DLINK -> a directory outside the drives, PIPE (a FIFO).
+class Trees : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(use_own_interpreter()) << "run through ctest";
+        c.file("SRC/A.TXT", "alpha", file_time);
+        ::chmod((c / "SRC/A.TXT").c_str(), 0640);
+        c.file("SRC/long name.txt", "long", file_time);
+        c.file("SRC/.hidden", "hidden", file_time);
+        c.file("SRC/SUB/B.TXT", "bravo", file_time);
+        c.file("SRC/SUB/DEEP/C.TXT", std::string(70000, 'c'), file_time);
+        c.dir("SRC/EMPTY");
+        c.dir("XOUT");
+        outside.file("KEEP.TXT", "outside");
+        ::symlink("A.TXT", (c / "SRC/LINK").c_str());
+        ::symlink(outside.path().c_str(), (c / "SRC/DLINK").c_str());
+        ::mkfifo((c / "SRC/PIPE").c_str(), 0644);
+        set_mtime(c / "SRC/LINK", file_time);
+        ::chmod((c / "SRC/SUB").c_str(), 0750);
+        for (const char* d : {"SRC/SUB/DEEP", "SRC/SUB", "SRC/EMPTY", "SRC"}) set_mtime(c / d, dir_time);
+        mount_drives({&c, &d, &e, &f}, c.path());
+        set_tree_copy_watch(&watch);
+    }
+    void TearDown() override { set_tree_copy_watch(nullptr); }
+
+    // Runs the shell; the screens at each key wait are kept.
+    void run(const std::vector<std::uint16_t>& k) {
+        screens.clear();
+        run_with_keys(
+            [this] {
+                pressing p(current_front_end());
+                keys_now = &p;
+                set_front_end(&p);
+                bp::main();
+            },
+            k, [this](std::size_t) { screens.push_back(whole_screen()); });
+        set_front_end(nullptr);
+        keys_now = nullptr;
+    }
+
+    bool shown(const std::string& text) const {
+        for (const auto& s : screens)
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    // The entries of a complete copy of SRC: all but the pipe.
+    static std::vector<std::string> copied_names() {
+        return {".hidden", "A.TXT", "DLINK", "EMPTY", "LINK", "SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT",
+                "long name.txt"};
+    }
+
+    void expect_whole_copy(const std::string& to) {
+        EXPECT_EQ(tree_names(to), copied_names());
+        EXPECT_EQ(read(to + "/A.TXT"), "alpha");
+        EXPECT_EQ(read(to + "/long name.txt"), "long");
+        EXPECT_EQ(read(to + "/.hidden"), "hidden");
+        EXPECT_EQ(read(to + "/SUB/DEEP/C.TXT"), std::string(70000, 'c'));
+        EXPECT_EQ(mtime_of(to + "/SUB/DEEP/C.TXT").tv_sec, file_time);
+        EXPECT_EQ(mode_of(to + "/A.TXT"), 0640u);
+        EXPECT_EQ(mode_of(to + "/SUB"), 0750u);
+        for (const char* dir : {"", "/SUB", "/SUB/DEEP", "/EMPTY"}) EXPECT_EQ(mtime_of(to + dir).tv_sec, dir_time) << dir;
+        // Links are links, with their own targets; the one to a directory is not gone through.
+        EXPECT_EQ(link_target(to + "/LINK"), "A.TXT");
+        EXPECT_EQ(link_target(to + "/DLINK"), outside.path());
+        EXPECT_EQ(mtime_of(to + "/LINK").tv_sec, file_time);
+    }
+
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    static std::vector<std::uint16_t> to(std::uint16_t fkey, const std::string& dest) {
+        return keys({{fkey}, key_text(dest), {bios_key::enter}});
+    }
+
+    temp_dir c, d, outside;
+    temp_dir e{std::size_t(16) << 20};
+    temp_dir f{std::size_t(64) << 10};
+    step_watch watch;
+    pressing* keys_now = nullptr;
+    std::vector<std::string> screens;
+};
+
+const std::uint16_t any_key = bios_key::f1, yes = key_char('y');
+
+TEST_F(Trees, CopyKeepsNamesTimesModesAndLinksAndSkipsThePipe) {
+    auto original = tree_names(c / "SRC");
+    // Into a directory on another drive, and into one on this drive.
+    run(keys({to(bios_key::f2, "D:\\"), {any_key}, to(bios_key::f2, "XOUT"), {any_key}}));
+    expect_whole_copy(d / "SRC");
+    expect_whole_copy(c / "XOUT/SRC");
+    EXPECT_EQ(tree_names(c / "SRC"), original);
+    EXPECT_EQ(tree_names(outside.path()), std::vector<std::string>{"KEEP.TXT"});
+    EXPECT_TRUE(shown("Не обычный файл, пропущено: 1 (PIPE)"));
+    EXPECT_TRUE(d.no_copy_temps("SRC") && d.no_copy_temps("SRC/SUB/DEEP"));
+}
+
+TEST_F(Trees, CopyToANewNameMakesIt) {
+    run(keys({to(bios_key::f2, "D:\\TWIN"), {any_key}}));
+    expect_whole_copy(d / "TWIN");
+}
+
+TEST_F(Trees, WhatTheDestinationHoldsIsNeverReplaced) {
+    d.file("SRC/SUB/B.TXT", "mine");
+    d.file("SRC/EMPTY", "a file where the copy wants a directory");
+    run(keys({to(bios_key::f2, "D:\\"), {any_key}}));
+    EXPECT_EQ(read(d / "SRC/SUB/B.TXT"), "mine");
+    EXPECT_EQ(read(d / "SRC/EMPTY"), "a file where the copy wants a directory");
+    EXPECT_EQ(read(d / "SRC/SUB/DEEP/C.TXT"), std::string(70000, 'c'));
+    EXPECT_EQ(read(d / "SRC/A.TXT"), "alpha");
+    EXPECT_TRUE(shown("Уже есть, не заменено: 2 (EMPTY)"));
+}
+
+// Another program makes the very name the second copy is about to take.
+TEST_F(Trees, AFileMadeMeanwhileByAnotherProgramIsKept) {
+    c.file("TRIO/A1.TXT", "1");
+    c.file("TRIO/A2.TXT", "2");
+    c.file("TRIO/A3.TXT", "3");
+    std::string progress;
+    watch.at_link = 2;
+    watch.step = [&] {
+        std::ofstream(d / "TRIO/A2.TXT") << "theirs";
+        progress = screen_text(11, 10, 70);
+    };
+    run(keys({{bios_key::down}, to(bios_key::f2, "D:\\"), {any_key}}));
+    EXPECT_EQ(read(d / "TRIO/A1.TXT"), "1");
+    EXPECT_EQ(read(d / "TRIO/A2.TXT"), "theirs");
+    EXPECT_EQ(read(d / "TRIO/A3.TXT"), "3");
+    EXPECT_TRUE(d.no_copy_temps("TRIO"));
+    EXPECT_TRUE(shown("Уже есть, не заменено: 1 (A2.TXT)"));
+    EXPECT_EQ(trim(progress), "Копирую A2.TXT       1/3 файлов, 1/1 КБ");
+}
+
+TEST_F(Trees, MoveAcrossFileSystemsTakesAllAndRemovesTheSource) {
+    if (!e.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    run(keys({to(bios_key::f3, "E:\\"), {any_key}}));
+    expect_whole_copy(e / "SRC");
+    // Only the pipe, which is no file to move, keeps its directory.
+    EXPECT_EQ(tree_names(c / "SRC"), std::vector<std::string>{"PIPE"});
+    EXPECT_TRUE(shown("Не обычный файл, пропущено: 1 (PIPE)"));
+    EXPECT_TRUE(shown("Директорий не пуст, оставлен: 1 (SRC)"));
+    EXPECT_EQ(tree_names(outside.path()), std::vector<std::string>{"KEEP.TXT"});
+}
+
+TEST_F(Trees, MoveLeavesWhatItCannotTakeWhole) {
+    if (!e.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    ::unlink((c / "SRC/PIPE").c_str());
+    ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
+    // The second file moved is changed by another program between its copy
+    // and the removal: both stay.
+    std::string second;
+    watch.at_check = 2;
+    watch.step = [&] {
+        // The one being moved is in both places now.
+        for (std::string name : {"A.TXT", "long name.txt", ".hidden"})
+            if (second.empty() && fs::exists(c / ("SRC/" + name)) && fs::exists(e / ("SRC/" + name))) {
+                second = name;
+                std::ofstream(c / ("SRC/" + name), std::ios::app) << "+";
+            }
+    };
+    run(keys({to(bios_key::f3, "E:\\"), {any_key}}));
+    ASSERT_FALSE(second.empty());
+    EXPECT_TRUE(fs::exists(c / ("SRC/" + second)));
+    EXPECT_TRUE(fs::exists(e / ("SRC/" + second)));
+    EXPECT_EQ(read(c / "SRC/SUB/B.TXT"), "bravo");
+    EXPECT_FALSE(fs::exists(e / "SRC/SUB/B.TXT"));
+    EXPECT_FALSE(fs::exists(c / "SRC/SUB/DEEP"));
+    EXPECT_EQ(read(e / "SRC/SUB/DEEP/C.TXT"), std::string(70000, 'c'));
+    EXPECT_TRUE(shown("Только для чтения, оставлено: 1 (B.TXT)"));
+    EXPECT_TRUE(shown("Ошибка, оставлено: 1 ("));
+    EXPECT_TRUE(shown("Директорий не пуст, оставлен: 2 (SUB)"));
+    EXPECT_TRUE(e.no_copy_temps("SRC"));
+}
+
+TEST_F(Trees, RenameWithinADriveAndIntoItselfRefused) {
+    run(keys({to(bios_key::f3, "SRC\\SUB\\NEW"), {any_key}, to(bios_key::f2, "SRC\\SUB"), {any_key}}));
+    EXPECT_TRUE(shown("Нельзя копировать директорий в себя: SRC"));
+    EXPECT_FALSE(fs::exists(c / "SRC/SUB/NEW"));
+    EXPECT_FALSE(fs::exists(c / "SRC/SUB/SRC"));
+    struct stat st{};
+    ::stat((c / "SRC").c_str(), &st);
+    ino_t was = st.st_ino;
+    run(to(bios_key::f3, "RENAMED"));
+    ::stat((c / "RENAMED").c_str(), &st);
+    EXPECT_EQ(st.st_ino, was);  // renamed, not copied
+    EXPECT_FALSE(fs::exists(c / "SRC"));
+    // Entries now: AFILE, RENAMED, XOUT. Onto a file refused; into a
+    // directory under its own name.
+    c.file("AFILE", "a");
+    run(keys({{bios_key::down}, to(bios_key::f3, "AFILE"), {any_key}}));
+    EXPECT_TRUE(shown("Нельзя переименовать директорий RENAMED"));
+    EXPECT_EQ(read(c / "AFILE"), "a");
+    run(keys({{bios_key::down}, to(bios_key::f3, "XOUT")}));
+    EXPECT_EQ(link_target(c / "XOUT/RENAMED/LINK"), "A.TXT");
+}
+
+TEST_F(Trees, DeleteAsksAgainThenRemovesAllButTheReadOnly) {
+    ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
+    run(keys({{bios_key::f5, yes, key_char('n')}}));
+    EXPECT_TRUE(shown("Удалить директорий SRC со всем,"));
+    EXPECT_TRUE(shown("что в нём: файлов 8, директорий 3? (Y/N)"));
+    EXPECT_EQ(tree_names(c / "SRC").size(), copied_names().size() + 1);
+    run(keys({{bios_key::f5, yes, yes, any_key}}));
+    EXPECT_EQ(tree_names(c / "SRC"), (std::vector<std::string>{"SUB", "SUB/B.TXT"}));
+    EXPECT_TRUE(shown("Только для чтения, оставлено: 1 (B.TXT)"));
+    EXPECT_TRUE(shown("Директорий не пуст, оставлен: 2 (SUB)"));
+    // The link to a directory went as a link; what it pointed at stays.
+    EXPECT_EQ(tree_names(outside.path()), std::vector<std::string>{"KEEP.TXT"});
+}
+
+TEST_F(Trees, MarkedFilesAndDirectoriesEachGoTheirWay) {
+    c.file("Z.TXT", "zulu");
+    // Entries: SRC, XOUT, Z.TXT; SRC and Z.TXT marked.
+    auto mark = std::vector<std::uint16_t>{bios_key::insert, bios_key::down, bios_key::insert};
+    run(keys({mark, to(bios_key::f2, "D:\\"), {any_key}}));
+    EXPECT_EQ(read(d / "Z.TXT"), "zulu");
+    expect_whole_copy(d / "SRC");
+    run(keys({mark, {bios_key::f5, yes, yes}}));
+    EXPECT_FALSE(fs::exists(c / "Z.TXT"));
+    EXPECT_FALSE(fs::exists(c / "SRC"));
+}
+
+TEST_F(Trees, AFullDiskKeepsWhatFitsWholeAndNothingPartial) {
+    if (!f.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    run(keys({to(bios_key::f2, "F:\\"), {any_key}}));
+    EXPECT_EQ(read(f / "SRC/A.TXT"), "alpha");
+    EXPECT_EQ(read(f / "SRC/SUB/B.TXT"), "bravo");
+    EXPECT_FALSE(fs::exists(f / "SRC/SUB/DEEP/C.TXT"));
+    EXPECT_TRUE(f.no_copy_temps("SRC/SUB/DEEP"));
+    EXPECT_TRUE(shown("Ошибка, оставлено: 1 (C.TXT)"));
+}
+
+TEST_F(Trees, EscStopsAfterTheCurrentFile) {
+    c.file("TRIO/A1.TXT", "1");
+    c.file("TRIO/A2.TXT", "2");
+    c.file("TRIO/A3.TXT", "3");
+    watch.at_link = 2;
+    watch.step = [&] { keys_now->pressed.push_back(bios_key::esc); };
+    run(keys({{bios_key::down}, to(bios_key::f2, "D:\\"), {any_key}}));
+    EXPECT_EQ(tree_names(d / "TRIO"), (std::vector<std::string>{"A1.TXT", "A2.TXT"}));
+    EXPECT_EQ(read(d / "TRIO/A2.TXT"), "2");
+    EXPECT_TRUE(shown("Остановлено: сделанное цело"));
+}
+
+}  // namespace
+}  // namespace bp::test

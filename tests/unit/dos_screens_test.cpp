@@ -231,6 +231,27 @@ std::vector<walk> walks() {
                {f10}}),
          {{4, 4, 25, 39}}, nullptr, "F03.DAT", nullptr, {},
          [](const side& at) { EXPECT_EQ(read_file(at.e + "/INTO/F03.DAT"), std::string(21, 'x')); }},
+        // A directory as a whole: ASUB (INNER.TXT, X.TXT) copied and moved
+        // to E: (which the walks share: the move makes a new name there),
+        // shown there (the copies' times masked, as above), and deleted
+        // after its second question.
+        {"F2 a directory to another drive",
+         keys({{down, f2}, key_text("E:\\"), {enter}, key_text("cd e:\\asub"), {enter}, key_text("e:"), {enter},
+               {f10}}),
+         {{2, 6, 25, 39}}, nullptr, nullptr, "ASUB/INNER.TXT", {},
+         [](const side& at) {
+             EXPECT_EQ(read_file(at.e + "/ASUB/INNER.TXT"), "inner");
+             EXPECT_EQ(read_file(at.e + "/ASUB/X.TXT"), "thirteen byte");
+         }},
+        {"F3 a directory to another drive",
+         keys({{down, f3}, key_text("E:\\MOVED"), {enter}, key_text("cd e:\\moved"), {enter}, key_text("e:"), {enter},
+               {f10}}),
+         {{2, 6, 25, 39}}, nullptr, "ASUB", nullptr, {},
+         [](const side& at) {
+             EXPECT_EQ(read_file(at.e + "/MOVED/INNER.TXT"), "inner");
+             EXPECT_EQ(read_file(at.e + "/MOVED/X.TXT"), "thirteen byte");
+         }},
+        {"F5 a directory: the second question", keys({{down, f5, yes, yes}, {f10}}), {}, nullptr, "ASUB"},
         {"command line: typing, Backspace, Esc, Ctrl-Enter",
          keys({key_text("dir"), {backspace, backspace}, key_text("ir x"), {esc}, {ctrl_enter, down, ctrl_enter},
                {backspace}, key_text(std::string(70, 'a')), {backspace, esc}, key_text("ver"), {esc}, {f10}})},

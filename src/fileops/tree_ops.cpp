@@ -89,8 +89,10 @@ void copy_dir_entry(const tree_entry& e) {
     if (moving) remove_emptied(e.name);
 }
 
+// The search shows a link with what it points at; a link to a file is the
+// file copy's to tell, those to a directory or to nothing are told here.
 void copy_entry(const tree_entry& e) {
-    if (is_link(src_path)) copy_link_entry(e);
+    if ((e.attrib & (FA_DIREC | FA_SYSTEM)) && is_link(src_path)) copy_link_entry(e);
     else if (e.attrib & FA_DIREC) copy_dir_entry(e);
     else if (e.attrib & FA_SYSTEM) tree_skip(skip_special, e.name);
     else copy_file_entry(e);
@@ -128,9 +130,10 @@ void delete_entries() {
     free_tree_dir(d);
 }
 
-// A link goes as itself: what it points at is never looked into.
+// A link goes as itself: what it points at is never looked into (unlink
+// removes a link, never what it points at).
 void delete_entry(const tree_entry& e) {
-    bool link = is_link(src_path);
+    bool link = (e.attrib & (FA_DIREC | FA_RDONLY)) && is_link(src_path);
     if (!link && (e.attrib & FA_DIREC)) {
         delete_entries();
         ++tree_done.dirs;

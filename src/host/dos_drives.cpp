@@ -120,9 +120,14 @@ bool resolve(const char* path, resolved& r) {
         return true;
     }
     r.last = parts.back();
-    auto listing = list_dir(here);
-    if (!listing) return fail(ENOPATH_DOS), false;
-    name_lookup e = find_entry(here, *listing, r.last);
+    // A name the search handed out needs no listing: a walk over a directory
+    // it is emptying would otherwise read it again for every entry.
+    name_lookup e;
+    if (!find_bound_entry(here, r.last, e)) {
+        auto listing = list_dir(here);
+        if (!listing) return fail(ENOPATH_DOS), false;
+        e = find_entry(here, *listing, r.last);
+    }
     r.found = e.found;
     r.stale = e.stale;
     r.host_last = e.host;

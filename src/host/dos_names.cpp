@@ -270,17 +270,31 @@ std::string find_any_case(const std::string& host_dir, const dir_listing& dir, s
 
 }  // namespace
 
-name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed) {
+namespace {
+
+// The DOS name as the listing keeps it; DOS reads "NAME." as "NAME".
+std::string dos_key(std::string_view typed) {
     std::string key = upper_866(typed);
-    // DOS reads "NAME." as "NAME".
     if (key.size() > 1 && key.back() == '.' && key != "..") key.pop_back();
+    return key;
+}
+
+}  // namespace
+
+bool find_bound_entry(const std::string& host_dir, std::string_view typed, name_lookup& out) {
+    const binding* b = bound(host_dir, dos_key(typed));
+    if (!b) return false;
+    out = name_lookup{};
+    out.stale = !same_entry(host_dir, *b);
+    out.found = !out.stale;
+    if (out.found) out.host = b->host;
+    return true;
+}
+
+name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed) {
     name_lookup out;
-    if (const binding* b = bound(host_dir, key)) {
-        out.stale = !same_entry(host_dir, *b);
-        out.found = !out.stale;
-        if (out.found) out.host = b->host;
-        return out;
-    }
+    if (find_bound_entry(host_dir, typed, out)) return out;
+    std::string key = dos_key(typed);
     if (long i = find_dos(dir, key); i >= 0) {
         out.found = true;
         out.host = dir.host(static_cast<std::size_t>(i));

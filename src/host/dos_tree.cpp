@@ -21,14 +21,7 @@ using namespace dosfs;
 
 namespace {
 
-// The host path of an existing entry (links not followed) and its name.
-bool source_of(const char* path, std::string& host, std::string& name) {
-    resolved r;
-    if (!resolve(path, r) || !r.found || r.last.empty() || r.stale) return false;
-    host = r.host();
-    name = r.host_last;
-    return true;
-}
+bool lstat_of(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
 bool dir_of(const char* path, std::string& host) {
     resolved r;
@@ -37,7 +30,58 @@ bool dir_of(const char* path, std::string& host) {
     return is_dir(host);
 }
 
-bool lstat_of(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+// A walk names the same directory for each of its entries: the host
+// directory found for a DOS path is kept while it is still the same one
+// (device and inode), which one stat tells.
+struct dir_memo {
+    std::string dos, host;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+dir_memo src_memo, dst_memo;
+
+bool walk_dir_of(const std::string& dos, dir_memo& m, std::string& host) {
+    struct stat st;
+    if (m.dos == dos && ::stat(m.host.c_str(), &st) == 0 && st.st_dev == m.dev && st.st_ino == m.ino) {
+        host = m.host;
+        return true;
+    }
+    if (!dir_of(dos.c_str(), host) || ::stat(host.c_str(), &st) != 0) return false;
+    m = {dos, host, st.st_dev, st.st_ino};
+    return true;
+}
+
+// The host path of an existing entry (links not followed) and its name: a
+// name the walk's search handed out is found by its binding.
+bool source_of(const char* path, std::string& host, std::string& name) {
+    const char* cut = std::strrchr(path, '\\');
+    std::string dir;
+    name_lookup e;
+    if (cut && walk_dir_of(std::string(path, static_cast<std::size_t>(cut - path)), src_memo, dir) &&
+        find_bound_entry(dir, cut + 1, e)) {
+        if (!e.found) return false;
+        host = host_join(dir, {e.host});
+        name = e.host;
+        return true;
+    }
+    resolved r;
+    if (!resolve(path, r) || !r.found || r.last.empty() || r.stale) return false;
+    host = r.host();
+    name = r.host_last;
+    return true;
+}
+
+// The link from made anew at to, with its own time; never replaces.
+int link_like(const std::string& from, const struct stat& st, const std::string& to) {
+    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return fail(EACCES_DOS);
+    target.resize(static_cast<std::size_t>(n));
+    if (::symlink(target.c_str(), to.c_str()) != 0) return fail(errno == EEXIST ? EEXIST_DOS : EACCES_DOS);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
 
 copy_watch* tree_watch;
 
@@ -86,15 +130,7 @@ int copy_link(const char* src, const char* dest_dir) {
     std::string from, own, into;
     struct stat st;
     if (!source_of(src, from, own) || !dir_of(dest_dir, into) || !lstat_of(from, st)) return fail(ENOENT_DOS);
-    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return fail(EACCES_DOS);
-    target.resize(static_cast<std::size_t>(n));
-    std::string path = host_join(into, {own});
-    if (::symlink(target.c_str(), path.c_str()) != 0) return fail(errno == EEXIST ? EEXIST_DOS : EACCES_DOS);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    return 0;
+    return link_like(from, st, host_join(into, {own}));
 }
 
 void set_tree_copy_watch(copy_watch* watch) { tree_watch = watch; }
@@ -104,9 +140,15 @@ void set_tree_copy_watch(copy_watch* watch) { tree_watch = watch; }
 copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
     std::string from, own, into, error;
     struct stat st;
-    if (!source_of(src, from, own) || !dir_of(dest_dir, into)) return fail(ENOENT_DOS), copy_failed;
+    if (!source_of(src, from, own) || !walk_dir_of(dest_dir, dst_memo, into)) return fail(ENOENT_DOS), copy_failed;
     std::string to = host_join(into, {own});
     if (lstat_of(to, st)) return fail(EEXIST_DOS), copy_failed;
+    // A link to a file is copied as a link, as any other.
+    if (lstat_of(from, st) && S_ISLNK(st.st_mode)) {
+        if (link_like(from, st, to) != 0) return copy_failed;
+        if (move && ::unlink(from.c_str()) != 0) return fail(EACCES_DOS), copy_failed;
+        return copy_done;
+    }
     copy_options options;
     options.watch = tree_watch;
     if (!move) return copy_host_file(from, to, error, options) ? copy_done : tree_failure(to, false);

@@ -27,8 +27,9 @@ int copy_link(const char* src, const char* dest_dir);
 
 // Copies (or, when move is non-zero, moves) the file src into the directory
 // dest_dir under its own name, through the same never-replacing copy as a
-// single file. copy_failed with EEXIST_DOS when dest_dir holds that name
-// (nothing is touched); a move that cannot remove its source keeps it.
+// single file; a link is copied as a link. copy_failed with EEXIST_DOS when
+// dest_dir holds that name (nothing is touched); a move that cannot remove
+// its source keeps it.
 copy_result tree_copy_file(const char* src, const char* dest_dir, int move);
 
 // The time and, on the host, the mode of a directory, taken before a walk

@@ -92,7 +92,8 @@ struct pressing : front_end {
 // the tests may mount one) for moves that must copy, F: a small one.
 // Entries of C:\: SRC (the cursor entry), then what a test adds, XOUT.
 // SRC: A.TXT, "long name.txt", .hidden, SUB/B.TXT, SUB/DEEP/C.TXT, EMPTY/,
-// LINK -> A.TXT, DLINK -> a directory outside the drives, PIPE (a FIFO).
+// LINK -> A.TXT, DLINK -> a directory outside the drives, GONE -> nothing,
+// PIPE (a FIFO).
 class Trees : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,6 +109,7 @@ protected:
         outside.file("KEEP.TXT", "outside");
         ::symlink("A.TXT", (c / "SRC/LINK").c_str());
         ::symlink(outside.path().c_str(), (c / "SRC/DLINK").c_str());
+        ::symlink("NOWHERE", (c / "SRC/GONE").c_str());
         ::mkfifo((c / "SRC/PIPE").c_str(), 0644);
         set_mtime(c / "SRC/LINK", file_time);
         ::chmod((c / "SRC/SUB").c_str(), 0750);
@@ -140,7 +142,7 @@ protected:
 
     // The entries of a complete copy of SRC: all but the pipe.
     static std::vector<std::string> copied_names() {
-        return {".hidden", "A.TXT", "DLINK", "EMPTY", "LINK", "SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT",
+        return {".hidden", "A.TXT", "DLINK", "EMPTY", "GONE", "LINK", "SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT",
                 "long name.txt"};
     }
 
@@ -157,6 +159,7 @@ protected:
         // Links are links, with their own targets; the one to a directory is not gone through.
         EXPECT_EQ(link_target(to + "/LINK"), "A.TXT");
         EXPECT_EQ(link_target(to + "/DLINK"), outside.path());
+        EXPECT_EQ(link_target(to + "/GONE"), "NOWHERE");
         EXPECT_EQ(mtime_of(to + "/LINK").tv_sec, file_time);
     }
 
@@ -294,7 +297,7 @@ TEST_F(Trees, DeleteAsksAgainThenRemovesAllButTheReadOnly) {
     ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
     run(keys({{bios_key::f5, yes, key_char('n')}}));
     EXPECT_TRUE(shown("Удалить директорий SRC со всем,"));
-    EXPECT_TRUE(shown("что в нём: файлов 8, директорий 3? (Y/N)"));
+    EXPECT_TRUE(shown("что в нём: файлов 9, директорий 3? (Y/N)"));
     EXPECT_EQ(tree_names(c / "SRC").size(), copied_names().size() + 1);
     run(keys({{bios_key::f5, yes, yes, any_key}}));
     EXPECT_EQ(tree_names(c / "SRC"), (std::vector<std::string>{"SUB", "SUB/B.TXT"}));

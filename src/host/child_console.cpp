@@ -24,6 +24,7 @@
 #include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
+#include "pc/texts.h"
 
 extern char** environ;
 
@@ -365,7 +366,13 @@ void child_says(const char* text) {
 
 // In the forked child: signals as a fresh program expects them (the shell
 // may ignore or block some), then the program itself.
-[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* cwd) {
+// What it says when it cannot go on is made before the fork, in the user's language.
+struct child_refusals {
+    std::string bad_directory = cp866_to_utf8(tx(text::child_bad_directory)) + "\n";
+    std::string bad_command = cp866_to_utf8(tx(text::child_bad_command)) + "\n";
+};
+
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* cwd, const child_refusals& says) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -376,11 +383,11 @@ void child_says(const char* text) {
     if (::close_range(3, ~0U, 0) != 0)
         for (long fd = 3, top = ::sysconf(_SC_OPEN_MAX); fd < top; ++fd) ::close(static_cast<int>(fd));
     if (*cwd && ::chdir(cwd) != 0) {
-        child_says("Invalid directory\n");
+        child_says(says.bad_directory.c_str());
         ::_exit(127);
     }
     ::execve(argv[0], argv, envp);
-    child_says("Bad command or file name\n");
+    child_says(says.bad_command.c_str());
     ::_exit(127);
 }
 
@@ -446,6 +453,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     // Everything the child needs is made before the fork.
     std::vector<std::string> args = argv, env = child_environment(extra_env);
     std::vector<char*> c_args = c_strings(args), c_env = c_strings(env);
+    child_refusals says;
 
     child_screen term;
     term.load_video_buffer();
@@ -456,10 +464,11 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     int master = -1;
     pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) {
-        cputs("Cannot start the program\r\n");
+        cputs(tx(text::child_not_started));
+        cputs("\r\n");
         return -1;
     }
-    if (pid == 0) exec_child(c_args.data(), c_env.data(), cwd.c_str());
+    if (pid == 0) exec_child(c_args.data(), c_env.data(), cwd.c_str(), says);
 
     fd_closer master_closer(master);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);

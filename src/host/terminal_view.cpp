@@ -26,6 +26,8 @@
 #include "host/screen_writer.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
+#include "pc/format.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -376,8 +378,7 @@ void terminal_view::draw_cell(int row, int col, const texel_struct& t) {
 void terminal_view::show_notice() {
     if (notice_shown_) return;
     notice_shown_ = true;
-    std::string text = "bluepanel needs 80 x 25; this terminal is " + std::to_string(term_cols_) +
-                       "x" + std::to_string(term_rows_);
+    std::string text = cp866_to_utf8(format_text(tx(text::terminal_too_small), {term_cols_, term_rows_}));
     ::werase(stdscr);
     ::mvwaddnstr(stdscr, 0, 0, text.c_str(), term_cols_);
     ::wrefresh(stdscr);

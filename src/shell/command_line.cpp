@@ -7,12 +7,12 @@
 #include "panel/refresh.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "pc/keys.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -144,7 +144,7 @@ bool run_file_entry(loop_locals& L, const char* name) {
     if (entry_program(name) != 0) {
         bool gone = errno != EACCES_DOS;
         char text[80];
-        std::snprintf(text, sizeof text, "%s%s", gone ? "Файл исчез или изменён: "_866 : "Это не программа: "_866, name);
+        std::snprintf(text, sizeof text, "%s%s", tx(gone ? text::file_gone : text::not_a_program), name);
         prerr(text);
         if (gone) reread_listing(L);
         return false;
@@ -264,7 +264,7 @@ void key_enter(loop_locals& L) {
         if (chdir(entry.ff_name) != 0) {
             // Too deep for a DOS path, no permission, or gone: said, not silence.
             char text[80];
-            std::snprintf(text, sizeof text, "%s%s", "Нельзя войти в директорий "_866, entry.ff_name);
+            std::snprintf(text, sizeof text, "%s%s", tx(text::cannot_enter_directory), entry.ff_name);
             prerr(text);
         }
         // Whatever chdir gave: the listing read again drops an entry that went.

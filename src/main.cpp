@@ -15,6 +15,7 @@
 #include "host/dos_drives.h"
 #include "host/programs.h"
 #include "host/terminal_view.h"
+#include "host/user_language.h"
 #include "options.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
@@ -79,6 +80,7 @@ bool enter_directory(const std::string& dir) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    bp::choose_language_from_environment();
     bp::options opts = bp::parse_options(argc, argv);
     switch (opts.action) {
     case bp::options::help: return print_text(bp::usage_text());

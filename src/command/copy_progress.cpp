@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/command_texts.h"
+
 namespace bp::command {
 
 namespace {
@@ -38,7 +40,7 @@ void copy_progress::copied(long long done, long long total) {
     last_ = now;
     double seconds = std::chrono::duration<double>(now - start_).count();
     int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-    std::string tail = "  " + std::to_string(percent) + "%  " + size_text(static_cast<double>(done)) + " of " +
+    std::string tail = "  " + std::to_string(percent) + "%  " + size_text(static_cast<double>(done)) + ctx(command_text::progress_of) +
                        size_text(static_cast<double>(total)) + "  " + size_text(done / seconds) + "/s";
     std::string name = name_;
     if (name.size() + tail.size() > line_width) name = name.substr(0, line_width - std::min(line_width, tail.size()));

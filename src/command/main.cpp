@@ -13,6 +13,7 @@
 #include "host/dos_drives.h"
 #include "host/file_copy.h"
 #include "host/machine_state.h"
+#include "host/user_language.h"
 #include "pc/dos.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool set_up(const char* state_file) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    bp::choose_language_from_environment();
     const char* state_file = std::getenv(bp::state_variable);
     if (!set_up(state_file)) return 2;
     bp::install_copy_cleanup();

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/command_texts.h"
+
 namespace bp {
 
 namespace {
@@ -95,7 +97,7 @@ bool copy_data(int from, int to, long long total, copy_watch* watch, long long& 
         if (!watch) continue;
         watch->copied(done, total);
         if (watch->cancelled()) {
-            error = "cancelled";
+            error = ctx(command_text::cancelled);
             return false;
         }
     }
@@ -129,7 +131,7 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
     struct stat end;
     bool ok = copy_data(from, to, st.st_size, o.watch, done, error);
     if (ok && (::fstat(from, &end) != 0 || end.st_size != done)) {
-        error = "the source changed size while it was copied";
+        error = ctx(command_text::source_changed_size);
         ok = false;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -181,7 +183,7 @@ int open_source(const std::string& src, struct stat& st, std::string& error) {
     if (from < 0) return failed(error), -1;
     bool stated = ::fstat(from, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
-        error = stated ? "not a regular file" : std::strerror(errno);
+        error = stated ? ctx(command_text::not_a_regular_file) : std::strerror(errno);
         ::close(from);
         return -1;
     }

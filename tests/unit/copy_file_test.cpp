@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "host/file_copy.h"
+#include "in_language.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -83,6 +84,7 @@ TEST(CopyHostFile, KeepsContentModeAndTime) {
 }
 
 TEST(CopyHostFile, RefusesWhatIsNoRegularFile) {
+    test::in_language english(language::english);
     temp_dir d;
     ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
     std::string error;

@@ -10,6 +10,7 @@
 #include "command/copy_progress.h"
 #include "host/esc_watch.h"
 #include "host/file_copy.h"
+#include "in_language.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -33,6 +34,7 @@ int lines_shown(const std::string& out) {
 }
 
 TEST(CopyProgress, QuietForShortCopiesThenAFewTimesASecondThenWiped) {
+    test::in_language english(language::english);
     struct step {
         int at_ms;
         int lines_so_far;
@@ -78,6 +80,7 @@ TEST(CopyProgress, ALongNameIsCutToOneLine) {
 // A real copy that the clock makes look slow shows its line, and a cancel
 // at any chunk leaves no file and no temporary behind.
 TEST(CopyProgress, ARealCopyShowsProgressAndCancelsCleanly) {
+    test::in_language english(language::english);
     temp_dir d;
     d.file("big.dat", std::string(std::size_t(24) << 20, 'b'));
     fake_clock clock;

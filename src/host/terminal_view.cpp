@@ -508,6 +508,9 @@ bool terminal_view::wait_keys(key_queue& q) {
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) return false;  // the terminal has gone
             take_keys(buf, static_cast<std::size_t>(n), q);
+            // What the terminal sent together (a burst of typing, a paste
+            // without brackets, a program's keys) is all this wait's.
+            read_waiting(q);
             if (!q.empty()) return true;
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return false;
@@ -517,12 +520,16 @@ bool terminal_view::wait_keys(key_queue& q) {
 
 void terminal_view::poll_keys(key_queue& q) {
     start();
-    if (ended_) return;
+    if (!ended_) read_waiting(q);
+}
+
+// A sequence still cut in two when nothing more waits is finished by the
+// next wait, with its timeout.
+void terminal_view::read_waiting(key_queue& q) {
     for (;;) {
         pollfd fd = {in_fd_, POLLIN, 0};
         if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return;
-        // A sequence cut in two is finished by the next wait, with its timeout.
-        if (!read_input(q) || decoder_.pending()) return;
+        if (!read_input(q)) return;
     }
 }
 

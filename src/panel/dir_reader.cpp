@@ -61,10 +61,9 @@ int get_dir() {
     else f_dir = 1;
     files = static_cast<ffblk*>(calloc(100, blk_size));
     if (!files) return 0;
+    // The whole read is timed, the entries' own details with the names.
     set_slow_read(show_reading_notice);
     int nomatch = findfirst("*.*", &scratch, 0x34);
-    set_slow_read(nullptr);
-    hide_reading_notice();
     while (nomatch == 0) {
         if (std::strcmp(scratch.ff_name, ".") != 0) {
             // The block's size is a 16-bit number: 1500 records are all it holds.
@@ -79,7 +78,10 @@ int get_dir() {
         }
         nomatch = findnext(&scratch);
     }
-    report_unreadable(nomatch != 0 && errno != ENMFILE_DOS && errno != ENOENT_DOS);
+    bool failed = nomatch != 0 && errno != ENMFILE_DOS && errno != ENOENT_DOS;
+    set_slow_read(nullptr);
+    hide_reading_notice();
+    report_unreadable(failed);
     return numfiles;
 }
 

@@ -101,20 +101,45 @@ void on_fatal(int sig) {
     ::_exit(128 + sig);  // not reached: the default action ends the process
 }
 
-// Stopped from outside: the terminal goes back to its owner for the time
-// being, and is taken again when the process goes on (on_cont).
-void on_stop(int) {
-    int saved = errno;
-    if (active_view) active_view->lend_terminal();
-    default_action(SIGTSTP);  // stops here
-    set_handler(SIGTSTP, on_stop, SIGCONT);
-    errno = saved;
-}
-
 void on_cont(int) {
     int saved = errno;
     if (active_view) active_view->retake_terminal();
     on_winch(SIGCONT);  // the main loop redraws the whole screen
+    errno = saved;
+}
+
+// The kernel throws a stop away when the process group is orphaned: no
+// member has its parent in another group of the same session, so no job
+// control shell could ever continue it (a pane's command, a program started
+// under setsid). Leading its group, the shell is the only member whose
+// parent can link it (its children run in sessions of their own), so the
+// answer is certain; otherwise the kernel's own verdict is waited for.
+bool stop_discarded() {
+    if (::getpgrp() != ::getpid()) return false;
+    pid_t parent = ::getppid();
+    return ::getsid(parent) != ::getsid(0) || ::getpgid(parent) == ::getpgrp();
+}
+
+bool continue_pending() {
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+// Stopped from outside: the terminal goes back to its owner for the time
+// being, and is taken again when the process goes on (on_cont). A stop the
+// kernel discards keeps the terminal as it is.
+void on_stop(int) {
+    int saved = errno;
+    if (stop_discarded()) {
+        errno = saved;
+        return;
+    }
+    if (active_view) active_view->lend_terminal();
+    default_action(SIGTSTP);  // stops here, unless the kernel discards it
+    set_handler(SIGTSTP, on_stop, SIGCONT);
+    // SIGCONT is blocked in here: after a real stop it waits for on_cont.
+    // Without it the stop was discarded, and the terminal is taken back now.
+    if (!continue_pending()) on_cont(SIGTSTP);
     errno = saved;
 }
 

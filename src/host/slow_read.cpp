@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "pc/dos.h"
 
@@ -21,12 +23,19 @@ std::mutex lock;
 std::condition_variable ended;
 bool reading = false;
 std::thread timer;
+// What the handler threw (the terminal could not be taken for the notice):
+// the program's own thread hears of it when the read ends.
+std::exception_ptr failure;
 
 void watch(void (*handler)()) {
     std::unique_lock<std::mutex> held(lock);
     if (ended.wait_for(held, slow_after, [] { return !reading; })) return;
     held.unlock();
-    handler();
+    try {
+        handler();
+    } catch (...) {
+        failure = std::current_exception();
+    }
 }
 
 // The read is over: a handler that has begun finishes before the caller
@@ -38,6 +47,7 @@ void end_read() {
     }
     ended.notify_all();
     if (timer.joinable()) timer.join();
+    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ notice_while_reading() {
     fail "$what: no notice during a slow read"
 }
 
-# Enter is sent without waiting for the shell to settle, as it will be busy
+# Keys are sent without waiting for the shell to settle, as it will be busy
 # reading. The directory read takes 4 s at start-up.
 from=$(date +%s%N)
 start_slow "$D/SLOW" BP_SLOW_READDIR=4
@@ -48,31 +48,31 @@ row 1 | grep -qF 'C:\SLOW' || fail "start-up: the panel is not the slow director
 keys F10
 wait_for "status=1"
 
+# Enter on SLOW in a shell started in the drive's root with the settings.
+enter_slow() {
+    local what=$1 from
+    shift
+    start_slow "$D" "$@"
+    wait_panel
+    wait_for 'SLOW'
+    from=$(date +%s%N)
+    "${TMUX_CMD[@]}" send-keys -t t Enter
+    notice_while_reading "$what" "$from"
+    wait_for 'slow6'
+    wait_gone "$NOTICE"
+}
+
 # Each entry's details take 0.7 s: the names come at once, the stats do not.
-start_slow "$D" BP_SLOW_STAT=0.7
-wait_panel
-wait_for 'SLOW'
-from=$(date +%s%N)
-"${TMUX_CMD[@]}" send-keys -t t Enter
-notice_while_reading "Enter, slow entries" "$from"
-wait_for 'slow6'
-wait_gone "$NOTICE"
-# Back out: the way up is read again, quickly, and shows no notice.
+enter_slow "Enter, slow entries" BP_SLOW_STAT=0.7
+# Back out: the way up is read again, quickly, and the notice stays away.
 keys Enter
 wait_row 24 'C:\>'
-screen | grep -qF "$NOTICE" && fail "a quick read showed the notice"
-
-# The names take 2 s on Enter.
+screen | grep -qF "$NOTICE" && fail "a quick read left the notice"
 keys F10
 wait_for "status=1"
-start_slow "$D" BP_SLOW_READDIR=2
-wait_panel
-wait_for 'SLOW'
-from=$(date +%s%N)
-"${TMUX_CMD[@]}" send-keys -t t Enter
-notice_while_reading "Enter, slow names" "$from"
-wait_for 'slow6'
-wait_gone "$NOTICE"
+
+# The names take 2 s on Enter.
+enter_slow "Enter, slow names" BP_SLOW_READDIR=2
 keys F10
 wait_for "status=1"
 echo PASS

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "pc/dos.h"
@@ -41,6 +42,19 @@ TEST(SlowRead, TheHandlerRunsWhileTheReadBlocksOnceAndIsWaitedFor) {
     set_slow_read(nullptr);
     EXPECT_EQ(begun, 2);
     EXPECT_EQ(finished, 2);
+}
+
+// The notice may be the first thing shown, and taking the terminal can
+// fail: the failure reaches the program's own thread when the read ends.
+TEST(SlowRead, WhatTheHandlerThrowsComesOutWhenTheReadEnds) {
+    begun = 0;
+    set_slow_read([] {
+        ++begun;
+        throw std::runtime_error("no terminal");
+    });
+    ASSERT_TRUE(wait_until(begun, 1));
+    EXPECT_THROW(set_slow_read(nullptr), std::runtime_error);
+    EXPECT_NO_THROW(set_slow_read(nullptr));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A directory read that takes long shows its notice while it still runs: at
-# start-up over the empty frame, and on Enter, whether the names or the
+# start-up over the empty frame (or over the blank screen, for the listing
+# that names the start directory), and on Enter, whether the names or the
 # entries' details are slow (a slow disk preloaded into the shell).
 source "$(dirname "$0")/lib.sh"
 
@@ -45,6 +46,16 @@ notice_while_reading "start-up, slow names" "$from"
 wait_for 'slow6'
 wait_gone "$NOTICE"
 row 1 | grep -qF 'C:\SLOW' || fail "start-up: the panel is not the slow directory's"
+keys F10
+wait_for "status=1"
+
+# Naming the start directory reads its parent before the shell draws: the
+# notice comes over the blank screen.
+type_line "clear; cd '$D/SLOW' && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D' BP_SLOW_READDIR=3 BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+wait_for "$NOTICE"
+screen | grep -qF '10Quit' && fail "start-up, slow parent: the notice came only after the shell drew"
+wait_for 'slow6'
+wait_gone "$NOTICE"
 keys F10
 wait_for "status=1"
 

@@ -45,10 +45,6 @@ struct dir_listing {
 std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir);
 void forget_listings();
 
-// Called once while a directory read runs longer than a quarter of a
-// second, so that the user sees why nothing moves; null for none.
-void set_slow_read_handler(void (*handler)());
-
 // What a name typed in a directory names. A DOS name the search handed out
 // there means the host entry it was listed for, and nothing when that entry
 // has gone or been replaced (stale); otherwise a DOS name in any case or an

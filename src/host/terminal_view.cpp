@@ -101,20 +101,45 @@ void on_fatal(int sig) {
     ::_exit(128 + sig);  // not reached: the default action ends the process
 }
 
-// Stopped from outside: the terminal goes back to its owner for the time
-// being, and is taken again when the process goes on (on_cont).
-void on_stop(int) {
-    int saved = errno;
-    if (active_view) active_view->lend_terminal();
-    default_action(SIGTSTP);  // stops here
-    set_handler(SIGTSTP, on_stop, SIGCONT);
-    errno = saved;
-}
-
 void on_cont(int) {
     int saved = errno;
     if (active_view) active_view->retake_terminal();
     on_winch(SIGCONT);  // the main loop redraws the whole screen
+    errno = saved;
+}
+
+// The kernel throws a stop away when the process group is orphaned: no
+// member has its parent in another group of the same session, so no job
+// control shell could ever continue it (a pane's command, a program started
+// under setsid). Leading its group, the shell is the only member whose
+// parent can link it (its children run in sessions of their own), so the
+// answer is certain; otherwise the kernel's own verdict is waited for.
+bool stop_discarded() {
+    if (::getpgrp() != ::getpid()) return false;
+    pid_t parent = ::getppid();
+    return ::getsid(parent) != ::getsid(0) || ::getpgid(parent) == ::getpgrp();
+}
+
+bool continue_pending() {
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+// Stopped from outside: the terminal goes back to its owner for the time
+// being, and is taken again when the process goes on (on_cont). A stop the
+// kernel discards keeps the terminal as it is.
+void on_stop(int) {
+    int saved = errno;
+    if (stop_discarded()) {
+        errno = saved;
+        return;
+    }
+    if (active_view) active_view->lend_terminal();
+    default_action(SIGTSTP);  // stops here, unless the kernel discards it
+    set_handler(SIGTSTP, on_stop, SIGCONT);
+    // SIGCONT is blocked in here: after a real stop it waits for on_cont.
+    // Without it the stop was discarded, and the terminal is taken back now.
+    if (!continue_pending()) on_cont(SIGTSTP);
     errno = saved;
 }
 
@@ -508,6 +533,9 @@ bool terminal_view::wait_keys(key_queue& q) {
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) return false;  // the terminal has gone
             take_keys(buf, static_cast<std::size_t>(n), q);
+            // What the terminal sent together (a burst of typing, a paste
+            // without brackets, a program's keys) is all this wait's.
+            read_waiting(q);
             if (!q.empty()) return true;
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return false;
@@ -517,12 +545,16 @@ bool terminal_view::wait_keys(key_queue& q) {
 
 void terminal_view::poll_keys(key_queue& q) {
     start();
-    if (ended_) return;
+    if (!ended_) read_waiting(q);
+}
+
+// A sequence still cut in two when nothing more waits is finished by the
+// next wait, with its timeout.
+void terminal_view::read_waiting(key_queue& q) {
     for (;;) {
         pollfd fd = {in_fd_, POLLIN, 0};
         if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return;
-        // A sequence cut in two is finished by the next wait, with its timeout.
-        if (!read_input(q) || decoder_.pending()) return;
+        if (!read_input(q)) return;
     }
 }
 

@@ -67,6 +67,7 @@ private:
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
     bool read_input(key_queue& q);  // false when nothing could be read
+    void read_waiting(key_queue& q);  // every byte that waits, without waiting
     void take_keys(const char* bytes, std::size_t n, key_queue& q);
     void settle_keys(key_queue& q, std::size_t had);  // beeps; drops keys the user cannot see
     bool too_small() const;

@@ -128,13 +128,15 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
     long long done = 0;
     struct stat end;
     bool ok = copy_data(from, to, st.st_size, o.watch, done, error);
-    if (ok && (::fstat(from, &end) != 0 || end.st_size != done)) {
-        error = "the source changed size while it was copied";
-        ok = false;
-    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok && (::fchmod(to, st.st_mode & 0777) != 0 || ::futimens(to, times) != 0)) ok = failed(error);
     if (ok && o.sync && ::fdatasync(to) != 0) ok = failed(error);
+    // A source written while it was read gives a copy that is neither its
+    // old content nor its new one: such a copy gets no name.
+    if (ok && (::fstat(from, &end) != 0 || !same_state(st, end) || end.st_size != done)) {
+        error = "the source changed while it was copied";
+        ok = false;
+    }
     if (ok && o.watch) o.watch->before_link();
     if (ok) ok = place(to, dest, error);
     if (::close(to) != 0 && ok) {
@@ -161,6 +163,12 @@ bool host_entry_exists(const std::string& path) {
 bool is_host_file(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool same_state(const struct stat& a, const struct stat& b) {
+    auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && same(a.st_mtim, b.st_mtim) &&
+           same(a.st_ctim, b.st_ctim);
 }
 
 std::string dir_of(const std::string& path) {

@@ -3,6 +3,7 @@
 // being killed. Nothing may be lost, replaced or left half-written.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,97 @@ TEST_F(CrossMove, ASourceReplacedOrRemovedMeanwhileIsNeverLost) {
         EXPECT_EQ(dest.read("f.txt"), "copied version");
         if (c.source_after) EXPECT_EQ(src.read("f.txt"), c.source_after);
         else EXPECT_FALSE(src.exists("f.txt"));
+    }
+}
+
+// Changes of the source made while its bytes are read, as another program
+// makes them: each leaves the size or the times different from what the
+// copy saw before its first byte.
+struct source_change {
+    const char* what;
+    std::function<void(const std::string&)> act;
+    const char* content_after;
+};
+
+const source_change changes_while_read[] = {
+    {"rewritten in place, same size",
+     [](const std::string& f) {
+         FILE* out = std::fopen(f.c_str(), "r+");
+         std::fputs("COPIED", out);
+         std::fclose(out);
+     },
+     "COPIED version"},
+    {"appended",
+     [](const std::string& f) {
+         FILE* out = std::fopen(f.c_str(), "a");
+         std::fputs(" and more", out);
+         std::fclose(out);
+     },
+     "copied version and more"},
+    {"touched", [](const std::string& f) { ::utimensat(AT_FDCWD, f.c_str(), nullptr, 0); }, "copied version"},
+    {"mode changed",
+     [](const std::string& f) {
+         // Past the clock's tick, so that the change time can differ.
+         ::usleep(20000);
+         ::chmod(f.c_str(), 0600);
+     },
+     "copied version"},
+};
+
+// The source as the tests make it: times long past, so that a write now
+// shows in them.
+void old_source(const temp_dir& d) {
+    d.file("f.txt", "copied version", local_time(2001, 2, 3, 4, 5, 6));
+    ::chmod((d / "f.txt").c_str(), 0644);
+}
+
+// A copy whose source changed while it was read fails and names nothing,
+// whether it is written unnamed or under a temporary name.
+TEST(CopyHostFile, ASourceChangedWhileReadGivesNoCopy) {
+    temp_dir d;
+    for (const auto& c : changes_while_read) {
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named" : ", unnamed"));
+            old_source(d);
+            ::unlink((d / "copy.txt").c_str());
+            at_step watch;
+            watch.on_data = [&] { c.act(d / "f.txt"); };
+            copy_options o;
+            o.named_temp = named;
+            o.watch = &watch;
+            std::string error;
+            EXPECT_FALSE(copy_host_file(d / "f.txt", d / "copy.txt", error, o));
+            EXPECT_EQ(error, "the source changed while it was copied");
+            EXPECT_EQ(d.names(), std::vector<std::string>{"f.txt"});
+            EXPECT_EQ(d.read("f.txt"), c.content_after);
+        }
+    }
+}
+
+// A move whose source changes while it is read, or after it was read and
+// before it is removed: the source always stays, as the other program left
+// it, and the move fails.
+TEST_F(CrossMove, ASourceChangedSinceTheFirstByteIsNeverRemoved) {
+    for (bool during_data : {true, false}) {
+        for (const auto& c : changes_while_read) {
+            SCOPED_TRACE(std::string(c.what) + (during_data ? ", while read" : ", before the removal"));
+            old_source(src);
+            ::unlink((dest / "f.txt").c_str());
+            at_step watch;
+            (during_data ? watch.on_data : watch.on_source) = [&] { c.act(src / "f.txt"); };
+            copy_options o;
+            o.watch = &watch;
+            std::string error;
+            move_outcome got = move_host_file(src / "f.txt", dest / "f.txt", error, o);
+            EXPECT_EQ(got, during_data ? move_outcome::not_copied : move_outcome::source_kept);
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(src.read("f.txt"), c.content_after);
+            // A copy of the state before stays beside it; a copy of a
+            // moving source is not made at all.
+            if (during_data) EXPECT_FALSE(dest.exists("f.txt"));
+            else EXPECT_EQ(dest.read("f.txt"), "copied version");
+            EXPECT_TRUE(no_temps(dest));
+        }
     }
 }
 

@@ -273,5 +273,73 @@ TEST(CopyHostFile, KilledMidCopyLeavesNoPartialFile) {
     EXPECT_EQ(d.names("out"), std::vector<std::string>{"small.txt"});
 }
 
+// The clean-up of temporaries where the file system holds no unnamed file:
+// it removes what a killed copy left and nothing else, not a name that only
+// starts alike, not another user's, not a live copy's.
+TEST(CopyHostFile, TheCleanUpRemovesOnlyWhatADeadCopyLeft) {
+    temp_dir d;
+    d.dir("out");
+    d.file("big.dat", std::string(std::size_t(8) << 20, 'b'));
+    copy_options named;
+    named.named_temp = true;
+    // A copy killed outright, and one that is still writing.
+    auto copy_in_child = [&](const char* to, std::function<void()> at_data) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            at_step watch;
+            watch.on_data = at_data;
+            copy_options o = named;
+            o.watch = &watch;
+            std::string error;
+            ::_exit(copy_host_file(d / "big.dat", d / to, error, o) ? 0 : 1);
+        }
+        return pid;
+    };
+    pid_t dead = copy_in_child("out/dead.dat", [] { ::kill(::getpid(), SIGKILL); });
+    int status = 0;
+    ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+    auto temps = [&] {
+        std::vector<std::string> out;
+        for (const auto& n : d.names("out"))
+            if (n.rfind(".bpcopy-", 0) == 0) out.push_back(n);
+        return out;
+    };
+    std::vector<std::string> dead_temp = temps();
+    ASSERT_EQ(dead_temp.size(), 1u);
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t live = copy_in_child("out/live.dat", [&] {
+        char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+    });
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::vector<std::string> live_temp;
+    for (const auto& n : temps())
+        if (n != dead_temp[0]) live_temp.push_back(n);
+    ASSERT_EQ(live_temp.size(), 1u);
+
+    const std::string theirs = ".bpcopy-77777-AbC123";
+    const std::vector<std::string> kept_names = {".bpcopy-99999-thesis.docx", ".bpcopy-12345", theirs,
+                                                 ".bpcopy-0123-AbC123", ".bpcopy-1-AbC1234"};
+    for (const auto& n : kept_names) d.file("out/" + n, "user data");
+    ASSERT_EQ(::chown((d / ("out/" + theirs)).c_str(), 65534, 65534), 0);
+
+    d.file("small.txt", "s");
+    std::string error;
+    ASSERT_TRUE(copy_host_file(d / "small.txt", d / "out/small.txt", error, named)) << error;
+
+    EXPECT_FALSE(d.exists("out/" + dead_temp[0])) << "a dead copy's temporary stays";
+    EXPECT_TRUE(d.exists("out/" + live_temp[0])) << "a live copy's temporary went";
+    for (const auto& n : kept_names) EXPECT_EQ(d.read("out/" + n), "user data") << n;
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the live copy did not finish";
+    EXPECT_EQ(d.read("out/live.dat"), d.read("big.dat"));
+    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+}
+
 }  // namespace
 }  // namespace bp::test

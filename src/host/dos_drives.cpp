@@ -1,4 +1,5 @@
 // Drives, current directories and the walk of DOS paths over the host.
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -126,6 +127,7 @@ bool resolve(const char* path, resolved& r) {
     r.found = e.found;
     r.stale = e.stale;
     r.host_last = e.host;
+    r.identity = e.identity;
     return true;
 }
 
@@ -347,6 +349,21 @@ bool dos_host_path(const char* dos_path, std::string& host) {
     if (!resolve(dos_path, r) || (!r.found && !r.last.empty())) return false;
     host = r.host();
     return true;
+}
+
+int dos_open_entry(const char* dos_path, int flags, std::string& host) {
+    resolved r;
+    if (!resolve(dos_path, r)) return -1;
+    if (!r.found || r.last.empty()) return fail(ENOENT_DOS);
+    host = r.host();
+    int fd = ::open(host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return fail(ENOENT_DOS);
+    struct stat st;
+    if (r.identity.bound && (::fstat(fd, &st) != 0 || st.st_dev != r.identity.dev || st.st_ino != r.identity.ino)) {
+        ::close(fd);
+        return fail(ENOENT_DOS);
+    }
+    return fd;
 }
 
 std::string dos_host_cwd() {

@@ -76,6 +76,15 @@ void end_on_user_screen() {
     console_set_cursor(col, row - (below > 0 ? below : 0));
 }
 
+// The box of an Enter that runs nothing: the entry has gone, changed or is
+// no program.
+void entry_refused(const char* name) {
+    char text[80];
+    const char* why = errno == EACCES_DOS ? "Это не программа: "_866 : "Файл исчез или изменён: "_866;
+    std::snprintf(text, sizeof text, "%s%s", why, name);
+    prerr(text);
+}
+
 // A command's output belongs on the user screen: it starts on a fresh line
 // below the command line, in place of the key bar, and once it is done the
 // screen moves up until what it wrote stands on rows 1 to 23, where the next
@@ -86,7 +95,8 @@ void run_on_user_screen(const char* cmd, bool entry) {
     textattr(attr::user_screen);
     clreol();
     if (entry) {
-        run_entry(cmd);
+        // Replaced between the check and the run: nothing ran.
+        if (run_entry(cmd) == -1) entry_refused(cmd);
     } else if (const char* notice = interpreter_notice()) {
         // Said before anything runs, so that a missing interpreter is never silence.
         cputs(notice);
@@ -105,10 +115,7 @@ void run_command(const char* cmd) { run_on_user_screen(cmd, false); }
 // when it has gone, changed or is no program, nothing runs and the box says so.
 bool run_file_entry(loop_locals& L, const char* name) {
     if (entry_program(name) != 0) {
-        char text[80];
-        const char* why = errno == EACCES_DOS ? "Это не программа: "_866 : "Файл исчез или изменён: "_866;
-        std::snprintf(text, sizeof text, "%s%s", why, name);
-        prerr(text);
+        entry_refused(name);
         return false;
     }
     puttext(1, 1, 80, 23, L.bm);

@@ -417,14 +417,12 @@ bool load_state_text(const std::string& state) {
             current = d;
         } else if (kind == "drive" && (words >> root >> cwd) && !(words >> extra)) {
             std::string host_root, host_cwd;
-            if (!state_unword(root, host_root) || !state_unword(cwd, host_cwd) || host_root.empty() ||
-                host_root[0] != '/' || host_cwd.empty() || host_cwd[0] != '/' || table[d].mounted)
+            std::vector<std::string> root_steps;
+            if (!state_unword(root, host_root) || !state_unword(cwd, host_cwd) ||
+                !host_steps(host_root, root_steps) || !host_steps(host_cwd, table[d].cwd) || table[d].mounted)
                 return false;
             table[d].mounted = true;
             table[d].root = host_root;
-            std::stringstream parts(host_cwd);
-            for (std::string p; std::getline(parts, p, '/');)
-                if (!p.empty()) table[d].cwd.push_back(p);
         } else {
             return false;
         }

@@ -182,7 +182,9 @@ int system(const char* cmd) {
         cputs((for_screen(error) + "\r\n").c_str());
         return -1;
     }
-    int status = run_child(argv, dos_host_cwd(), {env_entry});
+    child_fds fds;
+    fds.inherited = state.fd();
+    int status = run_child(argv, dos_host_cwd(), {env_entry}, fds);
     if (!state.take_back(error)) cputs((for_screen(error) + "\r\n").c_str());
     return status;
 }

@@ -137,11 +137,11 @@ protected:
         saved_comspec = getenv_or_null("COMSPEC");
         saved_editor = getenv_or_null("EDITOR");
         saved_visual = getenv_or_null("VISUAL");
-        // Shows its arguments, where it runs and the state it was given, and
-        // hands a new state back.
+        // Shows its arguments, where it runs, the state it was given and
+        // where that state lies, and hands a new state back.
         write_file(dir.path + "/interp",
-                   "#!/bin/sh\necho \"$#:$*\"\npwd\necho \"state:$(head -n1 \"$BLUEPANEL_STATE\")\"\n"
-                   "echo \"$BLUEPANEL_STATE\"\ncat after.state > \"$BLUEPANEL_STATE\"\nexit 5\n",
+                   "#!/bin/sh\necho \"$#:$*\"\npwd\nstate=/proc/$$/fd/$BLUEPANEL_STATE_FD\n"
+                   "echo \"state:$(head -n1 $state)\"\nreadlink $state\ncat after.state > $state\nexit 5\n",
                    0755);
         ::setenv("COMSPEC", (dir.path + "/interp").c_str(), 1);
     }
@@ -171,9 +171,8 @@ TEST_F(Process, SystemRunsOneCommandThroughComspecAndTakesTheStateBack) {
     char cur[64];
     ASSERT_EQ(getcurdir(0, cur), 0);
     EXPECT_STREQ(cur, "SUB");  // the child's change of directory is the machine's
-    std::string state_path = trim_end(screen_text(4));
-    EXPECT_FALSE(state_path.empty());
-    EXPECT_NE(::access(state_path.c_str(), F_OK), 0) << "state file left behind";
+    // A file of no name, that nothing can find and nothing must remove.
+    EXPECT_EQ(trim_end(screen_text(4)), "/memfd:bluepanel-state (deleted)");
 }
 
 TEST_F(Process, SystemCommandTexts) {

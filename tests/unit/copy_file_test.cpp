@@ -158,21 +158,16 @@ struct source_change {
     const char* content_after;
 };
 
+// Writes text into the file opened in mode ("r+" at its start, "a" at its end).
+void write_into(const std::string& f, const char* mode, const char* text) {
+    FILE* out = std::fopen(f.c_str(), mode);
+    std::fputs(text, out);
+    std::fclose(out);
+}
+
 const source_change changes_while_read[] = {
-    {"rewritten in place, same size",
-     [](const std::string& f) {
-         FILE* out = std::fopen(f.c_str(), "r+");
-         std::fputs("COPIED", out);
-         std::fclose(out);
-     },
-     "COPIED version"},
-    {"appended",
-     [](const std::string& f) {
-         FILE* out = std::fopen(f.c_str(), "a");
-         std::fputs(" and more", out);
-         std::fclose(out);
-     },
-     "copied version and more"},
+    {"rewritten in place, same size", [](const std::string& f) { write_into(f, "r+", "COPIED"); }, "COPIED version"},
+    {"appended", [](const std::string& f) { write_into(f, "a", " and more"); }, "copied version and more"},
     {"touched", [](const std::string& f) { ::utimensat(AT_FDCWD, f.c_str(), nullptr, 0); }, "copied version"},
     {"mode changed",
      [](const std::string& f) {

@@ -363,23 +363,44 @@ void child_says(const char* text) {
     (void)ignored;
 }
 
+void close_between(unsigned from, unsigned to) {
+    if (from > to) return;
+    if (::close_range(from, to, 0) == 0) return;
+    long top = std::min<long>(to, ::sysconf(_SC_OPEN_MAX) - 1);
+    for (long fd = from; fd <= top; ++fd) ::close(static_cast<int>(fd));
+}
+
+// The shell's own descriptors (its terminal above all) are not the child's,
+// but for the ones it is given, which pass the exec: a script run from its
+// descriptor is read by its interpreter through /dev/fd.
+void keep_only(const child_fds& fds) {
+    int keep[2] = {std::min(fds.program, fds.inherited), std::max(fds.program, fds.inherited)};
+    unsigned from = 3;
+    for (int fd : keep) {
+        if (fd < static_cast<int>(from)) continue;
+        close_between(from, static_cast<unsigned>(fd) - 1);
+        ::fcntl(fd, F_SETFD, 0);
+        from = static_cast<unsigned>(fd) + 1;
+    }
+    close_between(from, ~0U);
+}
+
 // In the forked child: signals as a fresh program expects them (the shell
 // may ignore or block some), then the program itself.
-[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* cwd) {
+[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* cwd, const child_fds& fds) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGHUP, SIGTERM,
                     SIGWINCH, SIGALRM})
         ::signal(sig, SIG_DFL);
-    // The shell's own descriptors (its terminal above all) are not the child's.
-    if (::close_range(3, ~0U, 0) != 0)
-        for (long fd = 3, top = ::sysconf(_SC_OPEN_MAX); fd < top; ++fd) ::close(static_cast<int>(fd));
+    keep_only(fds);
     if (*cwd && ::chdir(cwd) != 0) {
         child_says("Invalid directory\n");
         ::_exit(127);
     }
-    ::execve(argv[0], argv, envp);
+    if (fds.program >= 0) ::fexecve(fds.program, argv, envp);
+    else ::execve(argv[0], argv, envp);
     child_says("Bad command or file name\n");
     ::_exit(127);
 }
@@ -441,7 +462,7 @@ int poll_timeout(clock_type::time_point deadline, clock_type::time_point now) {
 }  // namespace
 
 int run_child(const std::vector<std::string>& argv, const std::string& cwd,
-              const std::vector<std::string>& extra_env) {
+              const std::vector<std::string>& extra_env, const child_fds& fds) {
     if (argv.empty()) return -1;
     // Everything the child needs is made before the fork.
     std::vector<std::string> args = argv, env = child_environment(extra_env);
@@ -459,7 +480,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
         cputs("Cannot start the program\r\n");
         return -1;
     }
-    if (pid == 0) exec_child(c_args.data(), c_env.data(), cwd.c_str());
+    if (pid == 0) exec_child(c_args.data(), c_env.data(), cwd.c_str(), fds);
 
     fd_closer master_closer(master);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);

@@ -264,6 +264,7 @@ name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std:
         out.stale = !same_entry(host_dir, *b);
         out.found = !out.stale;
         if (out.found) out.host = b->host;
+        out.identity = {out.found, b->dev, b->ino};
         return out;
     }
     if (long i = find_dos(dir, key); i >= 0) {

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "host/child_keys.h"
 #include "host/colours.h"
 #include "host/column_mode.h"
+#include "host/key_decoder.h"
 #include "host/run_program.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -144,6 +146,7 @@ public:
         // The load itself changed nothing on the screen.
         dirty_from_ = screen_rows;
         dirty_to_ = -1;
+        cursor_moved_ = false;
     }
 
     void write(std::string_view bytes) {
@@ -157,15 +160,26 @@ public:
         feed(bytes);
     }
 
-    bool dirty() const { return dirty_from_ <= dirty_to_; }
+    // Cells changed, the cursor moved or the modes the front end follows
+    // changed: each is drawn.
+    bool dirty() const { return dirty_from_ <= dirty_to_ || cursor_moved_ || modes_changed_; }
 
-    // Puts the changed rows into the video buffer and the cursor on the console.
-    void copy_to_video_buffer(bool all_rows) {
+    // Where the keys typed meanwhile go, to be encoded for the child.
+    key_sink& keys() { return keys_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    int mouse_mode() const { return mouse_mode_; }
+
+    // Puts the changed rows into the video buffer and the cursor on the
+    // console, and tells the front end the child's cursor and mouse modes.
+    void copy_to_video_buffer(bool all_rows, front_end* front) {
+        if (front && modes_changed_) front->child_modes(cursor_visible_, mouse_mode_);
+        modes_changed_ = false;
         int from = all_rows ? 0 : dirty_from_, to = all_rows ? screen_rows - 1 : dirty_to_;
         for (int row = from; row <= to; ++row)
             std::memcpy((*screen_ptr)[row], rows_[shown_][row], sizeof(screen_row));
         dirty_from_ = screen_rows;
         dirty_to_ = -1;
+        cursor_moved_ = false;
         console_set_cursor(std::min(cursor_.col, screen_cols - 1), std::min(cursor_.row, screen_rows - 1));
     }
 
@@ -237,7 +251,9 @@ private:
         return 1;
     }
     static int on_movecursor(VTermPos pos, VTermPos, int, void* user) {
-        self(user).cursor_ = pos;
+        auto& s = self(user);
+        if (pos.row != s.cursor_.row || pos.col != s.cursor_.col) s.cursor_moved_ = true;
+        s.cursor_ = pos;
         return 1;
     }
     // Regions the width of the screen are turned round by their row
@@ -305,6 +321,13 @@ private:
             // leaving shows the primary one again as it was.
             s.shown_ = val->boolean ? 1 : 0;
             s.touch(0, screen_rows);
+        } else if (prop == VTERM_PROP_CURSORVISIBLE) {
+            s.cursor_visible_ = val->boolean;
+            s.modes_changed_ = true;
+        } else if (prop == VTERM_PROP_MOUSE) {
+            s.mouse_mode_ = val->number;
+            s.keys_.set_mouse_mode(val->number);
+            s.modes_changed_ = true;
         }
         return 1;
     }
@@ -330,7 +353,12 @@ private:
     unsigned char pen_attr_ = 0x07;
     int dirty_from_ = screen_rows, dirty_to_ = -1;
     VTermPos cursor_{0, 0};
+    bool cursor_moved_ = false;
+    bool modes_changed_ = false;  // cursor visibility or mouse mode, not yet handed on
+    bool cursor_visible_ = true;
+    int mouse_mode_ = VTERM_PROP_MOUSE_NONE;
     std::string replies_;
+    child_keys keys_{vt_.get(), replies_};  // its encoded keys join the replies
 };
 
 // The environment the child gets: ours, with the terminal's name and size
@@ -346,7 +374,7 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e)
         if (!overridden(*e)) env.emplace_back(*e);
-    env.emplace_back("TERM=xterm-256color");
+    env.emplace_back(std::string("TERM=") + child_term_name);
     for (const auto& e : extra) env.push_back(e);
     return env;
 }
@@ -472,9 +500,16 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     bool exited = false, master_open = true;
     int wait_status = 0;
     std::string& to_child = term.replies();  // keys join the terminal's replies
+    key_decoder decoder;
+    key_sink& keys = term.keys();
     auto last_flush = clock_type::now(), last_output = last_flush, last_exit_check = last_flush;
-    auto exit_time = last_flush;
+    auto exit_time = last_flush, last_key = last_flush;
     char buf[16384];
+    auto show = [&] {
+        term.copy_to_video_buffer(false, front);
+        present();
+        last_flush = clock_type::now();
+    };
 
     for (;;) {
         auto now = clock_type::now();
@@ -494,22 +529,22 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
         auto deadline = now + exit_poll_period;
         if (term.dirty()) deadline = std::min(deadline, last_flush + batch_period);
         if (exited) deadline = std::min(deadline, last_output + drain_silence);
+        if (decoder.pending()) deadline = std::min(deadline, last_key + milliseconds(lone_esc_wait_ms));
 
         pollfd fds[2] = {{master, static_cast<short>(POLLIN | (to_child.empty() ? 0 : POLLOUT)), 0},
                          {input_fd, POLLIN, 0}};
         int n = ::poll(fds, input_fd >= 0 ? 2 : 1, poll_timeout(deadline, now));
         if (n < 0 && errno != EINTR) break;
         if (n <= 0) {
+            // A lone Esc is the Esc key once the terminal has been quiet.
+            if (decoder.pending() && clock_type::now() - last_key >= milliseconds(lone_esc_wait_ms))
+                decoder.flush_pending(keys);
             // Output has paused: show what there is.
-            if (term.dirty()) {
-                term.copy_to_video_buffer(false);
-                present();
-                last_flush = clock_type::now();
-            }
-            continue;
+            if (term.dirty()) show();
         }
+        if (n <= 0 && to_child.empty()) continue;
 
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             // A bounded helping per round, so that keys and drawing keep their turn.
             for (int round = 0; round < 16; ++round) {
                 ssize_t got = ::read(master, buf, sizeof buf);
@@ -523,11 +558,13 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
                 break;
             }
         }
-        if (input_fd >= 0 && fds[1].revents) {
+        if (n > 0 && input_fd >= 0 && fds[1].revents) {
             ssize_t got = (fds[1].revents & POLLIN) ? ::read(input_fd, buf, sizeof buf) : 0;
             if (got > 0) {
+                // Decoded once, and encoded again in the modes the child set.
                 if (to_child.size() + static_cast<std::size_t>(got) <= max_pending_input)
-                    to_child.append(buf, static_cast<std::size_t>(got));
+                    decoder.feed(buf, static_cast<std::size_t>(got), keys);
+                last_key = clock_type::now();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 input_fd = -1;  // the terminal went away; the child runs on without keys
             }
@@ -537,16 +574,12 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
             if (put > 0) to_child.erase(0, static_cast<std::size_t>(put));
             else if (put < 0 && errno != EAGAIN && errno != EINTR) to_child.clear();
         }
-        if (term.dirty() && clock_type::now() - last_flush >= batch_period) {
-            term.copy_to_video_buffer(false);
-            present();
-            last_flush = clock_type::now();
-        }
+        if (term.dirty() && clock_type::now() - last_flush >= batch_period) show();
     }
 
     if (!exited) child_ended(pid, wait_status, true);
     term.leave_alternate_screen();
-    term.copy_to_video_buffer(true);
+    term.copy_to_video_buffer(true, nullptr);  // the front end takes its own modes back
     term.wrap_pending_cursor();
     return exit_status(wait_status);
 }

@@ -143,10 +143,11 @@ public:
         int col, row;
         console_cursor(col, row);
         write(cursor_to(col, row));
-        // The load itself changed nothing on the screen.
+        // The load itself changed nothing on the screen, and the modes are
+        // the front end's own until the child sets some.
         dirty_from_ = screen_rows;
         dirty_to_ = -1;
-        cursor_moved_ = false;
+        cursor_moved_ = modes_changed_ = false;
     }
 
     void write(std::string_view bytes) {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/cell_marks.h"
 #include "host/changed_runs.h"
 #include "host/colours.h"
 #include "host/last_screen.h"
@@ -358,7 +359,7 @@ void terminal_view::take_size() {
 }
 
 int terminal_view::pair_for(int fg, int bg) {
-    short& p = pairs_[(fg & 15) * 8 + (bg & 7)];
+    short& p = pairs_[(fg & 15) * 16 + (bg & 15)];
     if (p == 0 && next_pair_ < COLOR_PAIRS) {
         ::init_pair(static_cast<short>(next_pair_), static_cast<short>(fg), static_cast<short>(bg));
         p = static_cast<short>(next_pair_++);
@@ -445,7 +446,7 @@ void terminal_view::present_own() {
     console_cursor(col, row);
     std::string out;
     if (cursor_hidden_ && !cursor_hidden_sent_) out += cursor_hide;
-    writer_->update(*screen_ptr, row, col, out);
+    writer_->update(*screen_ptr, row, col, out, &cell_marks);
     if (!cursor_hidden_ && cursor_hidden_sent_) out += cursor_show;
     cursor_hidden_sent_ = cursor_hidden_;
     unsigned beeps = console_beeps();

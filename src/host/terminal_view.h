@@ -97,7 +97,7 @@ private:
     bool notice_shown_ = false;
     unsigned beeps_seen_ = 0;
     unsigned refusals_seen_ = 0;
-    short pairs_[16 * 8] = {};
+    short pairs_[16 * 16] = {};
     int next_pair_ = 1;
     screen_array shown_{};
     std::uint64_t bytes_ = 0;

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/cell_marks.h"
 #include "host/changed_runs.h"
 #include "host/colours.h"
 #include "host/last_screen.h"
@@ -46,6 +47,17 @@ int winch_pipe[2] = {-1, -1};
 // not know these ignore them.
 constexpr char keys_on[] = "\x1b[>4;1m\x1b[?2004h";
 constexpr char keys_off[] = "\x1b[>4m\x1b[?2004l";
+// A child reads its keys as the emulator encodes them from the plain forms;
+// a paste still comes marked, so that the child gets it marked if it asked.
+constexpr char child_keys_on[] = "\x1b[>4m\x1b[?2004h";
+
+// The mouse reports a child asked for (none, clicks, drags, every move),
+// in the SGR form, which the decoder reads for any cell.
+constexpr const char* mouse_on[] = {"", "\x1b[?1000h\x1b[?1006h", "\x1b[?1002h\x1b[?1006h",
+                                    "\x1b[?1003h\x1b[?1006h"};
+constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l";
+constexpr char cursor_hide[] = "\x1b[?25l";
+constexpr char cursor_show[] = "\x1b[?25h";
 
 // What curses sends on its way in (the alternate screen) and out (leave it,
 // plain attributes, visible cursor), kept for the signal handlers.
@@ -372,7 +384,7 @@ void terminal_view::take_size() {
 }
 
 int terminal_view::pair_for(int fg, int bg) {
-    short& p = pairs_[(fg & 15) * 8 + (bg & 7)];
+    short& p = pairs_[(fg & 15) * 16 + (bg & 15)];
     if (p == 0 && next_pair_ < COLOR_PAIRS) {
         ::init_pair(static_cast<short>(next_pair_), static_cast<short>(fg), static_cast<short>(bg));
         p = static_cast<short>(next_pair_++);
@@ -442,7 +454,7 @@ void terminal_view::present() {
     int col, row;
     console_cursor(col, row);
     ::wmove(stdscr, row, col);
-    ::curs_set(1);
+    ::curs_set(cursor_hidden_ ? 0 : 1);
     ::wrefresh(stdscr);
     pump();
 }
@@ -458,7 +470,10 @@ void terminal_view::present_own() {
     int col, row;
     console_cursor(col, row);
     std::string out;
-    writer_->update(*screen_ptr, row, col, out);
+    if (cursor_hidden_ && !cursor_hidden_sent_) out += cursor_hide;
+    writer_->update(*screen_ptr, row, col, out, &cell_marks);
+    if (!cursor_hidden_ && cursor_hidden_sent_) out += cursor_show;
+    cursor_hidden_sent_ = cursor_hidden_;
     unsigned beeps = console_beeps();
     if (beeps != beeps_seen_) {
         beeps_seen_ = beeps;
@@ -567,12 +582,28 @@ void terminal_view::child_running(bool running) {
     child_running_ = running;
     if (running) {
         present();  // the tty stays raw: the child's keys pass through the shell
-        if (!ended_) send(keys_off);  // the child asks for its own key forms
-    } else if (started_ && !ended_) {
+        if (!ended_) send(child_keys_on);
+        return;
+    }
+    child_modes(true, 0);
+    if (started_ && !ended_) {
         send(keys_on);
         full_redraw_ = true;
         ::clearok(curscr, TRUE);
     }
+}
+
+// The cursor follows at the next present; the mouse mode at once, so that
+// the first click after the child asked is reported.
+void terminal_view::child_modes(bool shown, int mouse) {
+    cursor_hidden_ = !shown;
+    if (mouse < 0 || mouse > 3) mouse = 0;
+    if (mouse == mouse_mode_) return;
+    if (started_ && !ended_) {
+        if (mouse_mode_ != 0) send(mouse_off);
+        send(mouse_on[mouse]);
+    }
+    mouse_mode_ = mouse;
 }
 
 void terminal_view::send(const char* text) {
@@ -605,7 +636,9 @@ void terminal_view::lend_terminal() {
     if (!started_ || !screen_ || lent_) return;
     lent_ = true;
     write_all(out_fd_, keys_off, sizeof keys_off - 1);
+    if (mouse_mode_ != 0) write_all(out_fd_, mouse_off, sizeof mouse_off - 1);
     write_all(out_fd_, exit_sequence, exit_sequence_len);
+    cursor_hidden_sent_ = false;  // the exit sequence shows it
     paint_last_screen();
     if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
 }
@@ -618,7 +651,15 @@ void terminal_view::retake_terminal() {
     if (!lent_) return;
     lent_ = false;
     write_all(out_fd_, enter_sequence, enter_sequence_len);
-    if (!child_running_) write_all(out_fd_, keys_on, sizeof keys_on - 1);
+    if (!child_running_) {
+        write_all(out_fd_, keys_on, sizeof keys_on - 1);
+        return;
+    }
+    write_all(out_fd_, child_keys_on, sizeof child_keys_on - 1);
+    const char* mouse = mouse_on[mouse_mode_];
+    write_all(out_fd_, mouse, std::strlen(mouse));
+    if (cursor_hidden_) write_all(out_fd_, cursor_hide, sizeof cursor_hide - 1);
+    cursor_hidden_sent_ = cursor_hidden_;
 }
 
 void terminal_view::shutdown() {
@@ -626,6 +667,7 @@ void terminal_view::shutdown() {
     if (!ended_ && screen_) {
         ended_ = true;
         send(keys_off);
+        if (mouse_mode_ != 0) send(mouse_off);
         ::endwin();
         pump();
         // curses may have left the alternate screen and with it the picture:

@@ -35,6 +35,10 @@ public:
     virtual int raw_input_fd() { return -1; }
     // A child is about to take (true) or has given back (false) the terminal.
     virtual void child_running(bool) {}
+    // What the running child asked of its terminal: the cursor shown or
+    // hidden, and the mouse reports it wants (0 none, 1 clicks, 2 drags
+    // too, 3 every move). Until the child gives the terminal back.
+    virtual void child_modes(bool /*cursor_visible*/, int /*mouse_mode*/) {}
 };
 
 void set_front_end(front_end* f);

@@ -6,7 +6,7 @@
 # agree with vttest run directly in tmux, except where vttest's own text
 # says tmux is wrong (the autowrap screens, the origin-mode line) or where
 # tmux reports line-drawing cells as their letters; glyphs that code page
-# 866 lacks show as '?'. BP_VTTEST_RECORD=1 writes the screens instead, for
+# 866 lacks show as the nearest it has. BP_VTTEST_RECORD=1 writes the screens instead, for
 # a new vttest, to be read against its texts before they are kept.
 source "$(dirname "$0")/lib.sh"
 command -v vttest >/dev/null || fail "vttest is not installed (scripts/deps installs it)"

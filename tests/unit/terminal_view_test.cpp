@@ -44,8 +44,11 @@ TEST(Palette, AttributesBecomeTerminalColours) {
         {0x1E, 8, {3, 4, true, false}},
         {0x08, 8, {0, 0, true, false}},
         {0x70, 8, {0, 7, false, false}},
-        // the blink bit does not make a ninth background
-        {0xC3, 16, {6, 1, false, false}},
+        // the top bit is a bright background where the terminal has 16
+        // colours, never a blink
+        {0xC3, 16, {6, 9, false, false}},
+        {0xF0, 256, {0, 15, false, false}},
+        {0xC3, 8, {6, 1, false, false}},
         // no colour at all: brightness and a coloured background still show
         {0x1F, 2, {7, 0, true, true}},
         {0x07, 2, {7, 0, false, false}},

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/cell_marks.h"
 #include "host/changed_runs.h"
 #include "host/colours.h"
 #include "host/last_screen.h"
@@ -48,6 +49,17 @@ int winch_pipe[2] = {-1, -1};
 // not know these ignore them.
 constexpr char keys_on[] = "\x1b[>4;1m\x1b[?2004h";
 constexpr char keys_off[] = "\x1b[>4m\x1b[?2004l";
+// A child reads its keys as the emulator encodes them from the plain forms;
+// a paste still comes marked, so that the child gets it marked if it asked.
+constexpr char child_keys_on[] = "\x1b[>4m\x1b[?2004h";
+
+// The mouse reports a child asked for (none, clicks, drags, every move),
+// in the SGR form, which the decoder reads for any cell.
+constexpr const char* mouse_on[] = {"", "\x1b[?1000h\x1b[?1006h", "\x1b[?1002h\x1b[?1006h",
+                                    "\x1b[?1003h\x1b[?1006h"};
+constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l";
+constexpr char cursor_hide[] = "\x1b[?25l";
+constexpr char cursor_show[] = "\x1b[?25h";
 
 // What curses sends on its way in (the alternate screen) and out (leave it,
 // plain attributes, visible cursor), kept for the signal handlers.
@@ -103,20 +115,45 @@ void on_fatal(int sig) {
     ::_exit(128 + sig);  // not reached: the default action ends the process
 }
 
-// Stopped from outside: the terminal goes back to its owner for the time
-// being, and is taken again when the process goes on (on_cont).
-void on_stop(int) {
-    int saved = errno;
-    if (active_view) active_view->lend_terminal();
-    default_action(SIGTSTP);  // stops here
-    set_handler(SIGTSTP, on_stop, SIGCONT);
-    errno = saved;
-}
-
 void on_cont(int) {
     int saved = errno;
     if (active_view) active_view->retake_terminal();
     on_winch(SIGCONT);  // the main loop redraws the whole screen
+    errno = saved;
+}
+
+// The kernel throws a stop away when the process group is orphaned: no
+// member has its parent in another group of the same session, so no job
+// control shell could ever continue it (a pane's command, a program started
+// under setsid). Leading its group, the shell is the only member whose
+// parent can link it (its children run in sessions of their own), so the
+// answer is certain; otherwise the kernel's own verdict is waited for.
+bool stop_discarded() {
+    if (::getpgrp() != ::getpid()) return false;
+    pid_t parent = ::getppid();
+    return ::getsid(parent) != ::getsid(0) || ::getpgid(parent) == ::getpgrp();
+}
+
+bool continue_pending() {
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+// Stopped from outside: the terminal goes back to its owner for the time
+// being, and is taken again when the process goes on (on_cont). A stop the
+// kernel discards keeps the terminal as it is.
+void on_stop(int) {
+    int saved = errno;
+    if (stop_discarded()) {
+        errno = saved;
+        return;
+    }
+    if (active_view) active_view->lend_terminal();
+    default_action(SIGTSTP);  // stops here, unless the kernel discards it
+    set_handler(SIGTSTP, on_stop, SIGCONT);
+    // SIGCONT is blocked in here: after a real stop it waits for on_cont.
+    // Without it the stop was discarded, and the terminal is taken back now.
+    if (!continue_pending()) on_cont(SIGTSTP);
     errno = saved;
 }
 
@@ -349,7 +386,7 @@ void terminal_view::take_size() {
 }
 
 int terminal_view::pair_for(int fg, int bg) {
-    short& p = pairs_[(fg & 15) * 8 + (bg & 7)];
+    short& p = pairs_[(fg & 15) * 16 + (bg & 15)];
     if (p == 0 && next_pair_ < COLOR_PAIRS) {
         ::init_pair(static_cast<short>(next_pair_), static_cast<short>(fg), static_cast<short>(bg));
         p = static_cast<short>(next_pair_++);
@@ -418,7 +455,7 @@ void terminal_view::present() {
     int col, row;
     console_cursor(col, row);
     ::wmove(stdscr, row, col);
-    ::curs_set(1);
+    ::curs_set(cursor_hidden_ ? 0 : 1);
     ::wrefresh(stdscr);
     pump();
 }
@@ -434,7 +471,10 @@ void terminal_view::present_own() {
     int col, row;
     console_cursor(col, row);
     std::string out;
-    writer_->update(*screen_ptr, row, col, out);
+    if (cursor_hidden_ && !cursor_hidden_sent_) out += cursor_hide;
+    writer_->update(*screen_ptr, row, col, out, &cell_marks);
+    if (!cursor_hidden_ && cursor_hidden_sent_) out += cursor_show;
+    cursor_hidden_sent_ = cursor_hidden_;
     unsigned beeps = console_beeps();
     if (beeps != beeps_seen_) {
         beeps_seen_ = beeps;
@@ -509,6 +549,9 @@ bool terminal_view::wait_keys(key_queue& q) {
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n <= 0) return false;  // the terminal has gone
             take_keys(buf, static_cast<std::size_t>(n), q);
+            // What the terminal sent together (a burst of typing, a paste
+            // without brackets, a program's keys) is all this wait's.
+            read_waiting(q);
             if (!q.empty()) return true;
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             return false;
@@ -518,12 +561,16 @@ bool terminal_view::wait_keys(key_queue& q) {
 
 void terminal_view::poll_keys(key_queue& q) {
     start();
-    if (ended_) return;
+    if (!ended_) read_waiting(q);
+}
+
+// A sequence still cut in two when nothing more waits is finished by the
+// next wait, with its timeout.
+void terminal_view::read_waiting(key_queue& q) {
     for (;;) {
         pollfd fd = {in_fd_, POLLIN, 0};
         if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return;
-        // A sequence cut in two is finished by the next wait, with its timeout.
-        if (!read_input(q) || decoder_.pending()) return;
+        if (!read_input(q)) return;
     }
 }
 
@@ -536,12 +583,28 @@ void terminal_view::child_running(bool running) {
     child_running_ = running;
     if (running) {
         present();  // the tty stays raw: the child's keys pass through the shell
-        if (!ended_) send(keys_off);  // the child asks for its own key forms
-    } else if (started_ && !ended_) {
+        if (!ended_) send(child_keys_on);
+        return;
+    }
+    child_modes(true, 0);
+    if (started_ && !ended_) {
         send(keys_on);
         full_redraw_ = true;
         ::clearok(curscr, TRUE);
     }
+}
+
+// The cursor follows at the next present; the mouse mode at once, so that
+// the first click after the child asked is reported.
+void terminal_view::child_modes(bool shown, int mouse) {
+    cursor_hidden_ = !shown;
+    if (mouse < 0 || mouse > 3) mouse = 0;
+    if (mouse == mouse_mode_) return;
+    if (started_ && !ended_) {
+        if (mouse_mode_ != 0) send(mouse_off);
+        send(mouse_on[mouse]);
+    }
+    mouse_mode_ = mouse;
 }
 
 void terminal_view::send(const char* text) {
@@ -574,7 +637,9 @@ void terminal_view::lend_terminal() {
     if (!started_ || !screen_ || lent_) return;
     lent_ = true;
     write_all(out_fd_, keys_off, sizeof keys_off - 1);
+    if (mouse_mode_ != 0) write_all(out_fd_, mouse_off, sizeof mouse_off - 1);
     write_all(out_fd_, exit_sequence, exit_sequence_len);
+    cursor_hidden_sent_ = false;  // the exit sequence shows it
     paint_last_screen();
     if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
 }
@@ -587,7 +652,15 @@ void terminal_view::retake_terminal() {
     if (!lent_) return;
     lent_ = false;
     write_all(out_fd_, enter_sequence, enter_sequence_len);
-    if (!child_running_) write_all(out_fd_, keys_on, sizeof keys_on - 1);
+    if (!child_running_) {
+        write_all(out_fd_, keys_on, sizeof keys_on - 1);
+        return;
+    }
+    write_all(out_fd_, child_keys_on, sizeof child_keys_on - 1);
+    const char* mouse = mouse_on[mouse_mode_];
+    write_all(out_fd_, mouse, std::strlen(mouse));
+    if (cursor_hidden_) write_all(out_fd_, cursor_hide, sizeof cursor_hide - 1);
+    cursor_hidden_sent_ = cursor_hidden_;
 }
 
 void terminal_view::shutdown() {
@@ -595,6 +668,7 @@ void terminal_view::shutdown() {
     if (!ended_ && screen_) {
         ended_ = true;
         send(keys_off);
+        if (mouse_mode_ != 0) send(mouse_off);
         ::endwin();
         pump();
         // curses may have left the alternate screen and with it the picture:

@@ -35,6 +35,7 @@ public:
     void poll_keys(key_queue& q) override;
     int raw_input_fd() override;
     void child_running(bool running) override;
+    void child_modes(bool shown, int mouse) override;
 
     // Gives the terminal back, showing the last screen, the cursor at the
     // console cursor and the modes as they were. Safe to call twice.
@@ -67,6 +68,7 @@ private:
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
     bool read_input(key_queue& q);  // false when nothing could be read
+    void read_waiting(key_queue& q);  // every byte that waits, without waiting
     void take_keys(const char* bytes, std::size_t n, key_queue& q);
     void settle_keys(key_queue& q, std::size_t had);  // beeps; drops keys the user cannot see
     bool too_small() const;
@@ -83,6 +85,11 @@ private:
     bool have_saved_ = false;
     volatile bool lent_ = false;  // given back for a stop
     bool child_running_ = false;
+    // The running child's cursor and mouse modes, and whether the terminal
+    // has been told to hide the cursor.
+    bool cursor_hidden_ = false;
+    volatile bool cursor_hidden_sent_ = false;
+    volatile int mouse_mode_ = 0;
 
     int term_rows_ = 0, term_cols_ = 0;
     int colours_ = 0;
@@ -91,7 +98,7 @@ private:
     bool notice_shown_ = false;
     unsigned beeps_seen_ = 0;
     unsigned refusals_seen_ = 0;
-    short pairs_[16 * 8] = {};
+    short pairs_[16 * 16] = {};
     int next_pair_ = 1;
     screen_array shown_{};
     std::uint64_t bytes_ = 0;

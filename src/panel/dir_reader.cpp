@@ -52,12 +52,15 @@ void show_reading_notice() {
     present();
 }
 
-void hide_reading_notice() {
+}  // namespace
+
+void slow_read_begin() { set_slow_read(show_reading_notice); }
+
+void slow_read_end() {
+    set_slow_read(nullptr);
     if (notice_shown) puttext(notice_left, notice_row, notice_left + notice_width - 1, notice_row, under_notice);
     notice_shown = false;
 }
-
-}  // namespace
 
 int get_dir() {
     int n = 100;
@@ -67,10 +70,9 @@ int get_dir() {
     else f_dir = 1;
     files = static_cast<ffblk*>(calloc(100, blk_size));
     if (!files) return 0;
-    set_slow_read(show_reading_notice);
+    // The whole read is timed, the entries' own details with the names.
+    slow_read_begin();
     int nomatch = findfirst("*.*", &scratch, 0x34);
-    set_slow_read(nullptr);
-    hide_reading_notice();
     while (nomatch == 0) {
         if (std::strcmp(scratch.ff_name, ".") != 0) {
             // The block's size is a 16-bit number: 1500 records are all it holds.
@@ -85,7 +87,9 @@ int get_dir() {
         }
         nomatch = findnext(&scratch);
     }
-    report_unreadable(nomatch != 0 && errno != ENMFILE_DOS && errno != ENOENT_DOS);
+    bool failed = nomatch != 0 && errno != ENMFILE_DOS && errno != ENOENT_DOS;
+    slow_read_end();
+    report_unreadable(failed);
     return numfiles;
 }
 

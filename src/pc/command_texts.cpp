@@ -50,7 +50,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {c::invalid_drive, "Неверный диск"},
     {c::progress_of, " из "},
     {c::cancelled, "отменено"},
-    {c::source_changed_size, "размер источника изменился во время копирования"},
+    {c::source_changed_in_copy, "источник изменился во время копирования"},
     {c::not_a_regular_file, "это не обычный файл"},
     {c::source_changed_in_move, "источник изменился во время перемещения; оба файла сохранены"},
 });
@@ -74,7 +74,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {c::invalid_drive, "Invalid drive"},
     {c::progress_of, " of "},
     {c::cancelled, "cancelled"},
-    {c::source_changed_size, "the source changed size while it was copied"},
+    {c::source_changed_in_copy, "the source changed while it was copied"},
     {c::not_a_regular_file, "not a regular file"},
     {c::source_changed_in_move, "the source changed while it was moved; both files are kept"},
 });

@@ -27,7 +27,7 @@ enum class command_text : unsigned char {
     invalid_drive,
     progress_of,             // between the bytes done and all of them
     cancelled,
-    source_changed_size,
+    source_changed_in_copy,
     not_a_regular_file,
     source_changed_in_move,
     count

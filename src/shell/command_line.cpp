@@ -89,6 +89,15 @@ void end_on_user_screen() {
     console_set_cursor(col, row - (below > 0 ? below : 0));
 }
 
+// The box of an Enter that runs nothing: the entry has gone, changed or is
+// no program.
+void entry_refused(const char* name) {
+    char text[80];
+    const char* why = tx(errno == EACCES_DOS ? text::not_a_program : text::file_gone);
+    std::snprintf(text, sizeof text, "%s%s", why, name);
+    prerr(text);
+}
+
 // A command's output belongs on the user screen: it starts on a fresh line
 // below the command line, in place of the key bar, and once it is done
 // (end_on_user_screen) the screen moves up until what it wrote stands on
@@ -143,15 +152,14 @@ void reread_listing(loop_locals& L) {
 bool run_file_entry(loop_locals& L, const char* name) {
     if (entry_program(name) != 0) {
         bool gone = errno != EACCES_DOS;
-        char text[80];
-        std::snprintf(text, sizeof text, "%s%s", tx(gone ? text::file_gone : text::not_a_program), name);
-        prerr(text);
+        entry_refused(name);
         if (gone) reread_listing(L);
         return false;
     }
     puttext(1, 1, 80, 23, L.bm);
     begin_on_user_screen();
-    run_entry(name);
+    // Replaced between the check and the run: nothing ran.
+    if (run_entry(name) == -1) entry_refused(name);
     end_on_user_screen();
     return true;
 }

@@ -174,10 +174,10 @@ void key_cycle(loop_locals& L) {
 
 }  // namespace
 
-// Type-ahead and key repeat go; a paste is one act of the user and stays.
-void clear_kb() {
-    while (kbhit_typed()) bioskey(0);
-}
+// Keys that came while the shell was busy go (type-ahead, key repeat, keys
+// pressed while a command ran); keys that came together while it waited,
+// and a paste, are the user's and stay.
+void clear_kb() { drop_busy_keys(); }
 
 void main() {
     init_shell_state();

@@ -9,7 +9,7 @@ D="$WORK/drive"
 mkdir -p "$D/DOCS"
 echo a >"$D/A.TXT"
 start_pane 60 20
-type_line "cd '$D' && BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+type_line "cd '$D' && BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for '80 x 25;'
 screen | grep -qF '10Quit' && fail "the shell is drawn in a 60x20 terminal"
 

@@ -1,5 +1,6 @@
 // Runs the built command interpreter as the shell does: the machine's state
-// handed over in a file, one command line, the output and the state after.
+// handed over in an inherited descriptor (here of a file, for the test to
+// read), one command line, the output and the state after.
 #pragma once
 #include <string>
 

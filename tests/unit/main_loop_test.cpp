@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -139,15 +141,66 @@ TEST_P(HelpWindow, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
     EXPECT_EQ(text(22, 8, 41), GetParam().last);
 }
 
-TEST_F(MainLoop, KeysTypedWhileBusyAreDiscarded) {
-    // A key already waiting when the cycle starts is drained, not acted on.
-    auto out = run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::down},
-                             [](std::size_t i) {
-                                 if (i != 1) return;
-                                 type_ahead(bios_key::down);
-                                 type_ahead(bios_key::f10);  // typed ahead, behind the key in hand
-                             });
-    EXPECT_FALSE(out.exited);
+// The drain takes only what came while the shell was busy with a key;
+// what came together in one wait is all used, in order.
+TEST(KeyDrain, KeysOfOneWaitStayKeysTypedWhileBusyGo) {
+    temp_dir d;
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) d.file(n);
+    mount_drives({&d}, d.path());
+    const auto down = bios_key::down;
+    struct {
+        const char* what;
+        std::vector<std::uint16_t> script;
+        std::function<void(std::size_t)> before_key;
+        int curfile;
+        std::string line;
+    } cases[] = {
+        {"three Downs in one wait", {down}, [&](std::size_t) {
+             arrive_together(down);
+             arrive_together(down);
+         }, 3, ""},
+        {"typed while busy: dropped, F10 too", {down, down}, [&](std::size_t i) {
+             if (i != 1) return;
+             type_ahead(down);
+             type_ahead(bios_key::f10);
+         }, 2, ""},
+        {"one wait's keys stay, the busy ones behind them go", {down}, [&](std::size_t) {
+             arrive_together(down);
+             arrive_together(key_char('x'));
+             type_ahead(down);
+             type_ahead(key_char('y'));
+         }, 2, "x"},
+        {"a paste while busy stays", {down}, [&](std::size_t) {
+             type_ahead(key_char('p'), 1);
+             type_ahead(key_char('q'), 1);
+         }, 1, "pq"},
+        {"held key: repeats while busy leave no backlog", {down, down, down}, [&](std::size_t) {
+             for (int k = 0; k < 5; ++k) type_ahead(down);
+         }, 3, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto out = run_with_keys([] { bp::main(); }, c.script, c.before_key);
+        EXPECT_FALSE(out.exited);
+        EXPECT_EQ(curfile, c.curfile);
+        EXPECT_EQ(trim_end(screen_text(24)), "C:\\>" + c.line);
+    }
+}
+
+// The same through the terminal's decoding: one read is one burst.
+TEST(KeyDrain, OneReadOfTheTerminalIsUsedWhole) {
+    temp_dir d;
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) d.file(n);
+    mount_drives({&d}, d.path());
+    run_with_reads([] { bp::main(); }, {"ls -la"});
+    EXPECT_EQ(trim_end(screen_text(24)), "C:\\>ls -la");
+    run_with_reads([] { bp::main(); }, {"\x1b[B\x1b[B\x1b[B"});
+    EXPECT_EQ(curfile, 3);
+    // Into the copy dialog: F2, then the destination in one read.
+    run_with_reads([] { bp::main(); }, {"\x1bOQ", "D:\\"});
+    bool shown = false;
+    for (int r = 1; r <= 23; ++r) shown = shown || screen_text(r).find("║ D:\\ ") != std::string::npos;
+    EXPECT_TRUE(shown) << screen_text(11);
 }
 
 }  // namespace

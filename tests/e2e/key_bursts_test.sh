@@ -6,14 +6,17 @@
 # shell makes the directory SLOW take 3 s to read).
 source "$(dirname "$0")/lib.sh"
 
-SHIM="$BP_BUILD_DIR/tests/libbpslowreads.so"
-[ -f "$SHIM" ] || fail "no slow-disk shim at $SHIM"
+# LD_PRELOAD splits at blanks: the shim is preloaded from the work
+# directory, whose name has none, wherever the clone lies.
+[ -f "$BP_BUILD_DIR/tests/libbpslowreads.so" ] || fail "no slow-disk shim in $BP_BUILD_DIR/tests"
+SHIM="$WORK/libbpslowreads.so"
+cp "$BP_BUILD_DIR/tests/libbpslowreads.so" "$SHIM"
 D="$WORK/drive"
 mkdir -p "$D/SLOW"
 for n in a b c d e f; do echo "$n" >"$D/$n"; done
 for n in s1 s2 s3 s4 s5 s6 s7 s8; do echo "$n" >"$D/SLOW/$n"; done
 start_pane
-type_line "cd '$D' && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/SLOW' BP_SLOW_READDIR=3 BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+type_line "cd '$D' && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/SLOW' BP_SLOW_READDIR=3 BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
 
 # Sent by a program in one write, and run with its option.

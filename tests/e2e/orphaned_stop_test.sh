@@ -28,7 +28,7 @@ orphan_pid() {
 modes() { stty -F "$tty" -a | grep -o ' -\?icanon\| -\?echo ' | tr -d ' ' | tr '\n' ' '; }
 send() { "${TMUX_CMD[@]}" send-keys -t t "$@"; }
 
-for how in "setsid -w $BIN" "setsid -w bash -c '$BIN; exit \$?'"; do
+for how in "setsid -w $QBIN" "setsid -w bash -c '$QBIN; exit \$?'"; do
     type_line "clear; cd '$D' && BLUEPANEL_DRIVES='C=$D' $how; echo status=\$?"
     wait_for "10Quit"
     pid=

@@ -5,8 +5,11 @@
 # entries' details are slow (a slow disk preloaded into the shell).
 source "$(dirname "$0")/lib.sh"
 
-SHIM="$BP_BUILD_DIR/tests/libbpslowreads.so"
-[ -f "$SHIM" ] || fail "no slow-disk shim at $SHIM"
+# LD_PRELOAD splits at blanks: the shim is preloaded from the work
+# directory, whose name has none, wherever the clone lies.
+[ -f "$BP_BUILD_DIR/tests/libbpslowreads.so" ] || fail "no slow-disk shim in $BP_BUILD_DIR/tests"
+SHIM="$WORK/libbpslowreads.so"
+cp "$BP_BUILD_DIR/tests/libbpslowreads.so" "$SHIM"
 D="$WORK/drive"
 mkdir -p "$D/SLOW"
 for n in 1 2 3 4 5 6; do echo "$n" >"$D/SLOW/slow$n"; done
@@ -18,7 +21,7 @@ start_pane
 start_slow() {
     local dir=$1
     shift
-    type_line "clear; cd '$dir' && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/SLOW' $* BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+    type_line "clear; cd '$dir' && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/SLOW' $* BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 }
 
 # Waits for the notice and checks that the read it stands for is still
@@ -51,7 +54,7 @@ wait_for "status=1"
 
 # Naming the start directory reads its parent before the shell draws: the
 # notice comes over the blank screen.
-type_line "clear; cd '$D/SLOW' && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D' BP_SLOW_READDIR=3 BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+type_line "clear; cd '$D/SLOW' && env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D' BP_SLOW_READDIR=3 BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "$NOTICE"
 screen | grep -qF '10Quit' && fail "start-up, slow parent: the notice came only after the shell drew"
 wait_for 'slow6'

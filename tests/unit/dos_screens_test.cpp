@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -441,6 +442,39 @@ std::string differences(const screen& host, const screen& dos, const std::vector
 }
 
 // The first row that holds the text, or 0.
+// The date and time a panel row shows (columns 25 to 38), as seconds of
+// the local clock; -1 where the row shows none.
+long shown_time(const screen& s, int row) {
+    int day, month, year, hour, minute;
+    std::string text;
+    for (int col = 25; col <= 38; ++col) {
+        unsigned char c = char_of(s, row, col);
+        text += is_digit(c) || c == '.' ? static_cast<char>(c) : ' ';
+    }
+    if (std::sscanf(text.c_str(), "%d.%d.%d %d.%d", &day, &month, &year, &hour, &minute) != 5) return -1;
+    std::tm t{};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year + 100;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return static_cast<long>(std::mktime(&t));
+}
+
+// An entry the walk made now shows the minute it was made on each machine,
+// and the two runs are seconds apart: a row whose times differ and both lie
+// within the test's run counts as the same on both.
+void accept_fresh_times(const screen& host, screen& dos, std::time_t from, std::time_t to) {
+    auto fresh = [&](long t) { return t >= static_cast<long>(from) - 60 && t <= static_cast<long>(to); };
+    for (int row = 1; row <= screen_rows; ++row) {
+        long h = shown_time(host, row), d = shown_time(dos, row);
+        if (h == d || !fresh(h) || !fresh(d)) continue;
+        std::size_t at = static_cast<std::size_t>(((row - 1) * screen_cols + 24) * 2);
+        dos.replace(at, 28, host, at, 28);
+    }
+}
+
 int row_saying(const screen& s, const std::string& text) {
     for (int row = 1; row <= screen_rows; ++row)
         if (row_text(s, row).find(text) != std::string::npos) return row;
@@ -541,6 +575,7 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
     for (const temp_dir* e : {&h.e, &m.e}) fs::create_directories(*e / "INTO");
     for (const temp_dir* root : {&h.c, &m.c, &h.e, &m.e}) set_times(root->path());
     std::string log;
+    std::time_t started = std::time(nullptr);
     auto dos = dos_screens(m, ws, log);
     for (std::size_t i = 0; i < ws.size(); ++i) {
         SCOPED_TRACE(ws[i].name);
@@ -580,6 +615,7 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
             last_masks.push_back({row, row, 1, screen_cols});
         }
         for (std::size_t k = 0; k < host.size(); ++k) {
+            accept_fresh_times(host[k], dos[i][k], started, std::time(nullptr));
             std::string diff = differences(host[k], dos[i][k], k + 1 == host.size() ? last_masks : ws[i].masks);
             EXPECT_EQ(diff, "") << "screen " << k << " of " << host.size() << " differs:\n" << diff << rows_that_differ(host[k], dos[i][k]);
         }

@@ -15,6 +15,7 @@
 
 #include "host/dos_drives.h"
 #include "host/programs.h"
+#include "host/terminal_probe.h"
 #include "host/terminal_view.h"
 #include "host/user_language.h"
 #include "options.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     }
     if (!enter_directory(opts.directory)) return 2;
     std::string error;
-    if (!bp::terminal_view::usable_terminal(error)) {
+    if (!bp::usable_terminal(error)) {
         std::fprintf(stderr, "bluepanel: %s\n", error.c_str());
         return 2;
     }

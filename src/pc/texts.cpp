@@ -96,9 +96,10 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::cannot_enter_directory, "Cannot enter directory "},
     {t::file_gone, "File gone or changed: "},
     {t::not_a_program, "Not a program: "},
-    {t::disk_size, "Disk %c has %lu bytes,"},
-    {t::path_count, "This path has %u file(s)."},
-    {t::cancel_button, "[ Cancel ]"},
+    // The shell's own English words, the same in both languages.
+    {t::disk_size, "Disk %c have %lu byte,"},
+    {t::path_count, "This path have %u file(s)."},
+    {t::cancel_button, "[ Cansel ]"},
     {t::reading_directory, "  Reading the directory...  "},
     {t::memory_title, "                       Memory map                     "},
     {t::memory_head_1, "Segment:offset     Block length   File specification"},

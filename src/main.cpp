@@ -9,17 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/dos_drives.h"
 #include "host/programs.h"
+#include "host/terminal_probe.h"
 #include "host/terminal_view.h"
+#include "host/user_language.h"
 #include "options.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "panel/dir_reader.h"
 #include "shell/main_loop.h"
 
 extern char** environ;
@@ -75,10 +79,27 @@ bool enter_directory(const std::string& dir) {
     return false;
 }
 
+// Naming the start directory and the program's own file in DOS form reads
+// their parents' listings: on a slow disk the notice of a slow read says
+// why nothing shows yet.
+bool set_up_machine(const char* drives, const std::string& cwd, std::string& error) {
+    bp::machine_reset();
+    bp::slow_read_begin();
+    bool ready = bp::dos_setup(drives ? drives : "", cwd, error);
+    if (ready) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        bp::build_conventional_memory(env, program_path());
+    }
+    bp::slow_read_end();
+    return ready;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    bp::choose_language_from_environment();
     bp::options opts = bp::parse_options(argc, argv);
     switch (opts.action) {
     case bp::options::help: return print_text(bp::usage_text());
@@ -90,7 +111,7 @@ int main(int argc, char** argv) {
     }
     if (!enter_directory(opts.directory)) return 2;
     std::string error;
-    if (!bp::terminal_view::usable_terminal(error)) {
+    if (!bp::usable_terminal(error)) {
         std::fprintf(stderr, "bluepanel: %s\n", error.c_str());
         return 2;
     }
@@ -100,19 +121,11 @@ int main(int argc, char** argv) {
         std::perror("bluepanel: current directory");
         return 2;
     }
-    if (!bp::dos_setup(drives ? drives : "", cwd, error)) {
-        std::fprintf(stderr, "bluepanel: %s\n", error.c_str());
-        return 2;
-    }
-    bp::machine_reset();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    bp::build_conventional_memory(env, program_path());
-
     bp::terminal_view view;
     bp::set_front_end(&view);
     int status = 0;
     try {
+        if (!set_up_machine(drives, cwd, error)) throw std::runtime_error(error);
         bp::main();
     } catch (const bp::program_exit& e) {
         status = e.status;

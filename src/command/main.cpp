@@ -1,6 +1,7 @@
 // bluepanel-command: the command interpreter that COMSPEC names on the host.
 // It continues from the machine's drives and current directories, which the
-// caller hands over in the file BLUEPANEL_STATE names, and hands them back.
+// caller hands over in the descriptor BLUEPANEL_STATE_FD names, and hands
+// them back there.
 #include <unistd.h>
 
 #include <clocale>
@@ -13,16 +14,18 @@
 #include "host/dos_drives.h"
 #include "host/file_copy.h"
 #include "host/machine_state.h"
+#include "host/user_language.h"
 #include "pc/dos.h"
 
 namespace {
 
 // The machine the shell hands over, or, run on its own, the drives that
 // BLUEPANEL_DRIVES names with the current directory.
-bool set_up(const char* state_file) {
+bool set_up(const char* state_value, int& state_fd) {
     std::string error;
-    if (state_file) {
-        if (bp::load_machine_state(state_file, error)) return true;
+    if (state_value) {
+        state_fd = bp::inherited_state(state_value, error);
+        if (state_fd >= 0 && bp::load_machine_state(state_fd, error)) return true;
         std::fprintf(stderr, "bluepanel-command: %s\n", error.c_str());
         return false;
     }
@@ -38,8 +41,12 @@ bool set_up(const char* state_file) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const char* state_file = std::getenv(bp::state_variable);
-    if (!set_up(state_file)) return 2;
+    bp::choose_language_from_environment();
+    int state_fd = -1;
+    if (!set_up(std::getenv(bp::state_variable), state_fd)) return 2;
+    // The number means nothing to the programs this one runs: another
+    // interpreter started from them must not take whatever has it then.
+    ::unsetenv(bp::state_variable);
     bp::install_copy_cleanup();
     // Read once, and not handed on to what the line runs.
     const char* words = std::getenv(bp::entry_words_variable);
@@ -58,7 +65,7 @@ int main(int argc, char** argv) {
         status = bp::command::interactive();
     }
     std::string error;
-    if (state_file && !bp::save_machine_state(state_file, error)) {
+    if (state_fd >= 0 && !bp::save_machine_state(state_fd, error)) {
         std::fprintf(stderr, "bluepanel-command: %s\n", error.c_str());
         if (status == 0) status = 2;
     }

@@ -39,10 +39,11 @@ int kbhit() {
     return pending_scan >= 0 || key_source_peek(code);
 }
 
-// A PC keyboard has no paste: every waiting key was typed.
-int kbhit_typed() {
+// A PC keyboard gives its keys one at a time, and a wait takes each as it
+// comes: a key still waiting here came while the program was busy.
+void drop_busy_keys() {
     std::uint16_t code;
-    return key_source_peek(code);
+    while (key_source_peek(code)) key_source_take();
 }
 
 bool refusal_beeps() { return true; }

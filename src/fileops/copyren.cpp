@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/dos.h"
+#include "pc/texts.h"
 #include "fileops/tree_ops.h"
 #include "fileops/tree_report.h"
 #include "fileops/tree_walk.h"
@@ -70,12 +70,12 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     tree_start started = copy_tree(src, str, m == 1);
     progress_close();
     if (started == tree_into_itself) report(tree_text::into_itself, fs);
-    else if (started != tree_started) report("Ошибка при копировании файла "_866, fs);
+    else if (started != tree_started) report(tx(text::copy_failed), fs);
 }
 
 void treat_entry(int m, const ffblk& entry, const char* str) {
     const char* fs = entry.ff_name;
-    const char* refused = m == 1 ? "Нельзя переименовывать файл "_866 : "Нельзя копировать файл "_866;
+    const char* refused = tx(m == 1 ? text::cannot_rename_file : text::cannot_copy_file);
     // A pipe, socket or device is no file to copy: refused before anything
     // can block or make an empty file.
     if (blank(str) || (entry.ff_attrib & FA_SYSTEM)) {
@@ -93,8 +93,8 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
     }
     switch (copy_or_move(m, fs, str)) {
     case copy_done: break;
-    case copy_not_made: report("Ошибка при копировании файла "_866, fs); break;
-    case copy_no_interpreter: prerr("Нет командного процессора"_866); break;
+    case copy_not_made: report(tx(text::copy_failed), fs); break;
+    case copy_no_interpreter: prerr(tx(text::no_interpreter)); break;
     default: report(refused, fs); break;
     }
 }

@@ -7,8 +7,8 @@
 #include "fileops/tree_report.h"
 #include "panel/refresh.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/keyboard.h"
+#include "pc/texts.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"
@@ -29,7 +29,7 @@ void delete_dir(const ffblk& f) {
     if (std::strcmp(f.ff_name, "..") != 0) found = count_tree(dir);
     // Empty, yet not removed: DOS refuses it for its own reasons.
     if (found.files == 0 && found.dirs == 0) {
-        prerr("Нельзя удалить директорий"_866);
+        prerr(tx(text::cannot_remove_directory));
         return;
     }
     if (!ask_delete_tree(f.ff_name, found)) return;
@@ -42,7 +42,7 @@ void delete_entry(const ffblk& f) {
     if (f.ff_attrib & FA_DIREC) {
         delete_dir(f);
     } else if (unlink(f.ff_name) != 0) {
-        prerr("Нельзя удалить файл"_866);
+        prerr(tx(text::cannot_delete_file));
     }
 }
 
@@ -58,7 +58,7 @@ void mkdirr() {
     shorten_path(full_path, prompt_room - static_cast<int>(std::strlen(label)), shown, sizeof shown);
     std::snprintf(str, sizeof str, "%s%s", label, shown);
     if (edit_string(" Make directory ", str, s) == 1 && mkdir(s) != 0)
-        prerr("Ошибка при создании директории"_866);
+        prerr(tx(text::cannot_make_directory));
     out_curdir();
 }
 

@@ -83,8 +83,9 @@ void progress_show(const char* name) {
 void progress_close() { close_window(); }
 
 bool tree_cancelled() {
-    // Typed keys only, as the key cycle's drain: a paste stays queued.
-    while (!tree_stopped && kbhit_typed()) {
+    // Keys that come while the walk is busy are no answer to anything, as
+    // the key cycle's drain of them says: only Esc and Ctrl-C mean something.
+    while (!tree_stopped && kbhit()) {
         int k = bioskey(0);
         if (k == bios_key::esc || (k & 0xFF) == 0x03) tree_stopped = true;
     }

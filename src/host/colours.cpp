@@ -8,7 +8,7 @@ int terminal_colour(int pc_colour) {
 }
 
 cell_style style_for(unsigned char attr, int colours) {
-    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    int fg = attr & 0x0F, bg = (attr >> 4) & (colours >= 16 ? 0x0F : 0x07);
     cell_style s;
     if (colours < 8) {
         s.bold = fg & 8;

@@ -9,8 +9,10 @@ namespace bp {
 int terminal_colour(int pc_colour);
 
 // Colours and brightness for one attribute on a terminal with this many
-// colours. Only 8 backgrounds: the attribute's top bit (blink) is dropped.
-// Below 16 colours a bright foreground is its dark colour in bold.
+// colours. The attribute's top bit is a bright background, as on a PC with
+// blinking switched off, where the terminal has 16 colours; below that the
+// background is its dark colour, and a bright foreground is its dark colour
+// in bold.
 struct cell_style {
     int fg = 7, bg = 0;
     bool bold = false;

@@ -17,6 +17,10 @@ int open_source(const std::string& src, struct stat& st, std::string& error);
 bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
                     const copy_options& options);
 
+// Whether a file's stat still shows the state of before: same entry, size,
+// modification and change time (a write, a truncation, a touch, a chmod).
+bool same_state(const struct stat& before, const struct stat& now);
+
 // The directory part of a host path ("." for a bare name).
 std::string dir_of(const std::string& path);
 

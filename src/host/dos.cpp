@@ -234,8 +234,6 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
     return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
 }
 
-void set_slow_read(void (*handler)()) { set_slow_read_handler(handler); }
-
 int findnext(ffblk* blk) {
     search* s = search_of(blk);
     if (!s) return fail(ENMFILE_DOS);

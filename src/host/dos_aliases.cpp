@@ -421,7 +421,8 @@ void save_aliases(std::string& out) {
 }
 
 bool load_alias(const std::string& dir, const std::string& host, const std::string& alias) {
-    if (dir.empty() || dir[0] != '/' || host.empty() || alias.empty()) return false;
+    std::vector<std::string> steps;
+    if (!host_steps(dir, steps) || !plain_host_name(host) || alias.empty()) return false;
     books()[dir].give(host, alias, stem_of(host).key());
     return true;
 }

@@ -65,7 +65,8 @@ bool load_binding(const std::string& dir, const std::string& dos, const std::str
     unsigned long long d = std::strtoull(dev.c_str(), &end, 10);
     if (dev.empty() || *end) return false;
     unsigned long long i = std::strtoull(ino.c_str(), &end, 10);
-    if (ino.empty() || *end || dir.empty() || dir[0] != '/' || dos.empty() || host.empty()) return false;
+    std::vector<std::string> steps;
+    if (ino.empty() || *end || !host_steps(dir, steps) || dos.empty() || !plain_host_name(host)) return false;
     bind(dir, dos, {host, static_cast<dev_t>(d), static_cast<ino_t>(i)});
     return true;
 }

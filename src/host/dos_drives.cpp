@@ -1,4 +1,5 @@
 // Drives, current directories and the walk of DOS paths over the host.
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -131,6 +132,7 @@ bool resolve(const char* path, resolved& r) {
     r.found = e.found;
     r.stale = e.stale;
     r.host_last = e.host;
+    r.identity = e.identity;
     return true;
 }
 
@@ -354,6 +356,21 @@ bool dos_host_path(const char* dos_path, std::string& host) {
     return true;
 }
 
+int dos_open_entry(const char* dos_path, int flags, std::string& host) {
+    resolved r;
+    if (!resolve(dos_path, r)) return -1;
+    if (!r.found || r.last.empty()) return fail(ENOENT_DOS);
+    host = r.host();
+    int fd = ::open(host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return fail(ENOENT_DOS);
+    struct stat st;
+    if (r.identity.bound && (::fstat(fd, &st) != 0 || st.st_dev != r.identity.dev || st.st_ino != r.identity.ino)) {
+        ::close(fd);
+        return fail(ENOENT_DOS);
+    }
+    return fd;
+}
+
 std::string dos_host_cwd() {
     std::string form;
     settle_cwd(current_drive, form);
@@ -405,14 +422,12 @@ bool load_state_text(const std::string& state) {
             current = d;
         } else if (kind == "drive" && (words >> root >> cwd) && !(words >> extra)) {
             std::string host_root, host_cwd;
-            if (!state_unword(root, host_root) || !state_unword(cwd, host_cwd) || host_root.empty() ||
-                host_root[0] != '/' || host_cwd.empty() || host_cwd[0] != '/' || table[d].mounted)
+            std::vector<std::string> root_steps;
+            if (!state_unword(root, host_root) || !state_unword(cwd, host_cwd) ||
+                !host_steps(host_root, root_steps) || !host_steps(host_cwd, table[d].cwd) || table[d].mounted)
                 return false;
             table[d].mounted = true;
             table[d].root = host_root;
-            std::stringstream parts(host_cwd);
-            for (std::string p; std::getline(parts, p, '/');)
-                if (!p.empty()) table[d].cwd.push_back(p);
         } else {
             return false;
         }

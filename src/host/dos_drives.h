@@ -13,6 +13,11 @@ bool dos_setup(const std::string& drives, const std::string& launch_dir, std::st
 // resolved); false when it names nothing, or when it is a DOS name the
 // search handed out for an entry that has gone or been replaced since.
 bool dos_host_path(const char* dos_path, std::string& host);
+// The existing entry a DOS path names, opened with flags and O_NOFOLLOW, and
+// checked after the open to be the entry its name was listed for, so that
+// no rename between the look-up and the open changes what is opened. -1
+// with a DOS errno when it names nothing, has gone or was replaced.
+int dos_open_entry(const char* dos_path, int flags, std::string& host);
 // Where a copy of the DOS file src goes when it is copied to the DOS path
 // dest: into an existing directory under the source's host name; to an
 // existing file (which the copy refuses); else to the name new_name_for

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_names.h"
+
 namespace bp::dosfs {
 
 constexpr int drive_count = 26;
@@ -40,6 +42,7 @@ struct resolved {
     bool stale = false;            // last is a DOS name handed out for an
                                    // entry that has gone or been replaced
     std::string host_last;         // its host name, when found
+    name_identity identity;        // what a bound name was listed for
     std::string host() const;      // host path of the whole
 };
 

@@ -128,28 +128,15 @@ bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-void (*slow_read_handler)();
-
 // Every name of the directory but "." and ".."; false when it cannot be
-// opened. Past a quarter of a second the handler is told, once.
+// opened.
 bool read_names(const std::string& dir, name_arena& names) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return false;
-    timespec start{}, now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    bool told = !slow_read_handler;
-    std::size_t n = 0;
     while (dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         names.add(name);
-        if (!told && ++n % 4096 == 0) {
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-            if (ms_between(start, now) >= 250) {
-                told = true;
-                slow_read_handler();
-            }
-        }
     }
     ::closedir(d);
     return true;
@@ -179,8 +166,6 @@ std::shared_ptr<dir_listing> make_listing(const std::string& dir, const name_are
 }
 
 }  // namespace
-
-void set_slow_read_handler(void (*handler)()) { slow_read_handler = handler; }
 
 std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
     struct stat st;
@@ -288,6 +273,7 @@ bool find_bound_entry(const std::string& host_dir, std::string_view typed, name_
     out.stale = !same_entry(host_dir, *b);
     out.found = !out.stale;
     if (out.found) out.host = b->host;
+    out.identity = {out.found, b->dev, b->ino};
     return true;
 }
 

@@ -2,6 +2,8 @@
 // host directory, the look-up of a DOS name back to its host entry, and the
 // DOS way of matching a search pattern.
 #pragma once
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,19 +47,21 @@ struct dir_listing {
 std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir);
 void forget_listings();
 
-// Called once while a directory read runs longer than a quarter of a
-// second, so that the user sees why nothing moves; null for none.
-void set_slow_read_handler(void (*handler)());
-
 // What a name typed in a directory names. A DOS name the search handed out
 // there means the host entry it was listed for, and nothing when that entry
 // has gone or been replaced (stale); otherwise a DOS name in any case or an
 // alias, then a host name given in full, then a host name in another case
 // when only one matches.
+struct name_identity {
+    bool bound = false;  // found through a binding: the entry it was listed for
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
 struct name_lookup {
     bool found = false;
     bool stale = false;
     std::string host;  // the host name, when found
+    name_identity identity;
 };
 name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed_cp866);
 // The same for a name the search handed out in host_dir, answered by its

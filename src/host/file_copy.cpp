@@ -3,17 +3,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "pc/command_texts.h"
 
 namespace bp {
 
@@ -35,28 +39,69 @@ bool failed(std::string& error) {
 
 const char temp_prefix[] = ".bpcopy-";
 
+// The exact form of the names open_named_temp makes: the prefix, the
+// writer's pid, '-' and the six letters or digits of mkostemp.
+bool temp_form(const char* name) {
+    if (std::strncmp(name, temp_prefix, sizeof temp_prefix - 1) != 0) return false;
+    const char* p = name + sizeof temp_prefix - 1;
+    if (*p < '1' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p++ != '-') return false;
+    int n = 0;
+    for (; std::isalnum(static_cast<unsigned char>(*p)) && n < 7; ++p) ++n;
+    return n == 6 && !*p;
+}
+
+// Whether the name at dir still names the open file fd.
+bool still_named(int dir, const char* name, int fd) {
+    struct stat a, b;
+    return ::fstatat(dir, name, &a, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// A temporary of a copy whose writer is dead: a regular file of this user,
+// of the exact form, that nobody holds locked (its writer holds the lock
+// until it is done, also from another machine where the file system
+// passes locks on). Removed only while this process holds the lock.
+void remove_if_dead(int dir, const char* name) {
+    auto ours = [](const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); };
+    struct stat st;
+    if (!temp_form(name) || ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !ours(st)) return;
+    // Open for writing: a lock over NFS needs that.
+    int fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fstat(fd, &st) == 0 && ours(st) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(dir, name, fd))
+        ::unlinkat(dir, name, 0);
+    ::close(fd);
+}
+
 // A copy killed outright (SIGKILL, power) leaves its named temporary file;
-// the next copy into that directory removes the ones whose writer is dead.
+// the next copy into that directory removes it.
 void remove_dead_temps(const std::string& dir) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, temp_prefix, sizeof temp_prefix - 1) != 0) continue;
-        long pid = std::strtol(e->d_name + sizeof temp_prefix - 1, nullptr, 10);
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
+    while (dirent* e = ::readdir(d)) remove_if_dead(::dirfd(d), e->d_name);
     ::closedir(d);
 }
 
+// The temporary is locked before it is used; one that a clean-up removed
+// before the lock was taken is made again under another name.
 int open_named_temp(const std::string& dir) {
     remove_dead_temps(dir);
     std::string name = dir + "/" + temp_prefix + std::to_string(::getpid()) + "-XXXXXX";
     if (name.size() >= sizeof pending_temp) return -1;
-    std::strcpy(pending_temp, name.c_str());
-    int fd = ::mkostemp(pending_temp, O_CLOEXEC);
-    if (fd < 0) pending_temp[0] = '\0';
-    return fd;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::strcpy(pending_temp, name.c_str());
+        int fd = ::mkostemp(pending_temp, O_CLOEXEC);
+        if (fd < 0) break;
+        // Where the file system has no locks the clean-up cannot take one
+        // either, and so never removes it.
+        bool locked = ::flock(fd, LOCK_EX) == 0;
+        if (!locked || still_named(AT_FDCWD, pending_temp, fd)) return fd;
+        ::close(fd);
+    }
+    pending_temp[0] = '\0';
+    return -1;
 }
 
 // An unnamed file where the file system allows it: nothing to clean up, even
@@ -95,7 +140,7 @@ bool copy_data(int from, int to, long long total, copy_watch* watch, long long& 
         if (!watch) continue;
         watch->copied(done, total);
         if (watch->cancelled()) {
-            error = "cancelled";
+            error = ctx(command_text::cancelled);
             return false;
         }
     }
@@ -128,13 +173,15 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
     long long done = 0;
     struct stat end;
     bool ok = copy_data(from, to, st.st_size, o.watch, done, error);
-    if (ok && (::fstat(from, &end) != 0 || end.st_size != done)) {
-        error = "the source changed size while it was copied";
-        ok = false;
-    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok && (::fchmod(to, st.st_mode & 0777) != 0 || ::futimens(to, times) != 0)) ok = failed(error);
     if (ok && o.sync && ::fdatasync(to) != 0) ok = failed(error);
+    // A source written while it was read gives a copy that is neither its
+    // old content nor its new one: such a copy gets no name.
+    if (ok && (::fstat(from, &end) != 0 || !same_state(st, end) || end.st_size != done)) {
+        error = ctx(command_text::source_changed_in_copy);
+        ok = false;
+    }
     if (ok && o.watch) o.watch->before_link();
     if (ok) ok = place(to, dest, error);
     if (::close(to) != 0 && ok) {
@@ -163,6 +210,12 @@ bool is_host_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool same_state(const struct stat& a, const struct stat& b) {
+    auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && same(a.st_mtim, b.st_mtim) &&
+           same(a.st_ctim, b.st_ctim);
+}
+
 std::string dir_of(const std::string& path) {
     auto cut = path.rfind('/');
     return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
@@ -181,7 +234,7 @@ int open_source(const std::string& src, struct stat& st, std::string& error) {
     if (from < 0) return failed(error), -1;
     bool stated = ::fstat(from, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
-        error = stated ? "not a regular file" : std::strerror(errno);
+        error = stated ? ctx(command_text::not_a_regular_file) : std::strerror(errno);
         ::close(from);
         return -1;
     }

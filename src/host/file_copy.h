@@ -37,7 +37,7 @@ enum class move_outcome { moved, not_copied, source_kept };
 // Moves src to dest by a rename where both are on one file system, else by
 // a copy followed by the removal of src. not_copied: nothing changed.
 // source_kept: the copy is complete at dest but src stays, because it could
-// not be removed or is no longer the file that was copied.
+// not be removed or has changed since its first byte was read.
 move_outcome move_host_file(const std::string& src, const std::string& dest, std::string& error,
                             const copy_options& options = {});
 

@@ -8,18 +8,14 @@
 
 #include "host/copy_source.h"
 #include "host/file_copy.h"
+#include "pc/command_texts.h"
 
 namespace bp {
 
 namespace {
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// Across file systems: copy, then remove the source only while it is the
-// file that was copied.
+// Across file systems: copy, then remove the source only while it is still
+// the file whose state was taken before its first byte was read.
 move_outcome copy_then_remove(const std::string& src, const std::string& dest, std::string& error,
                               copy_options options) {
     // Found out before anything is copied, so that a refused move leaves
@@ -28,17 +24,16 @@ move_outcome copy_then_remove(const std::string& src, const std::string& dest, s
         error = std::strerror(errno);
         return move_outcome::not_copied;
     }
-    struct stat st, copied, now;
+    struct stat st, now;
     int from = open_source(src, st, error);
     if (from < 0) return move_outcome::not_copied;
     options.sync = true;  // the source goes only once the copy is on the disk
     bool ok = copy_open_file(from, st, dest, error, options);
-    bool stated = ok && ::fstat(from, &copied) == 0;
     ::close(from);
     if (!ok) return move_outcome::not_copied;
     if (options.watch) options.watch->before_source_check();
-    if (!stated || ::lstat(src.c_str(), &now) != 0 || !same_file(copied, now)) {
-        error = "the source changed while it was moved; both files are kept";
+    if (::lstat(src.c_str(), &now) != 0 || !same_state(st, now)) {
+        error = ctx(command_text::source_changed_in_move);
         return move_outcome::source_kept;
     }
     if (::unlink(src.c_str()) != 0) {

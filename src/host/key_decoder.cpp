@@ -14,13 +14,8 @@ constexpr unsigned char esc = 0x1B;
 // A sequence longer than this without its final byte is noise, not a key.
 constexpr std::size_t longest_sequence = 32;
 
-// Keys that have no character: the BIOS gives each a code of its own for
-// plain, Shift, Ctrl and Alt (the grey keys give the plain code with Shift).
-enum named_key {
-    k_up, k_down, k_left, k_right, k_home, k_end, k_pgup, k_pgdn, k_ins, k_del,
-    k_f1, k_f2, k_f3, k_f4, k_f5, k_f6, k_f7, k_f8, k_f9, k_f10, k_f11, k_f12,
-};
-
+// The BIOS gives each named key a code of its own for plain, Shift, Ctrl
+// and Alt (the grey keys give the plain code with Shift).
 struct named_codes {
     std::uint16_t plain, shift, ctrl, alt;
 };
@@ -190,58 +185,108 @@ std::uint16_t modified_char_key(unsigned code, int mods) {
     return 0;
 }
 
-void key_decoder::feed(const char* bytes, std::size_t n, key_queue& q) {
-    buf_.append(bytes, n);
-    while (!buf_.empty()) {
-        std::size_t used = decode_one(q, false);
-        if (used == 0) break;
-        buf_.erase(0, used);
+// The shell's own reading: BIOS codes, a paste cut at its first line break
+// and at the longest line's worth, a beep for what no key can carry.
+class bios_sink final : public key_sink {
+public:
+    bios_sink(key_decoder& d, key_queue& q) : d_(d), q_(q) {}
+
+    void byte(unsigned char b) override { push(q_, byte_key(b)); }
+    void character(char32_t c, int mods) override {
+        std::uint16_t code = modified_char_key(static_cast<unsigned>(c), mods);
+        if (code) push(q_, code);
+        else if (c >= 0x80 && mods == 0) refuse();
     }
+    void key(named_key k, int mods) override { push(q_, named(k, mods)); }
+    void keypad(char c) override { push(q_, c == '\r' ? bios_key::enter : ascii_key(c)); }
+    void paste_begin() override {
+        d_.paste_cut_ = d_.paste_refused_ = false;
+        d_.paste_keys_ = 0;
+        ++d_.paste_;
+    }
+    void pasted(char32_t c) override {
+        if (c == '\r' || c == '\n') d_.paste_cut_ = true;
+        if (d_.paste_cut_ || c < 0x20 || c == 0x7F) return;
+        std::uint16_t code = c < 0x80 ? ascii_key(static_cast<char>(c)) : modified_char_key(static_cast<unsigned>(c), 0);
+        if (!code) {
+            refuse();
+        } else if (d_.paste_keys_ >= longest_paste) {
+            d_.paste_cut_ = true;
+        } else {
+            q_.push_back({code, d_.paste_});
+            ++d_.paste_keys_;
+        }
+    }
+    void paste_end() override {}
+    void mouse(const mouse_report&) override {}
+    void other(std::string_view) override {}  // focus reports and the like: swallowed
+
+private:
+    void refuse() {
+        if (d_.in_paste_ && d_.paste_refused_) return;
+        d_.paste_refused_ = d_.in_paste_;
+        ++d_.refusals_;
+    }
+
+    key_decoder& d_;
+    key_queue& q_;
+};
+
+void key_decoder::feed(const char* bytes, std::size_t n, key_queue& q) {
+    bios_sink s(*this, q);
+    feed(bytes, n, s);
+}
+
+void key_decoder::feed(const char* bytes, std::size_t n, key_sink& s) {
+    buf_.append(bytes, n);
+    out_ = &s;
+    decode_all(false);
 }
 
 void key_decoder::flush_pending(key_queue& q) {
+    bios_sink s(*this, q);
+    flush_pending(s);
+}
+
+void key_decoder::flush_pending(key_sink& s) {
     if (in_paste_) return;
-    while (!buf_.empty()) buf_.erase(0, decode_one(q, true));
+    out_ = &s;
+    decode_all(true);
 }
 
-void key_decoder::put(key_queue& q, std::uint16_t code) {
-    if (!in_paste_) {
-        push(q, code);
-        return;
+void key_decoder::decode_all(bool final) {
+    while (!buf_.empty()) {
+        std::size_t used = decode_one(final);
+        if (used == 0) break;
+        buf_.erase(0, used);
     }
-    if (paste_keys_ >= longest_paste) {
-        paste_cut_ = true;
-        return;
-    }
-    q.push_back({code, paste_});
-    ++paste_keys_;
+    out_ = nullptr;
 }
 
-void key_decoder::refuse() {
-    if (in_paste_ && paste_refused_) return;
-    paste_refused_ = in_paste_;
-    ++refusals_;
+std::size_t key_decoder::unknown(std::size_t used) {
+    out_->other(std::string_view(buf_).substr(0, used));
+    return used;
 }
 
-std::size_t key_decoder::decode_pasted(key_queue& q) {
+std::size_t key_decoder::decode_pasted() {
     auto b = static_cast<unsigned char>(buf_[0]);
     if (b == esc) {
         std::string_view have = std::string_view(buf_).substr(0, paste_end.size());
-        if (paste_end.substr(0, have.size()) != have) return 1;  // an Esc in the text: not a key
-        if (have.size() < paste_end.size()) return 0;            // the end mark may come in parts
-        in_paste_ = false;
-        return paste_end.size();
+        if (paste_end.substr(0, have.size()) == have) {
+            if (have.size() < paste_end.size()) return 0;  // the end mark may come in parts
+            in_paste_ = false;
+            out_->paste_end();
+            return paste_end.size();
+        }
     }
-    if (b == '\r' || b == '\n') paste_cut_ = true;
-    if (paste_cut_ || b < 0x20 || b == 0x7F) return 1;
     if (b < 0x80) {
-        put(q, ascii_key(static_cast<char>(b)));
+        out_->pasted(b);
         return 1;
     }
-    return decode_utf8(q, false);
+    return decode_utf8(false);
 }
 
-std::size_t key_decoder::decode_one(key_queue& q, bool final) {
+std::size_t key_decoder::decode_one(bool final) {
     auto b = static_cast<unsigned char>(buf_[0]);
     if (skipping_) {
         if (b >= 0x20 && b <= 0x7E) {
@@ -250,43 +295,45 @@ std::size_t key_decoder::decode_one(key_queue& q, bool final) {
         }
         skipping_ = false;
     }
-    if (in_paste_) return decode_pasted(q);
-    if (b == esc) return decode_escape(q, final);
-    if (b >= 0x80) return decode_utf8(q, final);
-    push(q, byte_key(b));
+    if (in_paste_) return decode_pasted();
+    if (b == esc) return decode_escape(final);
+    if (b >= 0x80) return decode_utf8(final);
+    out_->byte(b);
     return 1;
 }
 
-std::size_t key_decoder::decode_escape(key_queue& q, bool final) {
+std::size_t key_decoder::decode_escape(bool final) {
     if (buf_.size() == 1) {
         if (!final) return 0;
-        push(q, bios_key::esc);
+        out_->byte(esc);
         return 1;
     }
     auto c = static_cast<unsigned char>(buf_[1]);
-    if (c == '[') return decode_csi(q, final);
-    if (c == 'O') return decode_ss3(q, final);
+    if (c == '[') return decode_csi(final);
+    if (c == 'O') return decode_ss3(final);
     if (c > 0x20 && c < 0x7F) {  // Alt and a character
-        push(q, alt_char_key(static_cast<char>(c)));
+        out_->character(c, mod_alt);
         return 2;
     }
     // Esc and then another key (a control byte, a second Esc): two keys.
-    push(q, bios_key::esc);
+    out_->byte(esc);
     return 1;
 }
 
-std::size_t key_decoder::decode_csi(key_queue& q, bool final) {
+std::size_t key_decoder::decode_csi(bool final) {
     if (buf_.size() == 2) {
         if (!final) return 0;
-        push(q, alt_char_key('['));
+        out_->character('[', mod_alt);
         return 2;
     }
     if (buf_[2] == '[') {  // the Linux console's F1 .. F5: ESC [ [ A .. E
         if (buf_.size() == 3) return final ? 3 : 0;
         char f = buf_[3];
-        if (f >= 'A' && f <= 'E') push(q, named(static_cast<named_key>(k_f1 + (f - 'A')), 0));
+        if (f < 'A' || f > 'E') return unknown(4);
+        out_->key(static_cast<named_key>(k_f1 + (f - 'A')), 0);
         return 4;
     }
+    if (buf_[2] == 'M') return decode_x10_mouse(final);
     std::size_t i = 2;
     while (i < buf_.size()) {
         auto c = static_cast<unsigned char>(buf_[i]);
@@ -302,48 +349,76 @@ std::size_t key_decoder::decode_csi(key_queue& q, bool final) {
     char f = buf_[i];
     csi_params p = parse_params(std::string_view(buf_).substr(2, i - 2));
     std::size_t used = i + 1;
-    if (p.count > 3 || (buf_[2] >= '<' && buf_[2] <= '?')) return used;  // private forms: not keys
+    if (buf_[2] == '<' && (f == 'M' || f == 'm') && p.count == 3) {  // an SGR mouse report
+        int b = p.n[0];
+        mouse_report m;
+        m.motion = b & 32;
+        m.button = (b & 64) ? 4 + (b & 3) : (b & 3) == 3 ? 0 : 1 + (b & 3);
+        m.press = f == 'M' && !m.motion;
+        m.mods = (b & 4 ? mod_shift : 0) | (b & 8 ? mod_alt : 0) | (b & 16 ? mod_ctrl : 0);
+        m.col = p.n[1] - 1;
+        m.row = p.n[2] - 1;
+        out_->mouse(m);
+        return used;
+    }
+    if (p.count > 3 || (buf_[2] >= '<' && buf_[2] <= '?')) return unknown(used);  // private forms: not keys
     int k = letter_key(f);
     if (k >= 0) {
-        push(q, named(static_cast<named_key>(k), p.mods()));
+        out_->key(static_cast<named_key>(k), p.mods());
         return used;
     }
     switch (f) {
     case '~': case '^': case '@': case '$': {
         if (f == '~' && p.n[0] == 27) {  // xterm modifyOtherKeys: 27;mods;code~
-            push(q, modified_char_key(static_cast<unsigned>(p.n[2]), p.mods()));
+            out_->character(static_cast<char32_t>(p.n[2]), p.mods());
             break;
         }
         if (f == '~' && p.n[0] == 200) {  // a paste begins
             in_paste_ = true;
-            paste_cut_ = paste_refused_ = false;
-            paste_keys_ = 0;
-            ++paste_;
+            out_->paste_begin();
             break;
         }
         int mods = f == '^' ? mod_ctrl : f == '$' ? mod_shift : f == '@' ? mod_ctrl | mod_shift : p.mods();
         int t = tilde_key(p.n[0]);
-        if (t >= 0) push(q, named(static_cast<named_key>(t), mods));
+        if (t < 0) return unknown(used);
+        out_->key(static_cast<named_key>(t), mods);
         break;
     }
     case 'u':  // kitty and fixterms: code;mods u
-        push(q, modified_char_key(static_cast<unsigned>(p.n[0]), p.mods()));
+        out_->character(static_cast<char32_t>(p.n[0]), p.mods());
         break;
-    case 'Z': push(q, 0x0F00); break;  // Shift-Tab
+    case 'Z': out_->character('\t', mod_shift); break;  // Shift-Tab
     case 'a': case 'b': case 'c': case 'd': {  // rxvt's Shift arrows
         static const named_key arrows[] = {k_up, k_down, k_right, k_left};
-        push(q, named(arrows[f - 'a'], mod_shift));
+        out_->key(arrows[f - 'a'], mod_shift);
         break;
     }
-    default: break;  // focus reports and the like: swallowed
+    default: return unknown(used);  // focus reports and the like
     }
     return used;
 }
 
-std::size_t key_decoder::decode_ss3(key_queue& q, bool final) {
+// ESC [ M and three bytes, each 32 more than its value: the terminal's
+// mouse report where it has no SGR form.
+std::size_t key_decoder::decode_x10_mouse(bool final) {
+    if (buf_.size() < 6) return final ? buf_.size() : 0;
+    int b = static_cast<unsigned char>(buf_[3]) - 32;
+    mouse_report m;
+    m.motion = b & 32;
+    bool wheel = b & 64;
+    m.button = wheel ? 4 + (b & 3) : (b & 3) == 3 ? 0 : 1 + (b & 3);
+    m.press = !m.motion && (wheel || (b & 3) != 3);
+    m.mods = (b & 4 ? mod_shift : 0) | (b & 8 ? mod_alt : 0) | (b & 16 ? mod_ctrl : 0);
+    m.col = static_cast<unsigned char>(buf_[4]) - 33;
+    m.row = static_cast<unsigned char>(buf_[5]) - 33;
+    out_->mouse(m);
+    return 6;
+}
+
+std::size_t key_decoder::decode_ss3(bool final) {
     if (buf_.size() == 2) {
         if (!final) return 0;
-        push(q, alt_char_key('O'));
+        out_->character('O', mod_alt);
         return 2;
     }
     std::size_t i = 2;
@@ -362,21 +437,23 @@ std::size_t key_decoder::decode_ss3(key_queue& q, bool final) {
     int mods = p.count >= 2 ? p.mods() : (p.n[0] > 1 ? p.n[0] - 1 : 0);
     int k = letter_key(static_cast<char>(f));
     if (k >= 0) {
-        push(q, named(static_cast<named_key>(k), mods));
+        out_->key(static_cast<named_key>(k), mods);
     } else if (f >= 'a' && f <= 'd') {  // rxvt's Ctrl arrows
         static const named_key arrows[] = {k_up, k_down, k_right, k_left};
-        push(q, named(arrows[f - 'a'], mod_ctrl));
+        out_->key(arrows[f - 'a'], mod_ctrl);
     } else if (f == 'M') {  // keypad Enter
-        push(q, bios_key::enter);
+        out_->keypad('\r');
     } else if (f >= 'j' && f <= 'y') {  // application keypad: * + , - . / 0 .. 9
-        push(q, ascii_key("*+,-./0123456789"[f - 'j']));
+        out_->keypad("*+,-./0123456789"[f - 'j']);
     } else if (f == 'X') {
-        push(q, ascii_key('='));
+        out_->keypad('=');
+    } else {
+        return unknown(i + 1);
     }
     return i + 1;
 }
 
-std::size_t key_decoder::decode_utf8(key_queue& q, bool final) {
+std::size_t key_decoder::decode_utf8(bool final) {
     auto b = static_cast<unsigned char>(buf_[0]);
     std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
     if (len == 1 || b >= 0xF8) return 1;  // a stray continuation byte
@@ -385,9 +462,8 @@ std::size_t key_decoder::decode_utf8(key_queue& q, bool final) {
     if (buf_.size() < len) return final ? buf_.size() : 0;
     std::size_t at = 0;
     char32_t c = utf8_next(std::string_view(buf_).substr(0, len), at);
-    std::uint16_t code = modified_char_key(static_cast<unsigned>(c), 0);
-    if (code) put(q, code);
-    else refuse();
+    if (in_paste_) out_->pasted(c);
+    else out_->character(c, 0);
     return len;
 }
 

@@ -14,7 +14,7 @@ void put_sgr(raw_writer& out, unsigned char attr, int colours) {
         out.put(";");
         out.put_number(s.fg >= 8 ? 90 + s.fg - 8 : 30 + s.fg);
         out.put(";");
-        out.put_number(40 + s.bg);
+        out.put_number(s.bg >= 8 ? 100 + s.bg - 8 : 40 + s.bg);
     }
     if (s.bold) out.put(";1");
     if (s.reverse) out.put(";7");

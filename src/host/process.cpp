@@ -1,5 +1,6 @@
 #include "pc/process.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
+#include "pc/format.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -85,18 +88,37 @@ editor_choice users_editor() {
                          [&](const std::string& name) { return find_on_path(name, path_var); });
 }
 
-// The host entry a listed DOS name is bound to, when it is a program file.
-int bound_program(const char* dos_name, std::string& host) {
+// A link's target, opened for running: the link was checked, and what it
+// says cannot change.
+int open_link_target(int link, const std::string& host) {
+    char target[4096];
+    ssize_t n = ::readlinkat(link, "", target, sizeof target - 1);
+    ::close(link);
+    if (n <= 0) return -1;
+    target[n] = '\0';
+    std::string path = target[0] == '/' ? std::string(target) : host.substr(0, host.rfind('/') + 1) + target;
+    return ::open(path.c_str(), O_PATH | O_CLOEXEC);
+}
+
+// The host entry a listed DOS name is bound to, opened for running when it
+// is a program file (a link to one counts): the descriptor is what runs, so
+// a rename after this check cannot change it. -1 with a DOS errno.
+int open_bound_program(const char* dos_name, std::string& host) {
+    int fd = dos_name ? dos_open_entry(dos_name, O_PATH, host) : -1;
     struct stat st {};
-    if (!dos_name || !dos_host_path(dos_name, host) || ::stat(host.c_str(), &st) != 0) {
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) fd = open_link_target(fd, host);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
         errno = ENOENT_DOS;
         return -1;
     }
-    if (!S_ISREG(st.st_mode) || ::access(host.c_str(), X_OK) != 0) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (!S_ISREG(st.st_mode) || ::access(self.c_str(), X_OK) != 0) {
+        ::close(fd);
         errno = EACCES_DOS;
         return -1;
     }
-    return 0;
+    return fd;
 }
 
 // The words as ranges of the UTF-8 text the interpreter gets; set, empty,
@@ -122,13 +144,14 @@ const char* interpreter_notice() {
     std::string self = self_directory();
     std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self, &passed_over);
     if (interpreter.empty()) {
-        text = "Нет командного процессора: не найден "_866 + for_screen(self + "/bluepanel-command");
+        text = format_text(tx(text::interpreter_not_found), {for_screen(self + "/bluepanel-command").c_str()});
         return text.c_str();
     }
     if (!passed_over || told_comspec) return nullptr;
     told_comspec = true;
-    text = for_screen(std::string("COMSPEC=") + std::getenv("COMSPEC")) +
-           " - не абсолютный путь к программе; работает "_866 + for_screen(interpreter);
+    text = format_text(tx(text::comspec_passed_over),
+                       {for_screen(std::string("COMSPEC=") + std::getenv("COMSPEC")).c_str(),
+                        for_screen(interpreter).c_str()});
     return text.c_str();
 }
 
@@ -142,13 +165,21 @@ const char* editor_problem() {
 
 int entry_program(const char* dos_name) {
     std::string host;
-    return bound_program(dos_name, host);
+    int fd = open_bound_program(dos_name, host);
+    if (fd < 0) return -1;
+    ::close(fd);
+    return 0;
 }
 
 int run_entry(const char* dos_name) {
     std::string host;
-    if (bound_program(dos_name, host) != 0) return -1;
-    return run_child({host}, dos_host_cwd(), {});
+    int fd = open_bound_program(dos_name, host);
+    if (fd < 0) return -1;
+    child_fds fds;
+    fds.program = fd;
+    int status = run_child({host}, dos_host_cwd(), {}, fds);
+    ::close(fd);
+    return status;
 }
 
 int system(const char* cmd) { return system_words(cmd, nullptr, 0); }
@@ -171,7 +202,9 @@ int system_words(const char* cmd, const entry_word* words, int count) {
         cputs((for_screen(error) + "\r\n").c_str());
         return -1;
     }
-    int status = run_child(argv, dos_host_cwd(), {env_entry, entry_words_entry(cmd, words, count)});
+    child_fds fds;
+    fds.inherited = state.fd();
+    int status = run_child(argv, dos_host_cwd(), {env_entry, entry_words_entry(cmd, words, count)}, fds);
     if (!state.take_back(error)) cputs((for_screen(error) + "\r\n").c_str());
     return status;
 }

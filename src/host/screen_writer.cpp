@@ -15,9 +15,10 @@ bool same(const texel_struct& a, const texel_struct& b) { return a.ch == b.ch &&
 
 }  // namespace
 
-screen_writer::style screen_writer::style_of(unsigned char attr) const {
+screen_writer::style screen_writer::style_of(unsigned char attr, unsigned char marks) const {
     cell_style c = style_for(attr, colours_);
     style s;
+    s.marks = marks;
     if (colours_ >= 8) {
         s.fg = c.fg;
         s.bg = c.bg;
@@ -27,7 +28,13 @@ screen_writer::style screen_writer::style_of(unsigned char attr) const {
     return s;
 }
 
-void screen_writer::update(const screen_array& now, int cur_row, int cur_col, std::string& out) {
+unsigned char screen_writer::marks_at(int row, int col, const texel_struct& t) const {
+    return marks_ ? marks_of(*marks_, row, col, t) : 0;
+}
+
+void screen_writer::update(const screen_array& now, int cur_row, int cur_col, std::string& out,
+                           const marks_array* marks) {
+    marks_ = marks;
     if (!known_) {
         // Cells beyond 80 x 25 and whatever was there before go.
         out += "\x1b[0m\x1b[H\x1b[2J";
@@ -39,6 +46,7 @@ void screen_writer::update(const screen_array& now, int cur_row, int cur_col, st
     }
     for (int r = 0; r < screen_rows; ++r) draw_row(now, r, out);
     known_ = true;
+    marks_ = nullptr;
     if (row_ != cur_row || col_ != cur_col) move_to(cur_row, cur_col, out);
 }
 
@@ -47,24 +55,27 @@ void screen_writer::update(const screen_array& now, int cur_row, int cur_col, st
 void screen_writer::draw_row(const screen_array& now, int r, std::string& out) {
     int end = r == screen_rows - 1 && !last_cell_ ? screen_cols - 1 : screen_cols;
     for (int c = 0; c < end; ++c) {
-        if (same(shown_[r][c], now[r][c])) continue;
+        unsigned char m = marks_at(r, c, now[r][c]);
+        if (same(shown_[r][c], now[r][c]) && shown_marks_[r][c] == m) continue;
         if (row_ == r && col_ >= 0 && col_ < c) {
             int gap = c - col_;
             bool plain = true;
             for (int x = col_; x < c && plain; ++x)
-                plain = now[r][x].ch < 0x80 && now[r][x].ch >= 0x20 && style_of(now[r][x].attr) == pen_;
+                plain = now[r][x].ch < 0x80 && now[r][x].ch >= 0x20 &&
+                        style_of(now[r][x].attr, marks_at(r, x, now[r][x])) == pen_;
             if (plain && pen_known_ && gap <= move_cost(r, c))
-                while (col_ < c) put_cell(now[r][col_], out);
+                while (col_ < c) put_cell(now[r][col_], marks_at(r, col_, now[r][col_]), out);
         }
         if (row_ != r || col_ != c) move_to(r, c, out);
-        put_cell(now[r][c], out);
+        put_cell(now[r][c], m, out);
     }
 }
 
-void screen_writer::put_cell(const texel_struct& t, std::string& out) {
-    set_style(style_of(t.attr), out);
+void screen_writer::put_cell(const texel_struct& t, unsigned char marks, std::string& out) {
+    set_style(style_of(t.attr, marks), out);
     append_utf8(out, cp866_glyph[t.ch]);
     shown_[row_][col_] = t;
+    shown_marks_[row_][col_] = marks;
     // At the last column the cursor waits to wrap: its place is not known.
     if (++col_ == screen_cols) row_ = col_ = -1;
 }
@@ -106,7 +117,7 @@ int cursor_move_bytes(int from_row, int from_col, int row, int col) {
 // must go off (only a reset turns bold or reverse off everywhere).
 void screen_writer::set_style(const style& s, std::string& out) {
     if (pen_known_ && s == pen_) return;
-    bool reset = !pen_known_ || (pen_.bold && !s.bold) || (pen_.reverse && !s.reverse);
+    bool reset = !pen_known_ || (pen_.bold && !s.bold) || (pen_.reverse && !s.reverse) || (pen_.marks & ~s.marks);
     std::string codes;
     auto add = [&](int v) {
         if (!codes.empty()) codes += ';';
@@ -114,9 +125,15 @@ void screen_writer::set_style(const style& s, std::string& out) {
     };
     if (reset) codes = "0";
     if (s.fg >= 0 && (reset || s.fg != pen_.fg)) add(s.fg >= 8 ? 90 + s.fg - 8 : 30 + s.fg);
-    if (s.bg >= 0 && (reset || s.bg != pen_.bg)) add(40 + s.bg);
+    if (s.bg >= 0 && (reset || s.bg != pen_.bg)) add(s.bg >= 8 ? 100 + s.bg - 8 : 40 + s.bg);
     if (s.bold && (reset || !pen_.bold)) add(1);
     if (s.reverse && (reset || !pen_.reverse)) add(7);
+    static const struct {
+        unsigned char mark;
+        int sgr;
+    } mark_codes[] = {{mark_underline, 4}, {mark_italic, 3}, {mark_strike, 9}, {mark_blink, 5}};
+    for (const auto& m : mark_codes)
+        if ((s.marks & m.mark) && (reset || !(pen_.marks & m.mark))) add(m.sgr);
     out += "\x1b[" + codes + "m";
     pen_ = s;
     pen_known_ = true;

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "host/cell_marks.h"
 #include "pc/video.h"
 
 namespace bp {
@@ -28,18 +29,22 @@ public:
     void forget() { known_ = false; }
 
     // Appends to out what turns the terminal's screen into now, the cursor
-    // then at (cur_row, cur_col), 0-based.
-    void update(const screen_array& now, int cur_row, int cur_col, std::string& out);
+    // then at (cur_row, cur_col), 0-based; with the marks of the cells that
+    // still hold what they were given with (underline, italic, ...).
+    void update(const screen_array& now, int cur_row, int cur_col, std::string& out,
+                const marks_array* marks = nullptr);
 
 private:
     struct style {
         int fg = -1, bg = -1;
         bool bold = false, reverse = false;
+        unsigned char marks = 0;
         bool operator==(const style&) const = default;
     };
-    style style_of(unsigned char attr) const;
+    style style_of(unsigned char attr, unsigned char marks) const;
+    unsigned char marks_at(int row, int col, const texel_struct& t) const;
     void draw_row(const screen_array& now, int row, std::string& out);
-    void put_cell(const texel_struct& t, std::string& out);
+    void put_cell(const texel_struct& t, unsigned char marks, std::string& out);
     void move_to(int row, int col, std::string& out);
     void set_style(const style& s, std::string& out);
     int move_cost(int row, int col) const;
@@ -48,6 +53,8 @@ private:
     bool last_cell_;
     bool known_ = false;
     screen_array shown_{};
+    unsigned char shown_marks_[screen_rows][screen_cols] = {};
+    const marks_array* marks_ = nullptr;  // during an update
     int row_ = -1, col_ = -1;  // the terminal's cursor; -1: not known
     style pen_;                // the terminal's current attributes
     bool pen_known_ = false;

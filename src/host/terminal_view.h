@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <string>
 
+#include "host/curses_painter.h"
 #include "host/key_decoder.h"
 #include "host/screen_writer.h"
 #include "pc/keyboard.h"
@@ -35,6 +35,7 @@ public:
     void poll_keys(key_queue& q) override;
     int raw_input_fd() override;
     void child_running(bool running) override;
+    void child_modes(bool shown, int mouse) override;
 
     // Gives the terminal back, showing the last screen, the cursor at the
     // console cursor and the modes as they were. Safe to call twice.
@@ -51,22 +52,16 @@ public:
     void lend_terminal();
     void retake_terminal();
 
-    // Refuses a terminal the view cannot show its screen on (no terminal,
-    // an unknown type, no cursor addressing), saying why; checked before
-    // anything of the terminal is taken.
-    static bool usable_terminal(std::string& why);
-
 private:
     void start();
     void take_size();
-    void draw_cell(int row, int col, const texel_struct& t);
-    int pair_for(int fg, int bg);
     void show_notice();
     void present_own();
     unsigned long long paint_last_screen();  // the bytes it wrote
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
     bool read_input(key_queue& q);  // false when nothing could be read
+    void read_waiting(key_queue& q);  // every byte that waits, without waiting
     void take_keys(const char* bytes, std::size_t n, key_queue& q);
     void settle_keys(key_queue& q, std::size_t had);  // beeps; drops keys the user cannot see
     bool too_small() const;
@@ -83,6 +78,11 @@ private:
     bool have_saved_ = false;
     volatile bool lent_ = false;  // given back for a stop
     bool child_running_ = false;
+    // The running child's cursor and mouse modes, and whether the terminal
+    // has been told to hide the cursor.
+    bool cursor_hidden_ = false;
+    volatile bool cursor_hidden_sent_ = false;
+    volatile int mouse_mode_ = 0;
 
     int term_rows_ = 0, term_cols_ = 0;
     int colours_ = 0;
@@ -91,12 +91,10 @@ private:
     bool notice_shown_ = false;
     unsigned beeps_seen_ = 0;
     unsigned refusals_seen_ = 0;
-    short pairs_[16 * 8] = {};
-    int next_pair_ = 1;
-    screen_array shown_{};
     std::uint64_t bytes_ = 0;
     key_decoder decoder_;
     std::optional<screen_writer> writer_;  // where the terminal speaks ANSI
+    curses_painter painter_;               // where it does not
 };
 
 }  // namespace bp

@@ -9,4 +9,10 @@ extern int f_dir;  // 1 once files points at a block the next read frees
 
 int get_dir();
 
+// Around a directory read that may be slow: past a quarter of a second the
+// notice "Читаю каталог..." shows until the read ends. In between, nothing
+// else draws.
+void slow_read_begin();
+void slow_read_end();
+
 }  // namespace bp

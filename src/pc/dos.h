@@ -64,9 +64,11 @@ void getdfree(unsigned char drive, dfree* df);  // drive 0 = current, 1 = A
 // without extension. Only the returned entry is stat'ed.
 int findfirst(const char* pattern, ffblk* blk, int attrib);
 int findnext(ffblk* blk);  // -1 with ENMFILE_DOS at the end
-// A handler DOS calls once while a directory read for a search runs longer
-// than a quarter of a second, as DOS calls its idle hook while it works;
-// null for none.
+// Arms a handler for the directory read that follows (the search and the
+// entries it returns): past a quarter of a second DOS calls it once, from
+// its own clock while the read may still wait for the disk, as DOS calls
+// its idle hook while it works. Null ends the read, after a handler that
+// has begun. Until then the caller leaves the screen to the handler.
 void set_slow_read(void (*handler)());
 // True size of an entry the search returned; ff_fsize stops at 0xFFFFFFFF.
 std::uint64_t ffblk_size(const ffblk& blk);

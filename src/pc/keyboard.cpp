@@ -1,5 +1,7 @@
 #include "pc/keyboard.h"
 
+#include <algorithm>
+
 namespace bp {
 
 namespace {
@@ -8,6 +10,9 @@ key_queue keys;
 int pending_scan = -1;     // second half of an extended key read by getch
 unsigned last_paste = 0;   // paste of the key last taken, 0 when typed
 unsigned beeped_paste = 0; // the last paste a refusal has beeped for
+// Keys at the queue's front that came in the last wait, together with the
+// key taken from it; those behind them came while the program was busy.
+std::size_t waited = 0;
 
 void fill_waiting() {
     if (keys.empty() && front) front->poll_keys(keys);
@@ -17,9 +22,11 @@ key_event take_event() {
     if (keys.empty()) {
         if (front) front->present();
         if (!front || !front->wait_keys(keys) || keys.empty()) throw machine_halt{};
+        waited = keys.size();
     }
     key_event k = keys.front();
     keys.pop_front();
+    if (waited > 0) --waited;
     last_paste = k.paste;
     return k;
 }
@@ -43,9 +50,10 @@ int kbhit() {
     return !keys.empty();
 }
 
-int kbhit_typed() {
-    fill_waiting();
-    return !keys.empty() && keys.front().paste == 0;
+void drop_busy_keys() {
+    if (front) front->poll_keys(keys);
+    auto busy = keys.begin() + static_cast<long>(waited);
+    keys.erase(std::remove_if(busy, keys.end(), [](const key_event& k) { return k.paste == 0; }), keys.end());
 }
 
 bool refusal_beeps() {
@@ -81,6 +89,7 @@ void keyboard_reset() {
     keys.clear();
     pending_scan = -1;
     last_paste = beeped_paste = 0;
+    waited = 0;
 }
 
 }  // namespace bp

@@ -9,7 +9,7 @@ namespace bp {
 
 // A key as the front end hands it over: the BIOS code, and the number of
 // the paste it came in (0 for a key typed on the keyboard). A paste is one
-// act of the user, so the drain of type-ahead leaves its keys alone.
+// act of the user, so the drain of keys typed while busy leaves it alone.
 struct key_event {
     std::uint16_t code = 0;
     unsigned paste = 0;
@@ -23,16 +23,22 @@ public:
     virtual ~front_end() = default;
     // Shows the video buffer (changed cells only) and the cursor.
     virtual void present() = 0;
-    // Blocks until at least one key is queued; false when no key will ever
-    // come (a script ran out), which halts the machine.
+    // Blocks until at least one key is queued, and queues every key that
+    // arrived with it; false when no key will ever come (a script ran out),
+    // which halts the machine.
     virtual bool wait_keys(key_queue& q) = 0;
-    // Queues the keys that have arrived, without waiting.
+    // Queues the keys that have arrived, without waiting: outside a wait,
+    // keys that came while the program was busy.
     virtual void poll_keys(key_queue& q) = 0;
     // The terminal's input descriptor while a child runs and takes the keys
     // raw; -1 when there is no terminal.
     virtual int raw_input_fd() { return -1; }
     // A child is about to take (true) or has given back (false) the terminal.
     virtual void child_running(bool) {}
+    // What the running child asked of its terminal: the cursor shown or
+    // hidden, and the mouse reports it wants (0 none, 1 clicks, 2 drags
+    // too, 3 every move). Until the child gives the terminal back.
+    virtual void child_modes(bool /*cursor_visible*/, int /*mouse_mode*/) {}
 };
 
 void set_front_end(front_end* f);
@@ -45,9 +51,11 @@ struct machine_halt {};
 int bioskey(int cmd);  // 0: wait and take; 1: peek (0 if none); 2: shift state (0)
 int kbhit();
 int getch();           // extended keys give 0, then the scan code; pasted keys are no answer
-// Non-zero while the next waiting key was typed, not pasted: what the
-// shell's drain of type-ahead and key repeat discards.
-int kbhit_typed();
+// Discards the keys that arrived while the program was busy: after the key
+// last taken came out of its wait (type-ahead, key repeat during a slow
+// redraw). Keys that arrived together with it, while the program waited,
+// stay and are taken in order; so does a paste.
+void drop_busy_keys();
 // The key last taken was refused (a line at its limit): true when that
 // deserves a beep, which is every typed key but only the first of a paste.
 bool refusal_beeps();

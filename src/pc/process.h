@@ -45,8 +45,9 @@ const char* editor_problem();
 // directory. entry_program says whether it would run: 0, or -1 with errno
 // ENOENT_DOS when the entry has gone or been replaced since it was listed,
 // EACCES_DOS when it is no program (a directory, pipe, socket or device, or
-// a file without the execute bit). run_entry checks again, then runs it
-// and waits: its exit status, or -1 as entry_program.
+// a file without the execute bit). run_entry checks again and runs the very
+// file it checked (on the host: the descriptor it opened), and waits: its
+// exit status, or -1 as entry_program.
 int entry_program(const char* dos_name);
 int run_entry(const char* dos_name);
 

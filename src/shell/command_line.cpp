@@ -7,12 +7,12 @@
 #include "panel/refresh.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "pc/keys.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -89,6 +89,15 @@ void end_on_user_screen() {
     console_set_cursor(col, row - (below > 0 ? below : 0));
 }
 
+// The box of an Enter that runs nothing: the entry has gone, changed or is
+// no program.
+void entry_refused(const char* name) {
+    char text[80];
+    const char* why = tx(errno == EACCES_DOS ? text::not_a_program : text::file_gone);
+    std::snprintf(text, sizeof text, "%s%s", why, name);
+    prerr(text);
+}
+
 // A command's output belongs on the user screen: it starts on a fresh line
 // below the command line, in place of the key bar, and once it is done
 // (end_on_user_screen) the screen moves up until what it wrote stands on
@@ -143,15 +152,14 @@ void reread_listing(loop_locals& L) {
 bool run_file_entry(loop_locals& L, const char* name) {
     if (entry_program(name) != 0) {
         bool gone = errno != EACCES_DOS;
-        char text[80];
-        std::snprintf(text, sizeof text, "%s%s", gone ? "Файл исчез или изменён: "_866 : "Это не программа: "_866, name);
-        prerr(text);
+        entry_refused(name);
         if (gone) reread_listing(L);
         return false;
     }
     puttext(1, 1, 80, 23, L.bm);
     begin_on_user_screen();
-    run_entry(name);
+    // Replaced between the check and the run: nothing ran.
+    if (run_entry(name) == -1) entry_refused(name);
     end_on_user_screen();
     return true;
 }
@@ -264,7 +272,7 @@ void key_enter(loop_locals& L) {
         if (chdir(entry.ff_name) != 0) {
             // Too deep for a DOS path, no permission, or gone: said, not silence.
             char text[80];
-            std::snprintf(text, sizeof text, "%s%s", "Нельзя войти в директорий "_866, entry.ff_name);
+            std::snprintf(text, sizeof text, "%s%s", tx(text::cannot_enter_directory), entry.ff_name);
             prerr(text);
         }
         // Whatever chdir gave: the listing read again drops an entry that went.

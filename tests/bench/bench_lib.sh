@@ -6,6 +6,7 @@ set -euo pipefail
 SRC_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BP_BUILD_DIR=${BP_BUILD_DIR:-$SRC_DIR/build-rel}
 BIN="$BP_BUILD_DIR/bluepanel"
+QBIN=$(printf '%q' "$BIN")
 CMD_BIN="$BP_BUILD_DIR/bluepanel-command"
 TMUX_CMD=(tmux -L "bench-$$" -f /dev/null)
 WORK=${BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/bp-bench.XXXXXX")}

@@ -44,7 +44,7 @@ direct_s=$(elapsed "$t0" "$t1")
 
 # Through the shell.
 start_pane shell
-type_line "cd $D && BLUEPANEL_DRIVES='C=$D' exec $BIN"
+type_line "cd $D && BLUEPANEL_DRIVES='C=$D' exec $QBIN"
 wait_for "10Quit"
 wait_for "readme.txt"
 sleep 0.3

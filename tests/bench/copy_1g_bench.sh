@@ -47,7 +47,7 @@ done
 # The shell: F2 on the cursor file, the destination typed, timed from Enter
 # until the copy is whole and the panel is back without the dialog.
 start_pane copy
-type_line "cd $S && BLUEPANEL_DRIVES='C=$S;D=$T' exec $BIN"
+type_line "cd $S && BLUEPANEL_DRIVES='C=$S;D=$T' exec $QBIN"
 wait_for "10Quit"
 wait_for "big.bin"
 sleep 0.3

@@ -33,7 +33,7 @@ measure() {
 }
 
 start_pane down
-type_line "cd $D && BLUEPANEL_DRIVES='C=$D;D=$B' exec $BIN"
+type_line "cd $D && BLUEPANEL_DRIVES='C=$D;D=$B' exec $QBIN"
 wait_for "10Quit"
 wait_for "file9.txt"
 sleep 0.5

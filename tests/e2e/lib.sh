@@ -3,6 +3,8 @@ set -euo pipefail
 
 BP_BUILD_DIR=${BP_BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../build" && pwd)}
 BIN="$BP_BUILD_DIR/bluepanel"
+# The program as a word of a typed command line, wherever the clone lies.
+QBIN=$(printf '%q' "$BIN")
 SOCK="bp-e2e-$$-$RANDOM"
 TMUX_CMD=(tmux -L "$SOCK" -f /dev/null)
 WORK=$(mktemp -d /tmp/bp-e2e.XXXXXX)
@@ -36,6 +38,15 @@ start_pane() {
     "${TMUX_CMD[@]}" set-option -t t status off >/dev/null
     "${TMUX_CMD[@]}" set-option -g escape-time 0 >/dev/null
     sleep 0.3
+}
+
+# The slow-disk shim to preload, as a path: LD_PRELOAD splits at blanks, so
+# it is preloaded from the work directory, whose name has none, wherever the
+# clone lies.
+slow_disk_shim() {
+    [ -f "$BP_BUILD_DIR/tests/libbpslowreads.so" ] || fail "no slow-disk shim in $BP_BUILD_DIR/tests"
+    cp "$BP_BUILD_DIR/tests/libbpslowreads.so" "$WORK/libbpslowreads.so"
+    echo "$WORK/libbpslowreads.so"
 }
 
 # Runs a command line in the pane's bash.
@@ -102,7 +113,7 @@ expect_row() {
 # C: mapped to $2 (default: $1), and waits for its key bar.
 start_shell() {
     local dir=$1 drive=${2:-$1}
-    type_line "cd '$dir' && BLUEPANEL_DRIVES='C=$drive' $BIN; echo status=\$?"
+    type_line "cd '$dir' && BLUEPANEL_DRIVES='C=$drive' $QBIN; echo status=\$?"
     wait_for "10Quit"
 }
 

@@ -9,7 +9,7 @@ mkdir -p "$D"
 echo x >"$D/A.TXT"
 start_pane
 # The build directory is drive D:, so that the program has a DOS path.
-type_line "cd '$D' && BLUEPANEL_DRIVES='C=$D;D=$BP_BUILD_DIR' $BIN; echo status=\$?"
+type_line "cd '$D' && BLUEPANEL_DRIVES='C=$D;D=$BP_BUILD_DIR' $QBIN; echo status=\$?"
 wait_for "10Quit"
 
 keys F8

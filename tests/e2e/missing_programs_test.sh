@@ -37,7 +37,7 @@ wait_for "status=1"
 
 # A relative COMSPEC is passed over, once said, and the file of that name
 # in the browsed directory never runs.
-type_line "clear; COMSPEC=COMMAND.COM BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+type_line "clear; COMSPEC=COMMAND.COM BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
 enter_line "echo one"
 wait_panel
@@ -55,7 +55,7 @@ keys F10
 wait_for "status=1"
 
 # EDITOR naming a missing program: said, and no other editor starts.
-type_line "clear; EDITOR=no-such-editor BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+type_line "clear; EDITOR=no-such-editor BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
 keys Home F6
 wait_panel

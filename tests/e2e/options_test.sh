@@ -23,35 +23,35 @@ cases=(
 for c in "${cases[@]}"; do
     IFS='|' read -r args want_status want_out want_err <<<"$c"
     # shellcheck disable=SC2086  # the arguments are blank-separated on purpose
-    set +e; $BIN $args >"$WORK/out" 2>"$WORK/err" </dev/null; status=$?; set -e
+    set +e; "$BIN" $args >"$WORK/out" 2>"$WORK/err" </dev/null; status=$?; set -e
     [ "$status" = "$want_status" ] || fail "$args: status $status, want $want_status"
     [ "$(head -1 "$WORK/out")" = "$want_out" ] || fail "$args: stdout [$(head -1 "$WORK/out")] want [$want_out]"
     [ "$(head -1 "$WORK/err")" = "$want_err" ] || fail "$args: stderr [$(head -1 "$WORK/err")] want [$want_err]"
 done
 # The help says what F10's status means, and names the environment it reads.
-help=$($BIN --help)
+help=$("$BIN" --help)
 for word in BLUEPANEL_DRIVES COMSPEC VISUAL EDITOR LANG "quit with F10" "Exit status"; do
     grep -qF -- "$word" <<<"$help" || fail "--help does not mention $word"
 done
 # A closed output is an error, not a silent success.
-set +e; $BIN --version >/dev/full 2>/dev/null; status=$?; set -e
+set +e; "$BIN" --version >/dev/full 2>/dev/null; status=$?; set -e
 [ "$status" = 2 ] || fail "--version to a full disk: status $status"
 
 # A directory argument, absolute or relative or after "--", is where the
 # shell starts, on the drive the same rules give it.
 start_pane
-type_line "cd $WORK/drive && BLUEPANEL_DRIVES='C=$WORK/drive' $BIN $WORK/drive/DOCS; echo status=\$?"
+type_line "cd $WORK/drive && BLUEPANEL_DRIVES='C=$WORK/drive' $QBIN $WORK/drive/DOCS; echo status=\$?"
 wait_for "10Quit"
 expect_row 24 'C:\DOCS>'
 row 4 | grep -q "INNER" || fail "the panel does not list DOCS"
 keys F10
 wait_for "status=1"
-type_line "clear; BLUEPANEL_DRIVES='C=$WORK/drive' $BIN DOCS/INNER; echo status=\$?"
+type_line "clear; BLUEPANEL_DRIVES='C=$WORK/drive' $QBIN DOCS/INNER; echo status=\$?"
 wait_for "10Quit"
 expect_row 24 'C:\DOCS\INNER>'
 keys F10
 wait_for "status=1"
-type_line "clear; BLUEPANEL_DRIVES='C=$WORK/drive' $BIN -- -dash; echo status=\$?"
+type_line "clear; BLUEPANEL_DRIVES='C=$WORK/drive' $QBIN -- -dash; echo status=\$?"
 wait_for "10Quit"
 expect_row 24 'C:\-DASH>'
 keys F10

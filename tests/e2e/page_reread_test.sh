@@ -7,7 +7,7 @@ D="$WORK/drive"
 mkdir -p "$D"
 for i in $(seq -w 0 29); do : >"$D/F$i.DAT"; done
 start_pane
-type_line "cd $D && BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+type_line "cd $D && BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
 keys NPage
 sleep 0.3

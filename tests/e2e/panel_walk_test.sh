@@ -8,7 +8,7 @@ mkdir -p "$D/DOCS"
 echo note >"$D/DOCS/NOTE.TXT"
 for f in A B C; do echo "$f" >"$D/$f.TXT"; done
 start_pane
-type_line "cd $D && BLUEPANEL_DRIVES='C=$D' $BIN; echo status=\$?"
+type_line "cd $D && BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
 row 1 | grep -qF ' C:\ ' || fail "no title"
 row 2 | grep -qF 'Current disk : C' || fail "no current disk line"

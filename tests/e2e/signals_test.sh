@@ -52,7 +52,7 @@ screen | grep -q '^ icanon' || fail "terminal not back in canonical mode"
 # SIGINT, so that the status can be shown.
 type_line "clear; stty -g >'$WORK/modes'"
 for sig in INT QUIT PIPE USR1 USR2 ABRT SEGV HUP ALRM; do
-    type_line "clear; sh -c 'cd \"$D\" && BLUEPANEL_DRIVES=C=\"$D\" $BIN; echo status=\$?'"
+    type_line "clear; sh -c 'cd \"$D\" && BLUEPANEL_DRIVES=C=\"$D\" $QBIN; echo status=\$?'"
     wait_for "10Quit"
     pid=$(pgrep -P "$(pgrep -P "$("${TMUX_CMD[@]}" display-message -t t -p '#{pane_pid}')" -x sh)" | head -1)
     [ -n "$pid" ] || fail "SIG$sig: the shell is not running"

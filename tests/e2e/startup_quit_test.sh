@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 mkdir -p "$WORK/drive/DOCS"
 echo hello >"$WORK/drive/readme.txt"
 start_pane
-type_line "cd $WORK/drive && BLUEPANEL_DRIVES='C=$WORK/drive' $BIN; echo status=\$?"
+type_line "cd $WORK/drive && BLUEPANEL_DRIVES='C=$WORK/drive' $QBIN; echo status=\$?"
 wait_for "1Help"
 expect_row 25 "1Help  2Copy   3Renmov 4Mkdir  5Delete 6Edit   7Pathmem8Memory 9Fl/Brf 10Quit"
 expect_row 24 'C:\>'
@@ -24,14 +24,14 @@ wait_for "alive"
 # Started in a directory removed meanwhile, the shell opens its nearest
 # existing parent.
 mkdir -p "$WORK/drive/DOCS/GONE/DEEP"
-type_line "clear; cd '$WORK/drive/DOCS/GONE/DEEP' && rm -r '$WORK/drive/DOCS/GONE' && BLUEPANEL_DRIVES='C=$WORK/drive' $BIN; echo status=\$?"
+type_line "clear; cd '$WORK/drive/DOCS/GONE/DEEP' && rm -r '$WORK/drive/DOCS/GONE' && BLUEPANEL_DRIVES='C=$WORK/drive' $QBIN; echo status=\$?"
 wait_for "10Quit"
 expect_row 24 'C:\DOCS>'
 keys F10
 wait_for "status=1"
 
 # A start-up error is said once, with the program's name before it.
-type_line "clear; BLUEPANEL_DRIVES=bad $BIN 2>'$WORK/err'; echo status=\$?"
+type_line "clear; BLUEPANEL_DRIVES=bad $QBIN 2>'$WORK/err'; echo status=\$?"
 wait_for "status=2"
 [ "$(cat "$WORK/err")" = 'bluepanel: drive table: "bad" is not of the form X=/directory' ] ||
     fail "start-up error: $(cat "$WORK/err")"

@@ -48,7 +48,7 @@ wait_for "status=1"
 # An empty drive root: after F7, F4 then Esc, and F9 every cell of rows
 # 1 to 23 is light grey on blue (tmux reports the cells up to the last one
 # written; blanks erased after it it leaves out).
-type_line "clear; cd '$WORK/empty' && BLUEPANEL_DRIVES='C=$WORK/empty' $BIN; echo status=\$?"
+type_line "clear; cd '$WORK/empty' && BLUEPANEL_DRIVES='C=$WORK/empty' $QBIN; echo status=\$?"
 wait_for "10Quit"
 keys F7 F4 Escape F9
 sleep 0.3
@@ -79,7 +79,7 @@ keys F10
 wait_for "status=1"
 
 # A terminal that cannot address its cursor: refused before the screen is taken.
-type_line "clear; TERM=dumb $BIN 2>'$WORK/err'; echo status=\$?"
+type_line "clear; TERM=dumb $QBIN 2>'$WORK/err'; echo status=\$?"
 wait_for "status=2"
 grep -q 'cannot move its cursor' "$WORK/err" || fail "no message for TERM=dumb: $(cat "$WORK/err")"
 echo PASS

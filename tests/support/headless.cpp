@@ -21,9 +21,14 @@ bool scripted_keys::wait_keys(key_queue& q) {
     if (next_ >= script_.size()) return false;
     if (before_key) before_key(next_);
     q.push_back({script_[next_++], 0});
-    for (std::uint16_t k : ahead) q.push_back({k, 0});
-    ahead.clear();
+    q.insert(q.end(), together.begin(), together.end());
+    together.clear();
     return true;
+}
+
+void scripted_keys::poll_keys(key_queue& q) {
+    q.insert(q.end(), ahead.begin(), ahead.end());
+    ahead.clear();
 }
 
 bool terminal_reads::wait_keys(key_queue& q) {
@@ -57,8 +62,12 @@ namespace {
 scripted_keys* running_script = nullptr;
 }
 
-void type_ahead(std::uint16_t code) {
-    if (running_script) running_script->ahead.push_back(code);
+void type_ahead(std::uint16_t code, unsigned paste) {
+    if (running_script) running_script->ahead.push_back({code, paste});
+}
+
+void arrive_together(std::uint16_t code) {
+    if (running_script) running_script->together.push_back({code, 0});
 }
 
 run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,

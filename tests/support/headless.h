@@ -19,20 +19,22 @@ std::uint16_t key_char(char c);
 // Keys for every character of a text.
 std::vector<std::uint16_t> key_text(const std::string& text);
 
-// Hands the script out one key per wait, so that type-ahead draining never
-// sees a key the user has not "pressed" yet.
+// Hands the script out one key per wait, as a person types.
 class scripted_keys : public front_end {
 public:
     explicit scripted_keys(std::vector<std::uint16_t> keys) : script_(std::move(keys)) {}
     void present() override { ++presents_; }
     bool wait_keys(key_queue& q) override;
-    void poll_keys(key_queue&) override {}
+    // Hands out the keys typed ahead.
+    void poll_keys(key_queue& q) override;
     int presents() const { return presents_; }
     std::size_t left() const { return script_.size() - next_; }
     // Called before each key is handed out, with the key's index.
     std::function<void(std::size_t)> before_key;
-    // Keys that arrive with the next one, as typed ahead.
-    std::vector<std::uint16_t> ahead;
+    // Keys that arrive in the same wait as the next one, behind it.
+    key_queue together;
+    // Keys that arrive while the program is busy with the key in hand.
+    key_queue ahead;
 
 private:
     std::vector<std::uint16_t> script_;
@@ -61,8 +63,12 @@ struct run_outcome {
     std::size_t keys_left = 0;
 };
 
-// During run_with_keys: a key typed ahead, queued behind the key in hand.
-void type_ahead(std::uint16_t code);
+// During run_with_keys: a key that arrives while the program is busy with
+// the key in hand (paste: the number of the paste it is part of).
+void type_ahead(std::uint16_t code, unsigned paste = 0);
+// During run_with_keys, from before_key: a key that arrives together with
+// the key about to be handed out, in the same wait.
+void arrive_together(std::uint16_t code);
 
 // Resets the machine, then runs program with the keys as the user's input.
 run_outcome run_with_keys(const std::function<void()>& program, std::vector<std::uint16_t> keys,

@@ -13,4 +13,11 @@ int as_nobody(const std::function<int()>& fn);
 // Lets everyone into the directory tree (the test's temporary drives).
 void open_to_all(const std::string& dir);
 
+// A copy of the file (a program, a fixture) where uid 65534 can read and run
+// it, whatever the place of the clone it was built in (a private home, say):
+// a directory of the test program's own in the temporary directory, removed
+// when the program ends. Empty, with the reason in why, when that user
+// cannot reach it even there.
+std::string reachable_copy(const std::string& file, std::string& why);
+
 }  // namespace bp::test

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "in_language.h"
 #include "shell_run.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
@@ -39,8 +41,10 @@ public:
     void poll_keys(key_queue&) override {}
     int raw_input_fd() override { return input_fd; }
     void child_running(bool running) override { lent.push_back(running); }
+    void child_modes(bool shown, int mouse) override { modes.push_back({shown, mouse}); }
 
     int presents = 0;
+    std::vector<std::pair<bool, int>> modes;
     int input_fd = -1;
     std::vector<bool> lent;
     std::function<void()> on_present;
@@ -306,11 +310,19 @@ TEST_F(ChildConsole, ExitStatuses) {
     for (auto& c : cases) EXPECT_EQ(sh(c.script), c.status) << c.script;
 }
 
-TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreen) {
-    gotoxy(1, 4);
-    EXPECT_EQ(run_child({"/nonexistent/program"}, "", {}), 127);
-    EXPECT_EQ(trim_end(screen_text(4)), "Bad command or file name");
-    EXPECT_EQ(wherey(), 5);
+TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreenInTheUsersLanguage) {
+    struct { language lang; const char* says; } cases[] = {
+        {language::russian, "Неверная команда или имя файла"},
+        {language::english, "Bad command or file name"},
+    };
+    for (auto& c : cases) {
+        test::in_language shown(c.lang);
+        clrscr();
+        gotoxy(1, 4);
+        EXPECT_EQ(run_child({"/nonexistent/program"}, "", {}), 127);
+        EXPECT_EQ(trim_end(screen_text(4)), c.says);
+        EXPECT_EQ(wherey(), 5);
+    }
 }
 
 TEST_F(ChildConsole, DirectoryAndEnvironmentReachTheChild) {
@@ -347,6 +359,40 @@ TEST_F(ChildConsole, TerminalInputGoesToTheChildRawAndCtrlCStopsOnlyIt) {
 
     close(pipe_fds[1]);
     close(pipe_fds[0]);
+}
+
+TEST_F(ChildConsole, KeysReachTheChildInTheModeItSet) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    front.input_fd = pipe_fds[0];
+    // Up as the outer terminal sends it, once the child has switched on
+    // application cursor keys.
+    bool pressed = false;
+    front.on_present = [&] {
+        if (!pressed && screen_has("ready")) pressed = write(pipe_fds[1], "\x1b[A", 3) == 3;
+    };
+    EXPECT_EQ(sh("printf '\\033[?1h'; stty raw -echo; echo ready; r=$(dd bs=1 count=3 2>/dev/null | od -An -tx1);"
+                 "stty sane; echo \"got:$r\""),
+              0);
+    EXPECT_TRUE(screen_has("got: 1b 4f 41"));
+    close(pipe_fds[1]);
+    close(pipe_fds[0]);
+}
+
+TEST_F(ChildConsole, ACursorMoveAloneIsShownAndTheCursorAndMouseModesReachTheFrontEnd) {
+    std::vector<std::pair<int, int>> cursors;
+    front.on_present = [&] {
+        int col, row;
+        console_cursor(col, row);
+        cursors.push_back({col, row});
+    };
+    ASSERT_EQ(sh("printf hello; sleep 0.3; printf '\\033[10;20H\\033[?25l\\033[?1002h'; sleep 0.3;"
+                 "printf '\\033[?25h\\033[?1002l\\033[1;1H'"),
+              0);
+    // Shown while the child ran, not only as it ended.
+    EXPECT_NE(std::find(cursors.begin(), cursors.end(), std::pair{19, 9}), cursors.end());
+    const std::vector<std::pair<bool, int>> want = {{false, 2}, {true, 0}};
+    EXPECT_EQ(front.modes, want);
 }
 
 TEST_F(ChildConsole, TerminalQueriesAreAnswered) {

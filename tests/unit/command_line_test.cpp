@@ -84,10 +84,10 @@ TEST_F(CommandLine, ALineLongerThanTheRowShowsItsEnd) {
     EXPECT_EQ(wherex(), static_cast<int>(prompt.size()) + 1);
 }
 
-// What the terminal sends, read by read: several keys in one read are
-// type-ahead, of which the key cycle keeps the first; a bracketed paste is
+// What the terminal sends, read by read: the keys of one read came
+// together while the shell waited and are all typed; a bracketed paste is
 // one act and is typed whole.
-TEST_F(CommandLine, APasteIsTypedWholeAndTypeAheadIsDrained) {
+TEST_F(CommandLine, APasteIsTypedWholeAndAReadOfKeysToo) {
     const std::string start = "\x1b[200~", end = "\x1b[201~";
     struct {
         const char* what;
@@ -95,7 +95,7 @@ TEST_F(CommandLine, APasteIsTypedWholeAndTypeAheadIsDrained) {
         std::string line;
         unsigned beeps;
     } cases[] = {
-        {"type-ahead drained, paste kept", {"xyz", start + "echo pasted-text" + end}, "xecho pasted-text", 0},
+        {"a read of keys, then a paste", {"xyz", start + "echo pasted-text" + end}, "xyzecho pasted-text", 0},
         {"paste split across reads", {start + "ec", "ho hi\x1b[2", "01~", "!"}, "echo hi!", 0},
         {"a line break ends the text, no Enter", {start + "ls\r\nrm -rf x\n" + end}, "ls", 0},
         {"cyrillic pasted", {start + "echo привет" + end}, "echo привет", 0},

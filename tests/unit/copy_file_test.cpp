@@ -3,6 +3,7 @@
 // being killed. Nothing may be lost, replaced or left half-written.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "host/file_copy.h"
+#include "in_language.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -83,6 +85,7 @@ TEST(CopyHostFile, KeepsContentModeAndTime) {
 }
 
 TEST(CopyHostFile, RefusesWhatIsNoRegularFile) {
+    test::in_language english(language::english);
     temp_dir d;
     ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
     std::string error;
@@ -148,6 +151,93 @@ TEST_F(CrossMove, ASourceReplacedOrRemovedMeanwhileIsNeverLost) {
     }
 }
 
+// Changes of the source made while its bytes are read, as another program
+// makes them: each leaves the size or the times different from what the
+// copy saw before its first byte.
+struct source_change {
+    const char* what;
+    std::function<void(const std::string&)> act;
+    const char* content_after;
+};
+
+// Writes text into the file opened in mode ("r+" at its start, "a" at its end).
+void write_into(const std::string& f, const char* mode, const char* text) {
+    FILE* out = std::fopen(f.c_str(), mode);
+    std::fputs(text, out);
+    std::fclose(out);
+}
+
+const source_change changes_while_read[] = {
+    {"rewritten in place, same size", [](const std::string& f) { write_into(f, "r+", "COPIED"); }, "COPIED version"},
+    {"appended", [](const std::string& f) { write_into(f, "a", " and more"); }, "copied version and more"},
+    {"touched", [](const std::string& f) { ::utimensat(AT_FDCWD, f.c_str(), nullptr, 0); }, "copied version"},
+    {"mode changed",
+     [](const std::string& f) {
+         // Past the clock's tick, so that the change time can differ.
+         ::usleep(20000);
+         ::chmod(f.c_str(), 0600);
+     },
+     "copied version"},
+};
+
+// The source as the tests make it: times long past, so that a write now
+// shows in them.
+void old_source(const temp_dir& d) {
+    d.file("f.txt", "copied version", local_time(2001, 2, 3, 4, 5, 6));
+    ::chmod((d / "f.txt").c_str(), 0644);
+}
+
+// A copy whose source changed while it was read fails and names nothing,
+// whether it is written unnamed or under a temporary name.
+TEST(CopyHostFile, ASourceChangedWhileReadGivesNoCopy) {
+    test::in_language english(language::english);  // the refusal checked below is the English one
+    temp_dir d;
+    for (const auto& c : changes_while_read) {
+        for (bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named" : ", unnamed"));
+            old_source(d);
+            ::unlink((d / "copy.txt").c_str());
+            at_step watch;
+            watch.on_data = [&] { c.act(d / "f.txt"); };
+            copy_options o;
+            o.named_temp = named;
+            o.watch = &watch;
+            std::string error;
+            EXPECT_FALSE(copy_host_file(d / "f.txt", d / "copy.txt", error, o));
+            EXPECT_EQ(error, "the source changed while it was copied");
+            EXPECT_EQ(d.names(), std::vector<std::string>{"f.txt"});
+            EXPECT_EQ(d.read("f.txt"), c.content_after);
+        }
+    }
+}
+
+// A move whose source changes while it is read, or after it was read and
+// before it is removed: the source always stays, as the other program left
+// it, and the move fails.
+TEST_F(CrossMove, ASourceChangedSinceTheFirstByteIsNeverRemoved) {
+    for (bool during_data : {true, false}) {
+        for (const auto& c : changes_while_read) {
+            SCOPED_TRACE(std::string(c.what) + (during_data ? ", while read" : ", before the removal"));
+            old_source(src);
+            ::unlink((dest / "f.txt").c_str());
+            at_step watch;
+            (during_data ? watch.on_data : watch.on_source) = [&] { c.act(src / "f.txt"); };
+            copy_options o;
+            o.watch = &watch;
+            std::string error;
+            move_outcome got = move_host_file(src / "f.txt", dest / "f.txt", error, o);
+            EXPECT_EQ(got, during_data ? move_outcome::not_copied : move_outcome::source_kept);
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(src.read("f.txt"), c.content_after);
+            // A copy of the state before stays beside it; a copy of a
+            // moving source is not made at all.
+            if (during_data) EXPECT_FALSE(dest.exists("f.txt"));
+            else EXPECT_EQ(dest.read("f.txt"), "copied version");
+            EXPECT_TRUE(no_temps(dest));
+        }
+    }
+}
+
 // A copy killed outright: an unnamed copy leaves nothing; a named one
 // leaves its temporary file, which the next copy into that place removes.
 TEST(CopyHostFile, KilledMidCopyLeavesNoPartialFile) {
@@ -179,6 +269,74 @@ TEST(CopyHostFile, KilledMidCopyLeavesNoPartialFile) {
     o.named_temp = true;
     ASSERT_TRUE(copy_host_file(d / "small.txt", d / "out/small.txt", error, o)) << error;
     EXPECT_EQ(d.names("out"), std::vector<std::string>{"small.txt"});
+}
+
+// The clean-up of temporaries where the file system holds no unnamed file:
+// it removes what a killed copy left and nothing else, not a name that only
+// starts alike, not another user's, not a live copy's.
+TEST(CopyHostFile, TheCleanUpRemovesOnlyWhatADeadCopyLeft) {
+    temp_dir d;
+    d.dir("out");
+    d.file("big.dat", std::string(std::size_t(8) << 20, 'b'));
+    copy_options named;
+    named.named_temp = true;
+    // A copy killed outright, and one that is still writing.
+    auto copy_in_child = [&](const char* to, std::function<void()> at_data) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            at_step watch;
+            watch.on_data = at_data;
+            copy_options o = named;
+            o.watch = &watch;
+            std::string error;
+            ::_exit(copy_host_file(d / "big.dat", d / to, error, o) ? 0 : 1);
+        }
+        return pid;
+    };
+    pid_t dead = copy_in_child("out/dead.dat", [] { ::kill(::getpid(), SIGKILL); });
+    int status = 0;
+    ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+    auto temps = [&] {
+        std::vector<std::string> out;
+        for (const auto& n : d.names("out"))
+            if (n.rfind(".bpcopy-", 0) == 0) out.push_back(n);
+        return out;
+    };
+    std::vector<std::string> dead_temp = temps();
+    ASSERT_EQ(dead_temp.size(), 1u);
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t live = copy_in_child("out/live.dat", [&] {
+        char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+    });
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::vector<std::string> live_temp;
+    for (const auto& n : temps())
+        if (n != dead_temp[0]) live_temp.push_back(n);
+    ASSERT_EQ(live_temp.size(), 1u);
+
+    const std::string theirs = ".bpcopy-77777-AbC123";
+    const std::vector<std::string> kept_names = {".bpcopy-99999-thesis.docx", ".bpcopy-12345", theirs,
+                                                 ".bpcopy-0123-AbC123", ".bpcopy-1-AbC1234"};
+    for (const auto& n : kept_names) d.file("out/" + n, "user data");
+    ASSERT_EQ(::chown((d / ("out/" + theirs)).c_str(), 65534, 65534), 0);
+
+    d.file("small.txt", "s");
+    std::string error;
+    ASSERT_TRUE(copy_host_file(d / "small.txt", d / "out/small.txt", error, named)) << error;
+
+    EXPECT_FALSE(d.exists("out/" + dead_temp[0])) << "a dead copy's temporary stays";
+    EXPECT_TRUE(d.exists("out/" + live_temp[0])) << "a live copy's temporary went";
+    for (const auto& n : kept_names) EXPECT_EQ(d.read("out/" + n), "user data") << n;
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the live copy did not finish";
+    EXPECT_EQ(d.read("out/live.dat"), d.read("big.dat"));
+    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
 }
 
 }  // namespace

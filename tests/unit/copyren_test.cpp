@@ -108,7 +108,12 @@ TEST_F(CopyRename, TheBoxSaysWhetherTheDestinationCouldBeMade) {
     }
     EXPECT_EQ(d.names(), std::vector<std::string>{"OLD.TXT"});
     EXPECT_EQ(c.read("A.TXT"), "alpha");
-    // A directory this user may not write in (root may write anywhere).
+    // A directory this user may not write in (root may write anywhere). The
+    // unprivileged user runs its own copy of the interpreter: the build
+    // directory may lie where that user cannot go.
+    std::string why, comspec = reachable_copy(std::string(std::getenv("COMSPEC")), why);
+    ASSERT_FALSE(comspec.empty()) << why;
+    ::setenv("COMSPEC", comspec.c_str(), 1);
     ::chmod(d.path().c_str(), 0555);
     open_to_all(c.path());
     int box = as_nobody([&] {

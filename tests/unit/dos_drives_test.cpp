@@ -3,9 +3,12 @@
 #include <sys/statvfs.h>
 
 #include "dos_fixture.h"
+#include "host/dos_state_text.h"
 
 namespace bp::test {
 namespace {
+
+using dosfs::state_word;
 
 TEST(DosSetup, RefusesABadDriveTableWithAMessage) {
     temp_dir t;
@@ -179,6 +182,41 @@ TEST(DosState, SavesAndLoadsDrivesAndDirectories) {
                                    saved.substr(0, saved.find("drive")),
                                    std::string("bluepanel-dos 1\ncurrent Z\n") + saved.substr(saved.find("drive"))}) {
         EXPECT_FALSE(dos_state_load(bad)) << bad;
+        EXPECT_EQ(dos_state_save(), saved);
+    }
+}
+
+// A state text whose directories or bound names step elsewhere than one
+// entry down ("..", "/", an empty or "." step, a NUL) is refused whole: the
+// machine would otherwise act outside the entry or the drive it shows.
+TEST(DosState, RefusesNamesThatStepOutOfTheirPlace) {
+    temp_dir c;
+    c.dir("sub");
+    std::string error;
+    ASSERT_TRUE(dos_setup("C=" + c.path(), c.path(), error)) << error;
+    std::string head = "bluepanel-dos 2\ncurrent C\n", drive = "drive C " + state_word(c.path()) + " ";
+    std::string dir = state_word(c.path());
+    ASSERT_TRUE(dos_state_load(head + drive + "/sub\nbound " + dir + " X x 1 2\nalias " + dir + " x X~1\n"));
+    std::string saved = dos_state_save();
+    const std::string bad[] = {
+        drive + "/..\n",
+        drive + "/sub/..\n",
+        drive + "/sub//x\n",
+        drive + "/sub/\n",
+        drive + "/./sub\n",
+        drive + "sub\n",
+        "drive C " + state_word(c.path() + "/../etc") + " /\n",
+        drive + "/\nbound " + dir + " X ../x 1 2\n",
+        drive + "/\nbound " + dir + " X a/b 1 2\n",
+        drive + "/\nbound " + dir + " X .. 1 2\n",
+        drive + "/\nbound " + dir + " X %00 1 2\n",
+        drive + "/\nbound " + state_word(c.path() + "/../x") + " X x 1 2\n",
+        drive + "/\nbound " + state_word(c.path() + "//x") + " X x 1 2\n",
+        drive + "/\nalias " + dir + " ../x X~1\n",
+        drive + "/\nalias " + dir + " / X~1\n",
+    };
+    for (const std::string& tail : bad) {
+        EXPECT_FALSE(dos_state_load(head + tail)) << tail;
         EXPECT_EQ(dos_state_save(), saved);
     }
 }

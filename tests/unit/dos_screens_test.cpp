@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,9 +23,11 @@
 #include <sstream>
 
 #include "headless.h"
+#include "in_language.h"
 #include "pc/cp866.h"
 #include "pc/dos_memory.h"
 #include "pc/keys.h"
+#include "pc/language.h"
 #include "pc/video.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -63,6 +66,7 @@ struct walk {
                                      // host's own words stand: that row is not compared
     const char* box = nullptr;       // an error box's message that both runs show
     const char* dos_comspec = nullptr;  // COMSPEC for the DOS run, where not the emulator's own
+    const char* lang = nullptr;         // LANG for both runs, where set: the DOS run's environment
 };
 
 // The emulator's C: is given these figures; its screens must show them.
@@ -288,6 +292,17 @@ std::vector<walk> walks() {
         {"Ctrl-O user screen", keys({{ctrl_o, ctrl_o}, {f10}})},
         {"F1 help", keys({{down, f1, down}, {f10}})},
         {"PgDn, PgUp, Ctrl-R", keys({{pgdn, pgdn, pgup, insert, ctrl_r}, {f10}})},
+        // The DOS program takes its language from its environment as the
+        // host build does: the same screens, in English.
+        {.name = "F4 onto an existing name, in English: the error box",
+         .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
+         .box = "Cannot make the directory",
+         .lang = "en_US.UTF-8"},
+        {.name = "F1 help, in English", .keys = keys({{down, f1, down}, {f10}}), .box = "F1         this help", .lang = "en_GB"},
+        {.name = "F8 memory map, in English", .keys = keys({{f8, esc}, {f10}}), .masks = {{8, 19, 12, 72}},
+         .map_screen = 1, .box = "Memory map", .lang = "en"},
+        {.name = "F4 onto an existing name, LANG=C: the Russian box", .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
+         .box = "Ошибка при создании директории", .lang = "C"},
     };
 }
 
@@ -312,6 +327,7 @@ struct host_drives {
 std::vector<screen> host_screens(const host_drives& h, const std::string& start, const walk& w) {
     mount_drives({&h.c, &h.d, &h.e, &h.f}, h.c / start);
     std::vector<screen> seen;
+    in_language shown(w.lang ? choose_language(nullptr, nullptr, nullptr, w.lang) : language::russian);
     run_with_keys(
         [] {
             build_conventional_memory({"COMSPEC=C:\\COMMAND.COM"}, "C:\\BPTEST.COM");
@@ -351,8 +367,10 @@ std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vec
         // A walk may leave another drive current.
         autoexec << "c:\ncd \\" << walk_dir(i) << "\n";
         if (walks[i].dos_comspec) autoexec << "set COMSPEC=" << walks[i].dos_comspec << "\n";
+        if (walks[i].lang) autoexec << "set LANG=" << walks[i].lang << "\n";
         autoexec << "d:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin\n";
         if (walks[i].dos_comspec) autoexec << "set COMSPEC=Z:\\COMMAND.COM\n";
+        if (walks[i].lang) autoexec << "set LANG=\n";
     }
     autoexec << "exit\n";
     std::ofstream(m.d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
@@ -462,6 +480,39 @@ std::string differences(const screen& host, const screen& dos, const std::vector
 }
 
 // The first row that holds the text, or 0.
+// The date and time a panel row shows (columns 25 to 38), as seconds of
+// the local clock; -1 where the row shows none.
+long shown_time(const screen& s, int row) {
+    int day, month, year, hour, minute;
+    std::string text;
+    for (int col = 25; col <= 38; ++col) {
+        unsigned char c = char_of(s, row, col);
+        text += is_digit(c) || c == '.' ? static_cast<char>(c) : ' ';
+    }
+    if (std::sscanf(text.c_str(), "%d.%d.%d %d.%d", &day, &month, &year, &hour, &minute) != 5) return -1;
+    std::tm t{};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year + 100;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return static_cast<long>(std::mktime(&t));
+}
+
+// An entry the walk made now shows the minute it was made on each machine,
+// and the two runs are seconds apart: a row whose times differ and both lie
+// within the test's run counts as the same on both.
+void accept_fresh_times(const screen& host, screen& dos, std::time_t from, std::time_t to) {
+    auto fresh = [&](long t) { return t >= static_cast<long>(from) - 60 && t <= static_cast<long>(to); };
+    for (int row = 1; row <= screen_rows; ++row) {
+        long h = shown_time(host, row), d = shown_time(dos, row);
+        if (h == d || !fresh(h) || !fresh(d)) continue;
+        std::size_t at = static_cast<std::size_t>(((row - 1) * screen_cols + 24) * 2);
+        dos.replace(at, 28, host, at, 28);
+    }
+}
+
 int row_saying(const screen& s, const std::string& text) {
     for (int row = 1; row <= screen_rows; ++row)
         if (row_text(s, row).find(text) != std::string::npos) return row;
@@ -562,6 +613,7 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
     for (const temp_dir* e : {&h.e, &m.e}) fs::create_directories(*e / "INTO");
     for (const temp_dir* root : {&h.c, &m.c, &h.e, &m.e}) set_times(root->path());
     std::string log;
+    std::time_t started = std::time(nullptr);
     auto dos = dos_screens(m, ws, log);
     for (std::size_t i = 0; i < ws.size(); ++i) {
         SCOPED_TRACE(ws[i].name);
@@ -601,6 +653,7 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
             last_masks.push_back({row, row, 1, screen_cols});
         }
         for (std::size_t k = 0; k < host.size(); ++k) {
+            accept_fresh_times(host[k], dos[i][k], started, std::time(nullptr));
             std::string diff = differences(host[k], dos[i][k], k + 1 == host.size() ? last_masks : ws[i].masks);
             EXPECT_EQ(diff, "") << "screen " << k << " of " << host.size() << " differs:\n" << diff << rows_that_differ(host[k], dos[i][k]);
         }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/run_program.h"
+#include "interpreter_run.h"
 #include "other_user.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"
@@ -65,12 +67,37 @@ const cell matrix[] = {
 
 const std::size_t file_size = 300 << 10;
 
+// What the boxes of a run showed: none, exactly one of the action's own, or
+// something that says the run never reached the action (no interpreter,
+// another box, more than one).
+enum class boxes { none, the_actions, no_interpreter, other };
+
+boxes judge(op o, const std::vector<std::string>& seen) {
+    if (seen.empty()) return boxes::none;
+    auto starts = [&](const char* text) { return seen[0].rfind(text, 0) == 0; };
+    if (starts("Нет командного процессора")) return boxes::no_interpreter;
+    bool mine = o == op::remove ? starts("Нельзя удалить файл")
+                                : starts("Нельзя копировать файл ") || starts("Ошибка при копировании файла ") ||
+                                      (o != op::copy && starts("Нельзя переименовывать файл "));
+    return seen.size() == 1 && mine ? boxes::the_actions : boxes::other;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<cell> {
 protected:
     // C:\A.DAT and D:\A.DAT, with SUB on both; D: is a 1 MiB disk of its own.
     void SetUp() override {
-        ASSERT_TRUE(use_own_interpreter()) << "run through ctest";
+        ASSERT_FALSE(interpreter_program().empty()) << "run through ctest";
         if (!d.on_own_fs()) GTEST_SKIP() << "needs a tmpfs mount (root)";
+        // The unprivileged user runs its own copy of the interpreter: the
+        // build directory may lie where that user cannot go.
+        std::string why, comspec = reachable_copy(interpreter_program(), why);
+        ASSERT_FALSE(comspec.empty()) << why;
+        ::setenv("COMSPEC", comspec.c_str(), 1);
+        int ran = as_nobody([&] {
+            std::string error;
+            return run_and_wait({comspec, "/C", "EXIT"}, "/", {}, error);
+        });
+        ASSERT_EQ(ran, 0) << comspec << " does not run as uid 65534";
         for (const temp_dir* t : {&c, &d}) {
             t->file("A.DAT", std::string(file_size, t == &c ? 'c' : 'd'));
             t->dir("SUB");
@@ -92,7 +119,8 @@ protected:
         if (f == fault::destination_unwritable) ::chmod((d / "SUB").c_str(), 0555);
     }
 
-    // The boxes the shell showed, counted in the unprivileged child.
+    // The boxes the shell showed, judged in the unprivileged child (and
+    // told on standard error when they are not what the cell expects).
     int run_op(op o) {
         bool on_c = o == op::copy || o == op::move_across;
         std::vector<std::uint16_t> k;
@@ -108,7 +136,10 @@ protected:
             mount_drives({&c, &d}, on_c ? c.path() : d.path());
             error_boxes b;
             run_with_keys([] { bp::main(); }, k, b.watch());
-            return static_cast<int>(b.seen.size());
+            boxes got = judge(o, b.seen);
+            if (got != (GetParam().succeeds ? boxes::none : boxes::the_actions))
+                for (const std::string& text : b.seen) std::fprintf(stderr, "box: %s\n", text.c_str());
+            return static_cast<int>(got);
         });
     }
 
@@ -120,9 +151,10 @@ TEST_P(FaultMatrix, NothingLostNothingPartialEveryFailureReported) {
     const cell& x = GetParam();
     const temp_dir& from = x.o == op::copy || x.o == op::move_across ? c : d;
     const std::string content(file_size, &from == &c ? 'c' : 'd');
-    int boxes = run_op(x.o);
-    ASSERT_GE(boxes, 0) << "the unprivileged run failed";
-    EXPECT_EQ(boxes, x.succeeds ? 0 : 1);
+    int got = run_op(x.o);
+    ASSERT_GE(got, 0) << "the unprivileged run failed";
+    ASSERT_NE(got, static_cast<int>(boxes::no_interpreter)) << "the run never reached the action";
+    EXPECT_EQ(got, static_cast<int>(x.succeeds ? boxes::none : boxes::the_actions));
     ::chmod((from / "A.DAT").c_str(), 0644);  // to read it back
     bool source_left = !x.succeeds || x.o == op::copy;
     EXPECT_EQ(from.exists("A.DAT"), source_left);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "shell/state.h"
+#include "in_language.h"
 #include "shell_run.h"
 #include "temp_drive.h"
 
@@ -71,7 +74,26 @@ TEST_F(MainLoop, F7ShowsTheStoryPathAndKeepsItAcrossDirectories) {
 
 // F1's window, cell by cell while it waits, and the screen exactly as it
 // was once any key has closed it; that key does nothing else.
-TEST_F(MainLoop, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
+// The window's frame and size are the same in both languages; its lines are the language's.
+struct help_case {
+    language lang;
+    const char* first;   // row 3, columns 7 to 30
+    const char* second;  // row 4, columns 8 to 22
+    const char* last;    // row 22, columns 8 to 41
+};
+
+class HelpWindow : public MainLoop, public testing::WithParamInterface<help_case> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, HelpWindow,
+    testing::Values(help_case{language::russian, " F1         эта справка "_866, "F2         копи"_866,
+                              "Esc        очистить командную стро"_866},
+                    help_case{language::english, " F1         this help   ", "F2         copy",
+                              "Esc        clear the command line "}),
+    [](const testing::TestParamInfo<help_case>& i) { return i.param.lang == language::english ? "English" : "Russian"; });
+
+TEST_P(HelpWindow, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
+    test::in_language shown_in(GetParam().lang);
     run_shell({bios_key::down});
     std::vector<unsigned char> before(4000), shown(4000), after(4000);
     gettext(1, 1, 80, 25, before.data());
@@ -112,22 +134,73 @@ TEST_F(MainLoop, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
     EXPECT_EQ(text(2, 37, 42), " Help ");
     EXPECT_EQ(text(23, 33, 47), " Press any key ");
     // One key a row, from F1 at the top to Esc at the bottom.
-    EXPECT_EQ(text(3, 7, 30), " F1         this help   ");
-    EXPECT_EQ(text(4, 8, 22), "F2         copy");
+    EXPECT_EQ(text(3, 7, 30), GetParam().first);
+    EXPECT_EQ(text(4, 8, 22), GetParam().second);
     EXPECT_EQ(text(16, 8, 17), "PgUp PgDn ");
     EXPECT_EQ(text(21, 8, 17), "Ctrl-R    ");
-    EXPECT_EQ(text(22, 8, 41), "Esc        clear the command line ");
+    EXPECT_EQ(text(22, 8, 41), GetParam().last);
 }
 
-TEST_F(MainLoop, KeysTypedWhileBusyAreDiscarded) {
-    // A key already waiting when the cycle starts is drained, not acted on.
-    auto out = run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::down},
-                             [](std::size_t i) {
-                                 if (i != 1) return;
-                                 type_ahead(bios_key::down);
-                                 type_ahead(bios_key::f10);  // typed ahead, behind the key in hand
-                             });
-    EXPECT_FALSE(out.exited);
+// The drain takes only what came while the shell was busy with a key;
+// what came together in one wait is all used, in order.
+TEST(KeyDrain, KeysOfOneWaitStayKeysTypedWhileBusyGo) {
+    temp_dir d;
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) d.file(n);
+    mount_drives({&d}, d.path());
+    const auto down = bios_key::down;
+    struct {
+        const char* what;
+        std::vector<std::uint16_t> script;
+        std::function<void(std::size_t)> before_key;
+        int curfile;
+        std::string line;
+    } cases[] = {
+        {"three Downs in one wait", {down}, [&](std::size_t) {
+             arrive_together(down);
+             arrive_together(down);
+         }, 3, ""},
+        {"typed while busy: dropped, F10 too", {down, down}, [&](std::size_t i) {
+             if (i != 1) return;
+             type_ahead(down);
+             type_ahead(bios_key::f10);
+         }, 2, ""},
+        {"one wait's keys stay, the busy ones behind them go", {down}, [&](std::size_t) {
+             arrive_together(down);
+             arrive_together(key_char('x'));
+             type_ahead(down);
+             type_ahead(key_char('y'));
+         }, 2, "x"},
+        {"a paste while busy stays", {down}, [&](std::size_t) {
+             type_ahead(key_char('p'), 1);
+             type_ahead(key_char('q'), 1);
+         }, 1, "pq"},
+        {"held key: repeats while busy leave no backlog", {down, down, down}, [&](std::size_t) {
+             for (int k = 0; k < 5; ++k) type_ahead(down);
+         }, 3, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto out = run_with_keys([] { bp::main(); }, c.script, c.before_key);
+        EXPECT_FALSE(out.exited);
+        EXPECT_EQ(curfile, c.curfile);
+        EXPECT_EQ(trim_end(screen_text(24)), "C:\\>" + c.line);
+    }
+}
+
+// The same through the terminal's decoding: one read is one burst.
+TEST(KeyDrain, OneReadOfTheTerminalIsUsedWhole) {
+    temp_dir d;
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) d.file(n);
+    mount_drives({&d}, d.path());
+    run_with_reads([] { bp::main(); }, {"ls -la"});
+    EXPECT_EQ(trim_end(screen_text(24)), "C:\\>ls -la");
+    run_with_reads([] { bp::main(); }, {"\x1b[B\x1b[B\x1b[B"});
+    EXPECT_EQ(curfile, 3);
+    // Into the copy dialog: F2, then the destination in one read.
+    run_with_reads([] { bp::main(); }, {"\x1bOQ", "D:\\"});
+    bool shown = false;
+    for (int r = 1; r <= 23; ++r) shown = shown || screen_text(r).find("║ D:\\ ") != std::string::npos;
+    EXPECT_TRUE(shown) << screen_text(11);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "pc/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -135,11 +137,11 @@ protected:
         saved_comspec = getenv_or_null("COMSPEC");
         saved_editor = getenv_or_null("EDITOR");
         saved_visual = getenv_or_null("VISUAL");
-        // Shows its arguments, where it runs and the state it was given, and
-        // hands a new state back.
+        // Shows its arguments, where it runs, the state it was given and
+        // where that state lies, and hands a new state back.
         write_file(dir.path + "/interp",
-                   "#!/bin/sh\necho \"$#:$*\"\npwd\necho \"state:$(head -n1 \"$BLUEPANEL_STATE\")\"\n"
-                   "echo \"$BLUEPANEL_STATE\"\ncat after.state > \"$BLUEPANEL_STATE\"\nexit 5\n",
+                   "#!/bin/sh\necho \"$#:$*\"\npwd\nstate=/proc/$$/fd/$BLUEPANEL_STATE_FD\n"
+                   "echo \"state:$(head -n1 $state)\"\nreadlink $state\ncat after.state > $state\nexit 5\n",
                    0755);
         ::setenv("COMSPEC", (dir.path + "/interp").c_str(), 1);
     }
@@ -169,9 +171,8 @@ TEST_F(Process, SystemRunsOneCommandThroughComspecAndTakesTheStateBack) {
     char cur[64];
     ASSERT_EQ(getcurdir(0, cur), 0);
     EXPECT_STREQ(cur, "SUB");  // the child's change of directory is the machine's
-    std::string state_path = trim_end(screen_text(4));
-    EXPECT_FALSE(state_path.empty());
-    EXPECT_NE(::access(state_path.c_str(), F_OK), 0) << "state file left behind";
+    // A file of no name, that nothing can find and nothing must remove.
+    EXPECT_EQ(trim_end(screen_text(4)), "/memfd:bluepanel-state (deleted)");
 }
 
 TEST_F(Process, SystemCommandTexts) {
@@ -267,20 +268,19 @@ std::map<std::string, std::string> listed_names() {
 }
 
 TEST_F(Process, EnterRunsTheBoundEntryByItsPathOrNothing) {
-    // Each program says it ran and by which path; a shell reading its name
-    // as text would run "id" or "touch" instead.
-    std::string says = "#!/bin/sh\necho \"ran:$0\"\n";
-    write_file(dir.path + "/a&id", says, 0755);
-    write_file(dir.path + "/x;touch pwned", says, 0755);
-    write_file(dir.path + "/plain.txt", says, 0644);
-    write_file(dir.path + "/gone&id", says, 0755);
-    write_file(dir.path + "/swapped", says, 0755);
+    // Each program says which it is; a shell reading its name as text would
+    // run "id" or "touch" instead. A script runs from the descriptor that
+    // was checked, so its interpreter reads it through /dev/fd.
+    auto says = [](const std::string& who) { return "#!/bin/sh\necho \"ran:" + who + ":${0%/*}\"\n"; };
+    for (const char* name : {"a&id", "x;touch pwned", "gone&id", "swapped"})
+        write_file(dir.path + "/" + name, says(name), 0755);
+    write_file(dir.path + "/plain.txt", says("plain.txt"), 0644);
     ASSERT_EQ(::mkfifo((dir.path + "/fifo").c_str(), 0755), 0);
     auto dos = listed_names();
     ASSERT_EQ(::rename((dir.path + "/gone&id").c_str(), (dir.path + "/elsewhere").c_str()), 0);
     // The same name, another file (made before the old one goes, so that it
     // cannot get the old inode back).
-    write_file(dir.path + "/new", says, 0755);
+    write_file(dir.path + "/new", says("new"), 0755);
     ASSERT_EQ(::rename((dir.path + "/new").c_str(), (dir.path + "/swapped").c_str()), 0);
 
     struct { std::string host; int result, error; } cases[] = {
@@ -303,9 +303,46 @@ TEST_F(Process, EnterRunsTheBoundEntryByItsPathOrNothing) {
         }
         machine_reset();
         EXPECT_EQ(run_entry(name), c.result) << c.host;
-        EXPECT_EQ(trim_end(screen_text(row)), c.result == 0 ? "ran:" + dir.path + "/" + c.host : "") << c.host;
+        EXPECT_EQ(trim_end(screen_text(row)), c.result == 0 ? "ran:" + c.host + ":/dev/fd" : "") << c.host;
     }
     EXPECT_NE(::access((dir.path + "/pwned").c_str(), F_OK), 0);
+}
+
+// Another program keeps renaming hard links of two programs over the listed
+// name while Enter runs it: each run is the program that was listed, or
+// nothing with the box's refusal, never the other one.
+TEST_F(Process, EnterNeverRunsAProgramSwappedInAfterTheCheck) {
+    const std::string log = dir.path + "/ran.log";
+    write_file(dir.path + "/listed", "#!/bin/sh\necho listed >> '" + log + "'\n", 0755);
+    write_file(dir.path + "/other", "#!/bin/sh\necho other >> '" + log + "'\n", 0755);
+    ASSERT_EQ(::link((dir.path + "/listed").c_str(), (dir.path + "/prog").c_str()), 0);
+    auto dos = listed_names();
+    ASSERT_TRUE(dos.count("prog"));
+    pid_t swapper = ::fork();
+    if (swapper == 0) {
+        for (;;)
+            for (const char* from : {"/other", "/listed"}) {
+                std::string from_path = dir.path + from, tmp = dir.path + "/.swap";
+                ::unlink(tmp.c_str());
+                if (::link(from_path.c_str(), tmp.c_str()) == 0) ::rename(tmp.c_str(), (dir.path + "/prog").c_str());
+            }
+    }
+    int refused = 0;
+    for (int i = 0; i < 100; ++i) {
+        machine_reset();
+        if (run_entry(dos["prog"].c_str()) == -1) {
+            EXPECT_EQ(errno, ENOENT_DOS);
+            ++refused;
+        }
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    std::ifstream in(log);
+    int listed = 0, other = 0;
+    for (std::string line; std::getline(in, line);) ++(line == "listed" ? listed : other);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(listed + refused, 100);
+    std::printf("100 Enters: %d ran the listed program, %d refused, %d ran the other\n", listed, refused, other);
 }
 
 }  // namespace

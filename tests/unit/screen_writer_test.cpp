@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "host/colours.h"
 #include "host/screen_writer.h"
@@ -119,7 +120,7 @@ TEST(ScreenWriter, ARandomWalkOfChangesShowsExactlyTheScreen) {
         int changes = pick(40);
         for (int k = 0; k < changes; ++k) {
             int r = pick(25), c = pick(80), len = 1 + pick(12);
-            unsigned char attr = static_cast<unsigned char>(pick(128));
+            unsigned char attr = static_cast<unsigned char>(pick(256));
             for (int x = c; x < 80 && x < c + len; ++x)
                 s[r][x] = {static_cast<unsigned char>(pick(4) ? 0x20 + pick(0x5F) : 0x80 + pick(0x80)), attr};
         }
@@ -142,6 +143,43 @@ TEST(ScreenWriter, ARandomWalkOfChangesShowsExactlyTheScreen) {
             ASSERT_EQ(cell.fg.indexed.idx, want.fg) << r << "," << c;
             ASSERT_EQ(cell.bg.indexed.idx, want.bg) << r << "," << c;
         }
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// Marks show on the cells that still hold what they marked, go off where
+// the cell changed, and come off again with the next plain cell.
+TEST(ScreenWriter, MarksShowWhereTheirCellsStillHoldWhatTheyMarked) {
+    static marks_array marks{};
+    screen s = blank_screen(0x07);
+    put(s, 0, 0, "abc", 0x07);
+    marks[0][0] = {{'a', 0x07}, mark_underline};
+    marks[0][1] = {{'x', 0x07}, mark_underline};  // the cell holds 'b' now
+    marks[0][2] = {{'c', 0x07}, mark_italic | mark_strike};
+    emulator term;
+    screen_writer w(256, true);
+    std::string out;
+    w.update(s.cells, 1, 0, out, &marks);
+    term.feed(out);
+    auto attrs = [&](int col) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(term.screen, {0, col}, &cell);
+        return std::tuple{int(cell.attrs.underline), int(cell.attrs.italic), int(cell.attrs.strike)};
+    };
+    EXPECT_EQ(attrs(0), std::tuple(1, 0, 0));
+    EXPECT_EQ(attrs(1), std::tuple(0, 0, 0));
+    EXPECT_EQ(attrs(2), std::tuple(0, 1, 1));
+    EXPECT_EQ(attrs(3), std::tuple(0, 0, 0));
+    // The mark alone changing redraws its cell.
+    marks[0][0].marks = 0;
+    out.clear();
+    w.update(s.cells, 1, 0, out, &marks);
+    term.feed(out);
+    EXPECT_EQ(attrs(0), std::tuple(0, 0, 0));
 }
 
 }  // namespace

@@ -44,8 +44,11 @@ TEST(Palette, AttributesBecomeTerminalColours) {
         {0x1E, 8, {3, 4, true, false}},
         {0x08, 8, {0, 0, true, false}},
         {0x70, 8, {0, 7, false, false}},
-        // the blink bit does not make a ninth background
-        {0xC3, 16, {6, 1, false, false}},
+        // the top bit is a bright background where the terminal has 16
+        // colours, never a blink
+        {0xC3, 16, {6, 9, false, false}},
+        {0xF0, 256, {0, 15, false, false}},
+        {0xC3, 8, {6, 1, false, false}},
         // no colour at all: brightness and a coloured background still show
         {0x1F, 2, {7, 0, true, true}},
         {0x07, 2, {7, 0, false, false}},
@@ -175,7 +178,9 @@ protected:
         codes_ = p[0];
     }
 
-    // Draws a screen, then reports keys until F10 and ends as the shell does.
+    // Draws a screen, then reports keys until F10 and ends as the shell does;
+    // with drain, drops the keys that came while it was busy after each
+    // key, as the shell's key cycle does.
     [[noreturn]] static void run_child(int report) {
         machine_reset();
         terminal_view view;
@@ -190,6 +195,7 @@ protected:
                 auto k = static_cast<std::uint16_t>(bioskey(0));
                 (void)!write(report, &k, sizeof k);
                 if (k == 0x4400) break;
+                if (drain) drop_busy_keys();
             }
         } catch (machine_halt&) {
         }
@@ -263,6 +269,7 @@ protected:
         return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG) && (t.c_iflag & IXON);
     }
 
+    static inline bool drain = false;
     pid_t pid_ = -1;
     int master_ = -1;
     int codes_ = -1;
@@ -290,6 +297,21 @@ TEST_F(TerminalViewInPty, KeysReachTheShellAndTheLastScreenStays) {
     EXPECT_NE(output_.find("Готово", paint), std::string::npos);
     EXPECT_EQ(output_.substr(output_.size() - 7), "\x1b[25;1H");
     EXPECT_TRUE(tty_is_cooked());
+}
+
+// What the terminal sent in one go is one wait's, however many reads it
+// takes: a burst longer than a read is not cut by the drain.
+TEST_F(TerminalViewInPty, ABurstLongerThanAReadComesInOneWait) {
+    drain = true;
+    start_child();
+    drain = false;
+    ASSERT_TRUE(wait_for_output("Готово")) << output_;
+    type(std::string(1500, 'a') + "\x1b[21~");
+    std::vector<std::uint16_t> want(1500, 0x1E61);
+    want.push_back(bios_key::f10);
+    EXPECT_EQ(read_codes(want.size()), want);
+    int status = wait_child();
+    ASSERT_TRUE(WIFEXITED(status));
 }
 
 TEST_F(TerminalViewInPty, TermAndHangupSignalsRestoreTheTerminal) {

@@ -1,0 +1,103 @@
+// A slow disk for the tests, preloaded into the shell (LD_PRELOAD): the
+// directory named by BP_SLOW_DIR takes BP_SLOW_READDIR seconds for the first
+// read of its names after each open, and BP_SLOW_STAT seconds for each stat
+// of an entry in it. Nothing else is touched.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+template <typename F>
+F next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+void pause_for(const char* var) {
+    const char* v = std::getenv(var);
+    double s = v ? std::atof(v) : 0;
+    if (s <= 0) return;
+    timespec t{static_cast<time_t>(s), static_cast<long>((s - static_cast<time_t>(s)) * 1e9)};
+    while (::nanosleep(&t, &t) != 0) {
+    }
+}
+
+bool is_slow_dir(const char* path) {
+    const char* dir = std::getenv("BP_SLOW_DIR");
+    return dir && *dir && path && std::strcmp(path, dir) == 0;
+}
+
+bool in_slow_dir(const char* path) {
+    const char* dir = std::getenv("BP_SLOW_DIR");
+    if (!dir || !*dir || !path) return false;
+    std::size_t n = std::strlen(dir);
+    return std::strncmp(path, dir, n) == 0 && path[n] == '/' && path[n + 1] && !std::strchr(path + n + 1, '/');
+}
+
+// Directories of the slow path still to be read for the first time.
+std::mutex lock;
+std::set<DIR*> unread;
+
+void first_read(DIR* d) {
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (!unread.erase(d)) return;
+    }
+    pause_for("BP_SLOW_READDIR");
+}
+
+}  // namespace
+
+extern "C" {
+
+DIR* opendir(const char* path) {
+    static auto real = next<DIR* (*)(const char*)>("opendir");
+    DIR* d = real(path);
+    if (d && is_slow_dir(path)) {
+        std::lock_guard<std::mutex> held(lock);
+        unread.insert(d);
+    }
+    return d;
+}
+
+int closedir(DIR* d) {
+    static auto real = next<int (*)(DIR*)>("closedir");
+    {
+        std::lock_guard<std::mutex> held(lock);
+        unread.erase(d);
+    }
+    return real(d);
+}
+
+dirent* readdir(DIR* d) {
+    static auto real = next<dirent* (*)(DIR*)>("readdir");
+    first_read(d);
+    return real(d);
+}
+
+dirent64* readdir64(DIR* d) {
+    static auto real = next<dirent64* (*)(DIR*)>("readdir64");
+    first_read(d);
+    return real(d);
+}
+
+int stat(const char* path, struct stat* st) {
+    static auto real = next<int (*)(const char*, struct stat*)>("stat");
+    if (in_slow_dir(path)) pause_for("BP_SLOW_STAT");
+    return real(path, st);
+}
+
+int lstat(const char* path, struct stat* st) {
+    static auto real = next<int (*)(const char*, struct stat*)>("lstat");
+    if (in_slow_dir(path)) pause_for("BP_SLOW_STAT");
+    return real(path, st);
+}
+
+}  // extern "C"

@@ -16,8 +16,8 @@ namespace {
 char source_name[real::name_buffer], target_name[real::name_buffer];
 char target[real::name_buffer];
 // DOS reads and writes at DS:DX: a buffer of the image, whose 64 KB hold
-// little more.
-char chunk[2048];
+// little more (DOS's own sector buffers make a larger one gain little).
+char chunk[1024];
 constexpr std::uint16_t no_handle = 0xFFFF;
 
 const char* base_name(const char* path) {

@@ -57,19 +57,19 @@ int drive_named(const char* path) { return path[0] && path[1] == ':' ? (path[0] 
 void treat_dir(int m, const ffblk& entry, const char* str) {
     const char* fs = entry.ff_name;
     char src[64], dest[path_size], full[64];
-    if (std::strcmp(fs, "..") == 0 || blank(str)) return report(tree_text::dir_refused(m), fs);
+    if (std::strcmp(fs, "..") == 0 || blank(str)) return report(tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory), fs);
     entry_path(fs, src);
     destination_of(str, fs, dest);
-    if (full_path_to(dest, full) && lies_inside(full, src)) return report(tree_text::into_itself, fs);
+    if (full_path_to(dest, full) && lies_inside(full, src)) return report(tx(text::copy_into_itself), fs);
     if (m == 1 && drive_named(str) == getdisk()) {
-        if (rename(fs, dest) != 0) report(tree_text::dir_refused(m), fs);
+        if (rename(fs, dest) != 0) report(tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory), fs);
         return;
     }
-    progress_open(m == 1 ? tree_text::moving : tree_text::copying);
+    progress_open(m == 1 ? text::tree_moving : text::tree_copying);
     count_tree(src);
     tree_start started = copy_tree(src, str, m == 1);
     progress_close();
-    if (started == tree_into_itself) report(tree_text::into_itself, fs);
+    if (started == tree_into_itself) report(tx(text::copy_into_itself), fs);
     else if (started != tree_started) report(tx(text::copy_failed), fs);
 }
 

@@ -33,7 +33,7 @@ void delete_dir(const ffblk& f) {
         return;
     }
     if (!ask_delete_tree(f.ff_name, found)) return;
-    progress_open(tree_text::deleting);
+    progress_open(text::tree_deleting);
     delete_tree(dir);
     progress_close();
 }
@@ -64,11 +64,9 @@ void mkdirr() {
 
 void delete1() {
     out_str("Delete file(s)? (Y/N)");
-    int ch;
-    do ch = getch();
-    while (ch != 'y' && ch != 'n' && ch != 0x1B);
+    bool yes = yes_or_no();
     close_window();
-    if (ch != 'y') return;
+    if (!yes) return;
     tree_begin();
     if (num_ins == 0) delete_entry(files[curfile]);
     for (int i = 0; i < num_ins && !tree_stopped; ++i) delete_entry(files[ins_file[i]]);

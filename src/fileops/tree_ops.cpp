@@ -19,7 +19,9 @@ namespace {
 char src_path[64], dst_path[64];
 bool moving;
 
-void copy_entries();
+void copy_entry(const tree_entry& e);
+void delete_entry(const tree_entry& e);
+void walk_entries(bool deleting);
 
 // Copies src_path's entries into dst_path; a directory made for the copy
 // gets the source's time and mode, taken before a move empties it. One that
@@ -27,7 +29,7 @@ void copy_entries();
 void fill_dir(bool made) {
     dir_stamp stamp;
     take_dir_stamp(src_path, stamp);
-    copy_entries();
+    walk_entries(false);
     if (made) put_dir_stamp(dst_path, stamp);
 }
 
@@ -98,7 +100,9 @@ void copy_entry(const tree_entry& e) {
     else copy_file_entry(e);
 }
 
-void copy_entries() {
+// Treats each entry of the directory src_path, read whole first, as the
+// walk (copy or delete) does; stops between entries once the user said so.
+void walk_entries(bool deleting) {
     tree_dir d;
     if (!read_tree_dir(src_path, d) || !d.whole) tree_skip(skip_failed, last_name(src_path));
     for (int i = 0; i < d.count && !tree_cancelled(); ++i) {
@@ -107,24 +111,8 @@ void copy_entries() {
             tree_skip(skip_deep, d.list[i].name);
             continue;
         }
-        copy_entry(d.list[i]);
-        path_pop(src_path, len);
-    }
-    free_tree_dir(d);
-}
-
-void delete_entry(const tree_entry& e);
-
-void delete_entries() {
-    tree_dir d;
-    if (!read_tree_dir(src_path, d) || !d.whole) tree_skip(skip_failed, last_name(src_path));
-    for (int i = 0; i < d.count && !tree_cancelled(); ++i) {
-        int len = path_push(src_path, d.list[i].name);
-        if (len < 0) {
-            tree_skip(skip_deep, d.list[i].name);
-            continue;
-        }
-        delete_entry(d.list[i]);
+        if (deleting) delete_entry(d.list[i]);
+        else copy_entry(d.list[i]);
         path_pop(src_path, len);
     }
     free_tree_dir(d);
@@ -135,7 +123,7 @@ void delete_entries() {
 void delete_entry(const tree_entry& e) {
     bool link = (e.attrib & (FA_DIREC | FA_RDONLY)) && is_link(src_path);
     if (!link && (e.attrib & FA_DIREC)) {
-        delete_entries();
+        walk_entries(true);
         ++tree_done.dirs;
         return remove_emptied(e.name);
     }
@@ -162,14 +150,14 @@ bool make_target(const char* src, const char* dest, bool into, char* target, boo
 }  // namespace
 
 void entry_path(const char* name, char* path) {
-    std::snprintf(path, 64, "%s", full_path);
+    path_copy(path, full_path);
     path_push(path, name);
 }
 
 tree_totals count_tree(const char* dir) {
     tree_totals before = tree_total;
     tree_total = tree_totals{};
-    std::snprintf(src_path, sizeof src_path, "%s", dir);
+    path_copy(src_path, dir);
     count_entries();
     tree_totals found = tree_total;
     tree_total = {before.files + found.files, before.dirs + found.dirs, before.bytes + found.bytes};
@@ -185,8 +173,8 @@ tree_start copy_tree(const char* src, const char* dest, bool move) {
     if (lies_inside(target, src)) return tree_into_itself;
     bool made;
     if (!make_target(src, dest, into, target, made)) return tree_not_made;
-    std::snprintf(src_path, sizeof src_path, "%s", src);
-    std::snprintf(dst_path, sizeof dst_path, "%s", target);
+    path_copy(src_path, src);
+    path_copy(dst_path, target);
     moving = move;
     fill_dir(made);
     ++tree_done.dirs;
@@ -195,8 +183,8 @@ tree_start copy_tree(const char* src, const char* dest, bool move) {
 }
 
 void delete_tree(const char* dir) {
-    std::snprintf(src_path, sizeof src_path, "%s", dir);
-    delete_entries();
+    path_copy(src_path, dir);
+    walk_entries(true);
     remove_emptied(last_name(dir));
 }
 

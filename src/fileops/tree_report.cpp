@@ -5,22 +5,11 @@
 
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "ui/window.h"
 
 namespace bp {
-
-namespace tree_text {
-const char* const copying = "Копирую"_866;
-const char* const moving = "Переношу"_866;
-const char* const deleting = "Удаляю"_866;
-const char* const into_itself = "Нельзя копировать директорий в себя: "_866;
-const char* dir_refused(int m) {
-    return m == 1 ? "Нельзя переименовать директорий "_866 : "Нельзя копировать директорий "_866;
-}
-}  // namespace tree_text
 
 tree_totals tree_total, tree_done;
 bool tree_stopped;
@@ -32,17 +21,16 @@ struct skip_count {
     char first[13];
 };
 skip_count skips[skip_kinds];
-const char* progress_verb;
+text progress_verb;
 
-const char* skip_label(int kind) {
-    switch (kind) {
-    case skip_exists: return "Уже есть, не заменено"_866;
-    case skip_read_only: return "Только для чтения, оставлено"_866;
-    case skip_special: return "Не обычный файл, пропущено"_866;
-    case skip_deep: return "Путь длиннее 63 символов"_866;
-    case skip_failed: return "Ошибка, оставлено"_866;
-    default: return "Директорий не пуст, оставлен"_866;
-    }
+// The summary's line of each kind, in the order of skip_kind.
+constexpr text skip_labels[skip_kinds] = {text::skipped_exists, text::skipped_read_only, text::skipped_special,
+                                          text::skipped_deep,   text::skipped_failed,    text::skipped_dir_kept};
+
+// A line centred in the question's window.
+void centre(int row, const char* line) {
+    gotoxy((55 - static_cast<int>(std::strlen(line))) / 2, row);
+    cputs(line);
 }
 
 // Kilobytes, a started one counted whole, so that a small file shows.
@@ -62,18 +50,18 @@ void tree_skip(skip_kind kind, const char* name) {
 }
 
 // Rows 9 to 13: one line inside the frame, row 3 of the window.
-void progress_open(const char* verb) {
+void progress_open(text verb) {
     progress_verb = verb;
     make_window(5, 9, 75, 13, attr::dialog);
     gotoxy(6, 3);
-    cputs("Считаю файлы..."_866);
+    cputs(tx(text::tree_counting));
     present();
 }
 
 void progress_show(const char* name) {
     // Padded to the frame, so that a shorter line leaves nothing behind.
     char line[72];
-    std::snprintf(line, sizeof line, "%s %-12s %ld/%ld файлов, %lu/%lu КБ"_866, progress_verb, name,
+    std::snprintf(line, sizeof line, tx(text::tree_progress), tx(progress_verb), name,
                   tree_done.files, tree_total.files, kb(tree_done.bytes), kb(tree_total.bytes));
     gotoxy(6, 3);
     cprintf("%-60s", line);
@@ -98,18 +86,18 @@ void tree_summary() {
     if (lines == 0) return;
     make_window(8, 6, 72, 10 + lines, attr::dialog);
     gotoxy(28, 2);
-    cputs(" Итог "_866);
+    cputs(tx(text::summary_title));
     int row = 3;
     char line[64];
     for (int k = 0; k < skip_kinds; ++k) {
         if (skips[k].count == 0) continue;
-        std::snprintf(line, sizeof line, "%s: %ld (%s)", skip_label(k), skips[k].count, skips[k].first);
+        std::snprintf(line, sizeof line, "%s: %ld (%s)", tx(skip_labels[k]), skips[k].count, skips[k].first);
         gotoxy(6, row++);
         cputs(line);
     }
     if (tree_stopped) {
         gotoxy(6, row++);
-        cputs("Остановлено: сделанное цело"_866);
+        cputs(tx(text::tree_stopped));
     }
     gotoxy(6, row + 1);
     cputs("Press any key");
@@ -120,17 +108,19 @@ void tree_summary() {
 bool ask_delete_tree(const char* name, const tree_totals& holds) {
     char line[64];
     make_window(12, 8, 66, 13, attr::dialog);
-    std::snprintf(line, sizeof line, "Удалить директорий %s со всем,"_866, name);
-    gotoxy((55 - static_cast<int>(std::strlen(line))) / 2, 2);
-    cputs(line);
-    std::snprintf(line, sizeof line, "что в нём: файлов %ld, директорий %ld? (Y/N)"_866, holds.files,
-                  holds.dirs);
-    gotoxy((55 - static_cast<int>(std::strlen(line))) / 2, 3);
-    cputs(line);
+    std::snprintf(line, sizeof line, tx(text::delete_tree_first), name);
+    centre(2, line);
+    std::snprintf(line, sizeof line, tx(text::delete_tree_second), holds.files, holds.dirs);
+    centre(3, line);
+    bool yes = yes_or_no();
+    close_window();
+    return yes;
+}
+
+bool yes_or_no() {
     int ch;
     do ch = getch();
     while (ch != 'y' && ch != 'n' && ch != 0x1B);
-    close_window();
     return ch == 'y';
 }
 

@@ -4,16 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/texts.h"
+
 namespace bp {
 
-// Every text the tree commands show, in one place.
-namespace tree_text {
-extern const char* const copying;   // the progress line's verbs
-extern const char* const moving;
-extern const char* const deleting;
-extern const char* const into_itself;   // boxes, followed by the name
-const char* dir_refused(int m);         // m: 0 copy, 1 rename
-}  // namespace tree_text
 
 // Why an entry was left as it was; each is counted and its first name kept.
 enum skip_kind {
@@ -40,9 +34,9 @@ extern bool tree_stopped;       // the user stopped the walk
 void tree_begin();
 void tree_skip(skip_kind kind, const char* name);
 
-// The progress window, with verb (tree_text) before the name; it says
+// The progress window, with verb (a text) before the name; it says
 // that the files are being counted until the first progress_show.
-void progress_open(const char* verb);
+void progress_open(text verb);
 void progress_show(const char* name);
 void progress_close();
 // True once the user has pressed Esc or Ctrl-C; looked at between files.
@@ -54,5 +48,7 @@ void tree_summary();
 // Asks whether the directory name and all it holds is to go; true for 'y',
 // false for 'n' and Esc, as the first question.
 bool ask_delete_tree(const char* name, const tree_totals& holds);
+// Waits for 'y', 'n' or Esc, every other key ignored; true for 'y'.
+bool yes_or_no();
 
 }  // namespace bp

@@ -76,6 +76,8 @@ int path_push(char* path, const char* name) {
 
 void path_pop(char* path, int len) { path[len] = '\0'; }
 
+void path_copy(char* out, const char* in) { std::snprintf(out, 64, "%s", in); }
+
 const char* last_name(const char* path) {
     const char* cut = std::strrchr(path, '\\');
     if (cut) return cut + 1;

@@ -29,6 +29,8 @@ void free_tree_dir(tree_dir& d);
 // with path unchanged when DOS's 63 characters would not hold it.
 int path_push(char* path, const char* name);
 void path_pop(char* path, int len);
+// Copies a path into a 64-byte buffer, cut to DOS's 63 characters.
+void path_copy(char* out, const char* in);
 
 // The last part of a path.
 const char* last_name(const char* path);

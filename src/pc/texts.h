@@ -41,6 +41,25 @@ enum class text : unsigned char {
     child_bad_command,
     child_not_started,
     terminal_too_small,  // "%d" x "%d": the terminal's size
+    // whole directories: the progress line, boxes, the summary, the question
+    tree_copying,
+    tree_moving,
+    tree_deleting,
+    tree_counting,
+    tree_progress,  // "%s" the verb, "%-12s" the name, files "%ld/%ld", kilobytes "%lu/%lu"
+    copy_into_itself,         // the entry's name follows
+    cannot_copy_directory,    // the entry's name follows
+    cannot_rename_directory,  // the entry's name follows
+    skipped_exists,           // the summary's lines, each followed by the count and the first name
+    skipped_read_only,
+    skipped_special,
+    skipped_deep,
+    skipped_failed,
+    skipped_dir_kept,
+    summary_title,
+    tree_stopped,
+    delete_tree_first,   // "%s" the directory
+    delete_tree_second,  // "%ld" files, "%ld" directories
     count
 };
 

@@ -23,7 +23,7 @@ namespace {
 // The image's 64 KB are the program's: keys are read one at a time from the
 // open file, and the screen goes out a few rows at a time.
 std::uint16_t keys_in = 0xFFFF, screens = 0xFFFF;  // DOS handles
-char screen_copy[400];
+char screen_copy[160];  // one row
 bool dumped_last = false;
 
 void fail(const char* why) {

@@ -2,6 +2,7 @@
 // same box in Russian and in English, each placed from its own text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -62,12 +63,35 @@ TEST(Language, ChosenAsGettextChoosesForMessages) {
     }
 }
 
+// The texts of whole directories with the largest figures they show: the
+// progress line in its 60 columns, a summary line (count and first name)
+// from window column 6 to the frame, the second question inside its frame.
+void expect_tree_texts_fit() {
+    char line[128];
+    for (text verb : {text::tree_copying, text::tree_moving, text::tree_deleting}) {
+        std::snprintf(line, sizeof line, tx(text::tree_progress), tx(verb), "12345678.123", 99999L, 99999L,
+                      9999999UL, 9999999UL);
+        EXPECT_LE(std::strlen(line), 60u) << line;
+    }
+    for (text t : {text::skipped_exists, text::skipped_read_only, text::skipped_special, text::skipped_deep,
+                   text::skipped_failed, text::skipped_dir_kept, text::tree_stopped}) {
+        std::snprintf(line, sizeof line, "%s: %ld (%s)", tx(t), 99999L, "12345678.123");
+        EXPECT_LE(std::strlen(line), 58u) << line;
+    }
+    std::snprintf(line, sizeof line, tx(text::delete_tree_first), "12345678.123");
+    EXPECT_LE(std::strlen(line), 51u) << line;
+    std::snprintf(line, sizeof line, tx(text::delete_tree_second), 99999L, 9999L);
+    EXPECT_LE(std::strlen(line), 51u) << line;
+    EXPECT_LE(std::strlen(tx(text::tree_counting)), 60u);
+}
+
 // Every text of either language where its window has room: an error box
 // message with a name of 12 characters inside the frame, the help lines
 // inside theirs, the reading notice inside the panel.
 TEST(Language, EveryTextFitsItsPlaceInBothLanguages) {
     const text with_name[] = {text::cannot_rename_file, text::cannot_copy_file, text::copy_failed,
-                              text::cannot_enter_directory, text::file_gone, text::not_a_program};
+                              text::cannot_enter_directory, text::file_gone, text::not_a_program,
+                              text::copy_into_itself, text::cannot_copy_directory, text::cannot_rename_directory};
     const text alone[] = {text::disk_error, text::cannot_remove_directory, text::cannot_delete_file,
                           text::cannot_make_directory, text::no_interpreter};
     for (language l : {language::russian, language::english}) {
@@ -82,6 +106,7 @@ TEST(Language, EveryTextFitsItsPlaceInBothLanguages) {
         for (text t : {text::memory_title, text::memory_head_1, text::memory_head_2})
             EXPECT_LE(std::strlen(tx(t)), 63u) << tx(t);  // window columns 7 to 69
         EXPECT_EQ(std::strlen(tx(text::cancel_button)), 10u);  // the buttons' row is laid out for it
+        expect_tree_texts_fit();
     }
 }
 

@@ -273,7 +273,7 @@ TEST_F(Trees, MoveLeavesWhatItCannotTakeWhole) {
 
 TEST_F(Trees, RenameWithinADriveAndIntoItselfRefused) {
     run(keys({to(bios_key::f3, "SRC\\SUB\\NEW"), {any_key}, to(bios_key::f2, "SRC\\SUB"), {any_key}}));
-    EXPECT_TRUE(shown("Нельзя копировать директорий в себя: SRC"));
+    EXPECT_TRUE(shown("Нельзя копировать в себя: SRC"));
     EXPECT_FALSE(fs::exists(c / "SRC/SUB/NEW"));
     EXPECT_FALSE(fs::exists(c / "SRC/SUB/SRC"));
     struct stat st{};
@@ -287,7 +287,7 @@ TEST_F(Trees, RenameWithinADriveAndIntoItselfRefused) {
     // directory under its own name.
     c.file("AFILE", "a");
     run(keys({{bios_key::down}, to(bios_key::f3, "AFILE"), {any_key}}));
-    EXPECT_TRUE(shown("Нельзя переименовать директорий RENAMED"));
+    EXPECT_TRUE(shown("Нельзя переместить директорий RENAMED"));
     EXPECT_EQ(read(c / "AFILE"), "a");
     run(keys({{bios_key::down}, to(bios_key::f3, "XOUT")}));
     EXPECT_EQ(link_target(c / "XOUT/RENAMED/LINK"), "A.TXT");

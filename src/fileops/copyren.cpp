@@ -67,7 +67,8 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);
     count_tree(src);
-    tree_start started = copy_tree(src, str, m == 1);
+    // Esc while counting: nothing is begun.
+    tree_start started = tree_stopped ? tree_started : copy_tree(src, str, m == 1);
     progress_close();
     if (started == tree_into_itself) report(tx(text::copy_into_itself), fs);
     else if (started != tree_started) report(tx(text::copy_failed), fs);

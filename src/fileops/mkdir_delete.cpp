@@ -26,7 +26,12 @@ void delete_dir(const ffblk& f) {
     char dir[64];
     entry_path(f.ff_name, dir);
     tree_totals found{};
-    if (std::strcmp(f.ff_name, "..") != 0) found = count_tree(dir);
+    if (std::strcmp(f.ff_name, "..") != 0) {
+        progress_open(text::tree_deleting);
+        found = count_tree(dir);
+        progress_close();
+    }
+    if (tree_stopped) return;  // Esc while counting
     // Empty, yet not removed: DOS refuses it for its own reasons.
     if (found.files == 0 && found.dirs == 0) {
         prerr(tx(text::cannot_remove_directory));

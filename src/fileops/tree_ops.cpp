@@ -36,7 +36,7 @@ void fill_dir(bool made) {
 void count_entries() {
     tree_dir d;
     if (!read_tree_dir(src_path, d)) return;
-    for (int i = 0; i < d.count; ++i) {
+    for (int i = 0; i < d.count && !tree_cancelled(); ++i) {
         const tree_entry& e = d.list[i];
         int len = path_push(src_path, e.name);
         if (len < 0) continue;
@@ -67,7 +67,7 @@ void copy_link_entry(const tree_entry& e) {
 }
 
 void copy_file_entry(const tree_entry& e) {
-    progress_show(e.name);
+    progress_show(e.name, e.size);
     // A read-only file is kept from deletion, so a move leaves it whole.
     if (moving && (e.attrib & FA_RDONLY)) return tree_skip(skip_read_only, e.name);
     if (tree_copy_file(src_path, dst_path, moving) != copy_done) return refused(e);
@@ -127,7 +127,7 @@ void delete_entry(const tree_entry& e) {
         ++tree_done.dirs;
         return remove_emptied(e.name);
     }
-    progress_show(e.name);
+    progress_show(e.name, e.size);
     if (!link && (e.attrib & FA_RDONLY)) return tree_skip(skip_read_only, e.name);
     if (unlink(src_path) != 0) return tree_skip(skip_failed, e.name);
     file_done(e);

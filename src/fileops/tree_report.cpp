@@ -22,6 +22,7 @@ struct skip_count {
 };
 skip_count skips[skip_kinds];
 text progress_verb;
+long presented;  // the files done when the progress line was last shown
 
 // The summary's line of each kind, in the order of skip_kind.
 constexpr text skip_labels[skip_kinds] = {text::skipped_exists, text::skipped_read_only, text::skipped_special,
@@ -55,16 +56,21 @@ void progress_open(text verb) {
     make_window(5, 9, 75, 13, attr::dialog);
     gotoxy(6, 3);
     cputs(tx(text::tree_counting));
+    presented = -1;
     present();
 }
 
-void progress_show(const char* name) {
+void progress_show(const char* name, std::uint64_t size) {
     // Padded to the frame, so that a shorter line leaves nothing behind.
     char line[72];
     std::snprintf(line, sizeof line, tx(text::tree_progress), tx(progress_verb), name,
                   tree_done.files, tree_total.files, kb(tree_done.bytes), kb(tree_total.bytes));
     gotoxy(6, 3);
     cprintf("%-60s", line);
+    // The screen goes out for a large file and every 16 small ones: sent
+    // for each small file it would cost more than the file.
+    if (size < (1UL << 20) && tree_done.files - presented < 16 && presented >= 0) return;
+    presented = tree_done.files;
     present();
 }
 

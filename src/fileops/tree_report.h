@@ -37,7 +37,7 @@ void tree_skip(skip_kind kind, const char* name);
 // The progress window, with verb (a text) before the name; it says
 // that the files are being counted until the first progress_show.
 void progress_open(text verb);
-void progress_show(const char* name);
+void progress_show(const char* name, std::uint64_t size);
 void progress_close();
 // True once the user has pressed Esc or Ctrl-C; looked at between files.
 bool tree_cancelled();

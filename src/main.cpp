@@ -15,7 +15,9 @@
 
 #include "host/dos_drives.h"
 #include "host/programs.h"
+#include "host/terminal_probe.h"
 #include "host/terminal_view.h"
+#include "host/user_language.h"
 #include "options.h"
 #include "pc/dos.h"
 #include "pc/dos_memory.h"
@@ -97,6 +99,7 @@ bool set_up_machine(const char* drives, const std::string& cwd, std::string& err
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    bp::choose_language_from_environment();
     bp::options opts = bp::parse_options(argc, argv);
     switch (opts.action) {
     case bp::options::help: return print_text(bp::usage_text());
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
     }
     if (!enter_directory(opts.directory)) return 2;
     std::string error;
-    if (!bp::terminal_view::usable_terminal(error)) {
+    if (!bp::usable_terminal(error)) {
         std::fprintf(stderr, "bluepanel: %s\n", error.c_str());
         return 2;
     }

@@ -9,6 +9,7 @@
 #include "command/host_line.h"
 #include "host/dos_drives.h"
 #include "host/run_program.h"
+#include "pc/command_texts.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
 
@@ -54,7 +55,7 @@ int do_cd(const std::string& arg) {
     }
     std::string dos;
     if (!utf8_to_cp866(arg, dos) || chdir(dos.c_str()) != 0) {
-        say("Invalid directory");
+        say(ctx(command_text::invalid_directory));
         return 1;
     }
     return 0;
@@ -64,7 +65,7 @@ int do_drive(char letter) {
     int want = (letter & ~0x20) - 'A';
     setdisk(want);
     if (getdisk() != want) {
-        say("Invalid drive");
+        say(ctx(command_text::invalid_drive));
         return 1;
     }
     return 0;

@@ -2,10 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -14,16 +11,16 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "host/child_process.h"
 #include "host/child_screen.h"
 #include "host/key_decoder.h"
-#include "host/run_program.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/keyboard.h"
+#include "pc/texts.h"
 #include "pc/video.h"
-
-extern char** environ;
 
 namespace bp {
 
@@ -41,96 +38,20 @@ constexpr milliseconds exit_poll_period{50};
 constexpr milliseconds drain_silence{50};
 // ... and not beyond this at all, however chatty it is.
 constexpr milliseconds drain_limit{1000};
-// The environment the child gets: ours, with the terminal's name and size
-// made to fit the pseudo-terminal, and the caller's additions on top.
-std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
-    auto overridden = [&](std::string_view entry) {
-        std::string_view name = entry.substr(0, entry.find('='));
-        if (name == "TERM" || name == "COLUMNS" || name == "LINES") return true;
-        for (const auto& e : extra)
-            if (std::string_view(e).substr(0, e.find('=')) == name) return true;
-        return false;
-    };
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e)
-        if (!overridden(*e)) env.emplace_back(*e);
-    env.emplace_back(std::string("TERM=") + child_term_name);
-    for (const auto& e : extra) env.push_back(e);
-    return env;
-}
 
-std::vector<char*> c_strings(std::vector<std::string>& v) {
-    std::vector<char*> out;
-    for (auto& s : v) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
+// The child's words when it cannot start, in the user's language: made
+// before the fork, since the forked child must not allocate.
+std::string says_bad_directory, says_bad_command;
 
-void child_says(const char* text) {
-    ssize_t ignored = ::write(STDOUT_FILENO, text, std::strlen(text));
+void child_says(child_failure what, const char*, int) {
+    const std::string& text = what == child_failure::directory ? says_bad_directory : says_bad_command;
+    ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
     (void)ignored;
 }
 
-void close_between(unsigned from, unsigned to) {
-    if (from > to) return;
-    if (::close_range(from, to, 0) == 0) return;
-    long top = std::min<long>(to, ::sysconf(_SC_OPEN_MAX) - 1);
-    for (long fd = from; fd <= top; ++fd) ::close(static_cast<int>(fd));
-}
-
-// The shell's own descriptors (its terminal above all) are not the child's,
-// but for the ones it is given, which pass the exec: a script run from its
-// descriptor is read by its interpreter through /dev/fd.
-void keep_only(const child_fds& fds) {
-    int keep[2] = {std::min(fds.program, fds.inherited), std::max(fds.program, fds.inherited)};
-    unsigned from = 3;
-    for (int fd : keep) {
-        if (fd < static_cast<int>(from)) continue;
-        close_between(from, static_cast<unsigned>(fd) - 1);
-        ::fcntl(fd, F_SETFD, 0);
-        from = static_cast<unsigned>(fd) + 1;
-    }
-    close_between(from, ~0U);
-}
-
-// In the forked child: signals as a fresh program expects them (the shell
-// may ignore or block some), then the program itself.
-[[noreturn]] void exec_child(char* const* argv, char* const* envp, const char* cwd, const child_fds& fds) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGHUP, SIGTERM,
-                    SIGWINCH, SIGALRM})
-        ::signal(sig, SIG_DFL);
-    keep_only(fds);
-    if (*cwd && ::chdir(cwd) != 0) {
-        child_says("Invalid directory\n");
-        ::_exit(127);
-    }
-    if (fds.program >= 0) ::fexecve(fds.program, argv, envp);
-    else ::execve(argv[0], argv, envp);
-    child_says("Bad command or file name\n");
-    ::_exit(127);
-}
-
-// Waits for the child (blocking or not) and tells whether it has ended. A
-// child that stopped itself is made to go on: there is no job control to
-// bring it back later, and the shell would wait for it for ever.
-bool child_ended(pid_t pid, int& wait_status, bool block) {
-    for (;;) {
-        pid_t r = ::waitpid(pid, &wait_status, WUNTRACED | (block ? 0 : WNOHANG));
-        if (r == pid && WIFSTOPPED(wait_status)) {
-            ::kill(pid, SIGCONT);
-            if (!block) return false;
-            continue;
-        }
-        if (r < 0 && errno == EINTR) {
-            if (!block) return false;
-            continue;
-        }
-        return r == pid || r < 0;  // gone, or not ours to wait for any more
-    }
-}
+// Waits for the child (blocking or not) and tells whether it has ended, or
+// is not ours to wait for any more.
+bool child_ended(pid_t pid, int& wait_status, bool block) { return wait_child(pid, wait_status, block) != 0; }
 
 class fd_closer {
 public:
@@ -172,9 +93,15 @@ int poll_timeout(clock_type::time_point deadline, clock_type::time_point now) {
 int run_child(const std::vector<std::string>& argv, const std::string& cwd,
               const std::vector<std::string>& extra_env, const child_fds& fds) {
     if (argv.empty()) return -1;
-    // Everything the child needs is made before the fork.
-    std::vector<std::string> args = argv, env = child_environment(extra_env);
-    std::vector<char*> c_args = c_strings(args), c_env = c_strings(env);
+    // The environment: ours, with the terminal's name and size made to fit
+    // the pseudo-terminal, and the caller's additions on top.
+    std::vector<std::string> extra = {std::string("TERM=") + child_term_name};
+    extra.insert(extra.end(), extra_env.begin(), extra_env.end());
+    child_start c{argv, cwd, environment_with(extra, {"COLUMNS", "LINES"}), fds.program, fds.inherited};
+    c.alone = true;
+    c.failed = child_says;
+    says_bad_directory = cp866_to_utf8(tx(text::child_bad_directory)) + "\n";
+    says_bad_command = cp866_to_utf8(tx(text::child_bad_command)) + "\n";
 
     child_screen term;
     term.load_video_buffer();
@@ -183,12 +110,12 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     size.ws_row = screen_rows;
     size.ws_col = screen_cols;
     int master = -1;
-    pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    pid_t pid = start_child(c, &master, &size);
     if (pid < 0) {
-        cputs("Cannot start the program\r\n");
+        cputs(tx(text::child_not_started));
+        cputs("\r\n");
         return -1;
     }
-    if (pid == 0) exec_child(c_args.data(), c_env.data(), cwd.c_str(), fds);
 
     fd_closer master_closer(master);
     ::fcntl(master, F_SETFD, FD_CLOEXEC);

@@ -1,20 +1,21 @@
 #include "host/run_program.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "host/child_process.h"
 
 namespace bp {
 
-int exit_status(int wait_status) {
-    if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-    if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-    return -1;
+namespace {
+
+void say_failure(child_failure what, const char* name, int error) {
+    std::fprintf(stderr, what == child_failure::directory ? "cannot enter %s: %s\n" : "cannot run %s: %s\n",
+                 name, std::strerror(error));
 }
+
+}  // namespace
 
 int run_and_wait(const std::vector<std::string>& argv, const std::string& dir,
                  const std::vector<std::string>& set_env, std::string& error) {
@@ -22,31 +23,18 @@ int run_and_wait(const std::vector<std::string>& argv, const std::string& dir,
         error = "no program to run";
         return -1;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
+    child_start c{argv, dir, environment_with(set_env)};
+    c.failed = say_failure;
+    std::fflush(nullptr);  // nothing buffered is written twice
+    pid_t pid = start_child(c);
     if (pid < 0) {
         error = std::string("cannot start a process: ") + std::strerror(errno);
         return -1;
     }
-    if (pid == 0) {
-        for (const std::string& e : set_env) ::putenv(const_cast<char*>(e.c_str()));
-        if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-            std::fprintf(stderr, "cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
-            ::_exit(127);
-        }
-        ::execv(args[0], args.data());
-        std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
-        ::_exit(127);
-    }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("lost the process: ") + std::strerror(errno);
-            return -1;
-        }
+    if (wait_child(pid, status, true) < 0) {
+        error = std::string("lost the process: ") + std::strerror(errno);
+        return -1;
     }
     return exit_status(status);
 }

@@ -1,14 +1,9 @@
-// Running a host program and waiting for it: one place that forks, and one
-// reading of how a child ended.
+// Running a host program beside us, sharing our terminal, and waiting for it.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace bp {
-
-// How a child ended as a shell reports it: its exit code, or 128 + the
-// signal that ended it; -1 for anything else.
-int exit_status(int wait_status);
 
 // Runs argv[0] (a host path, not searched) with its arguments in the host
 // directory dir, with set_env ("NAME=value") added to the environment, and

@@ -7,26 +7,25 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "host/cell_marks.h"
-#include "host/changed_runs.h"
-#include "host/colours.h"
 #include "host/last_screen.h"
-#include "host/narrow_glyphs.h"
 #include "host/raw_writer.h"
 #include "host/screen_writer.h"
+#include "host/terminal_probe.h"
+#include "host/terminal_signals.h"
+#include "host/terminal_tty.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
+#include "pc/format.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -35,10 +34,6 @@ namespace {
 // Waiting this long after an Esc without more bytes makes it the Esc key:
 // short enough not to be felt, long enough for a sequence to arrive whole.
 constexpr int esc_wait_ms = 20;
-
-// The one view that owns the terminal, for the signal handlers.
-terminal_view* active_view = nullptr;
-int winch_pipe[2] = {-1, -1};
 
 // xterm's modifyOtherKeys, level 1: Ctrl-Enter comes as ESC [ 27;5;13 ~
 // instead of a bare CR, while Ctrl-C and the other control keys still send
@@ -66,228 +61,9 @@ std::size_t enter_sequence_len = 0;
 char exit_sequence[256];
 std::size_t exit_sequence_len = 0;
 
-// Every signal whose default action ends the process (SIGKILL cannot be
-// caught); the real-time ones are added at run time.
-constexpr int fatal_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,    SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,   SIGVTALRM,
-    SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,
-};
-struct sigaction old_actions[NSIG];
-bool replaced[NSIG];
-
-void on_winch(int) {
-    int saved = errno;
-    char b = 1;
-    if (winch_pipe[1] >= 0) (void)!::write(winch_pipe[1], &b, 1);
-    errno = saved;
-}
-
-void set_handler(int sig, void (*handler)(int), int also_blocked = 0) {
-    struct sigaction sa{};
-    sigemptyset(&sa.sa_mask);
-    if (also_blocked) sigaddset(&sa.sa_mask, also_blocked);
-    sa.sa_handler = handler;
-    ::sigaction(sig, &sa, replaced[sig] ? nullptr : &old_actions[sig]);
-    replaced[sig] = true;
-}
-
-// Takes the signal's default action now, from inside its handler.
-void default_action(int sig) {
-    struct sigaction dfl{};
-    sigemptyset(&dfl.sa_mask);
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(sig, &dfl, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    ::raise(sig);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // delivered here
-}
-
-// The terminal back as it was, then the end the signal means: the waiting
-// shell sees 128 + the signal's number.
-void on_fatal(int sig) {
-    if (active_view) active_view->emergency_restore();
-    default_action(sig);
-    ::_exit(128 + sig);  // not reached: the default action ends the process
-}
-
-void on_cont(int) {
-    int saved = errno;
-    if (active_view) active_view->retake_terminal();
-    on_winch(SIGCONT);  // the main loop redraws the whole screen
-    errno = saved;
-}
-
-// The kernel throws a stop away when the process group is orphaned: no
-// member has its parent in another group of the same session, so no job
-// control shell could ever continue it (a pane's command, a program started
-// under setsid). Leading its group, the shell is the only member whose
-// parent can link it (its children run in sessions of their own), so the
-// answer is certain; otherwise the kernel's own verdict is waited for.
-bool stop_discarded() {
-    if (::getpgrp() != ::getpid()) return false;
-    pid_t parent = ::getppid();
-    return ::getsid(parent) != ::getsid(0) || ::getpgid(parent) == ::getpgrp();
-}
-
-bool continue_pending() {
-    sigset_t pending;
-    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
-}
-
-// Stopped from outside: the terminal goes back to its owner for the time
-// being, and is taken again when the process goes on (on_cont). A stop the
-// kernel discards keeps the terminal as it is.
-void on_stop(int) {
-    int saved = errno;
-    if (stop_discarded()) {
-        errno = saved;
-        return;
-    }
-    if (active_view) active_view->lend_terminal();
-    default_action(SIGTSTP);  // stops here, unless the kernel discards it
-    set_handler(SIGTSTP, on_stop, SIGCONT);
-    // SIGCONT is blocked in here: after a real stop it waits for on_cont.
-    // Without it the stop was discarded, and the terminal is taken back now.
-    if (!continue_pending()) on_cont(SIGTSTP);
-    errno = saved;
-}
-
-void install_handlers() {
-    set_handler(SIGWINCH, on_winch);
-    for (int sig : fatal_signals) set_handler(sig, on_fatal);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) set_handler(sig, on_fatal);
-    set_handler(SIGTSTP, on_stop, SIGCONT);
-    set_handler(SIGCONT, on_cont, SIGTSTP);
-}
-
-void restore_handlers() {
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (replaced[sig]) {
-            ::sigaction(sig, &old_actions[sig], nullptr);
-            replaced[sig] = false;
-        }
-}
-
-void remember_sequence(std::initializer_list<const char*> caps, char* to, std::size_t size,
-                       std::size_t& len) {
-    len = 0;
-    for (const char* cap : caps) {
-        char* s = ::tigetstr(cap);
-        if (!s || s == reinterpret_cast<char*>(-1)) continue;
-        std::size_t n = std::strlen(s);
-        if (len + n > size) break;
-        std::memcpy(to + len, s, n);
-        len += n;
-    }
-}
-
-void write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
-// Raw input: every key byte reaches the shell, none is taken by the line
-// discipline (Ctrl-C, Ctrl-Z, Ctrl-O, Ctrl-S/Q, Ctrl-V). Output keeps its
-// processing but without turning LF into CR LF, which curses relies on.
-termios raw_modes(termios t) {
-    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IXON | IXOFF);
-    t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    t.c_cflag |= CS8;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-#ifdef VDISCARD
-    t.c_cc[VDISCARD] = _POSIX_VDISABLE;
-#endif
-    return t;
-}
-
-bool query_size(int fd, int& rows, int& cols) {
-    winsize ws{};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-    rows = ws.ws_row;
-    cols = ws.ws_col;
-    return true;
-}
-
-// Curses writes into a pipe and cannot ask it for the terminal's size; it
-// takes LINES and COLUMNS instead, so those say the truth while it starts
-// (and go back to what they were, as children inherit them).
-::screen* start_curses(int tty, FILE* out, FILE* in) {
-    int rows, cols;
-    if (!query_size(tty, rows, cols)) return ::newterm(nullptr, out, in);
-    std::string old_lines, old_cols;
-    const char* l = std::getenv("LINES");
-    const char* c = std::getenv("COLUMNS");
-    if (l) old_lines = l;
-    if (c) old_cols = c;
-    ::setenv("LINES", std::to_string(rows).c_str(), 1);
-    ::setenv("COLUMNS", std::to_string(cols).c_str(), 1);
-    ::screen* s = ::newterm(nullptr, out, in);
-    if (l) ::setenv("LINES", old_lines.c_str(), 1);
-    else ::unsetenv("LINES");
-    if (c) ::setenv("COLUMNS", old_cols.c_str(), 1);
-    else ::unsetenv("COLUMNS");
-    return s;
-}
-
-std::string cap_with(const char* name, int a, int b = -1) {
-    char* c = ::tigetstr(name);
-    if (!c || c == reinterpret_cast<char*>(-1)) return {};
-    const char* s = b < 0 ? ::tiparm(c, a) : ::tiparm(c, a, b);
-    return s ? s : "";
-}
-
-// Whether the terminal's description says it moves the cursor and sets
-// colours with the ANSI sequences the view's writer sends.
-bool speaks_ansi(int colours) {
-    if (cap_with("cup", 4, 9) != "\x1b[5;10H") return false;
-    if (colours < 8) return true;
-    return cap_with("setaf", 1) == "\x1b[31m" && cap_with("setab", 4) == "\x1b[44m" &&
-           (colours < 16 || cap_with("setaf", 9) == "\x1b[91m");
-}
-
 }  // namespace
 
 terminal_view::~terminal_view() { shutdown(); }
-
-bool terminal_view::usable_terminal(std::string& why) {
-    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    bool own = fd >= 0;
-    if (!own && ::isatty(0) && ::isatty(1)) fd = 1;
-    if (fd < 0) {
-        why = "no terminal to run in";
-        return false;
-    }
-    const char* term = std::getenv("TERM");
-    int err = 0;
-    bool known = term && *term && ::setupterm(nullptr, fd, &err) == OK;
-    if (own) ::close(fd);
-    if (!known) {
-        why = term && *term ? std::string("the terminal type \"") + term + "\" is unknown (TERM)"
-                            : std::string("TERM is not set: the terminal type is unknown");
-        return false;
-    }
-    char* cup = ::tigetstr("cup");
-    bool addressing = cup && cup != reinterpret_cast<char*>(-1);
-    ::del_curterm(cur_term);
-    if (!addressing) {
-        why = std::string("the terminal \"") + term +
-              "\" cannot move its cursor, and the screen needs that (TERM)";
-        return false;
-    }
-    return true;
-}
 
 void terminal_view::start() {
     if (started_ || ended_) return;
@@ -295,17 +71,14 @@ void terminal_view::start() {
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 
-    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty >= 0) {
-        own_tty_ = true;
-        in_fd_ = out_fd_ = tty;
-    } else if (::isatty(0) && ::isatty(1)) {
-        in_fd_ = 0;
-        out_fd_ = 1;
-    } else {
+    tty_fds tty;
+    if (!open_tty(tty)) {
         ended_ = true;
         throw std::runtime_error("no terminal to run in");
     }
+    in_fd_ = tty.in;
+    out_fd_ = tty.out;
+    own_tty_ = tty.own;
 
     if (::tcgetattr(in_fd_, &saved_) == 0) {
         have_saved_ = true;
@@ -314,7 +87,7 @@ void terminal_view::start() {
     }
 
     int p[2];
-    if (::pipe2(p, O_CLOEXEC) != 0 || ::pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(p, O_CLOEXEC) != 0 || !open_resize_pipe()) {
         shutdown();
         throw std::runtime_error("no pipe for the terminal");
     }
@@ -325,11 +98,7 @@ void terminal_view::start() {
     ::fcntl(pipe_w_, F_SETPIPE_SZ, 1 << 20);  // a whole redraw never blocks curses
 #endif
 
-    // Installed before curses starts, so that it keeps out of these signals
-    // (its own handlers would end the process with status 1, and write to
-    // the pipe instead of the terminal).
-    install_handlers();
-    active_view = this;
+    install_terminal_signals(this);  // before curses starts
 
     curses_out_ = ::fdopen(pipe_w_, "w");
     curses_in_ = ::fdopen(::dup(in_fd_), "r");
@@ -354,6 +123,7 @@ void terminal_view::start() {
         ::use_default_colors();
         colours_ = COLORS;
     }
+    painter_.start(colours_, utf8_);
     remember_sequence({"smcup"}, enter_sequence, sizeof enter_sequence, enter_sequence_len);
     remember_sequence({"rmcup", "sgr0", "cnorm"}, exit_sequence, sizeof exit_sequence,
                       exit_sequence_len);
@@ -383,38 +153,10 @@ void terminal_view::take_size() {
     notice_shown_ = false;
 }
 
-int terminal_view::pair_for(int fg, int bg) {
-    short& p = pairs_[(fg & 15) * 16 + (bg & 15)];
-    if (p == 0 && next_pair_ < COLOR_PAIRS) {
-        ::init_pair(static_cast<short>(next_pair_), static_cast<short>(fg), static_cast<short>(bg));
-        p = static_cast<short>(next_pair_++);
-    }
-    return p;
-}
-
-void terminal_view::draw_cell(int row, int col, const texel_struct& t) {
-    cell_style s = style_for(t.attr, colours_);
-    attr_t a = A_NORMAL;
-    if (s.bold) a |= A_BOLD;
-    if (s.reverse) a |= A_REVERSE;
-    int pair = colours_ >= 8 ? pair_for(s.fg, s.bg) : 0;
-    if (utf8_) {
-        wchar_t text[2] = {static_cast<wchar_t>(cp866_glyph[t.ch]), 0};
-        cchar_t cc;
-        ::setcchar(&cc, text, a, static_cast<short>(pair), nullptr);
-        ::mvwadd_wch(stdscr, row, col, &cc);
-    } else {
-        narrow_glyph g = narrow_glyph_for(t.ch);
-        chtype c = g.acs ? NCURSES_ACS(g.ch) : static_cast<unsigned char>(g.ch);
-        ::mvwaddch(stdscr, row, col, c | a | COLOR_PAIR(pair));
-    }
-}
-
 void terminal_view::show_notice() {
     if (notice_shown_) return;
     notice_shown_ = true;
-    std::string text = "bluepanel needs 80 x 25; this terminal is " + std::to_string(term_cols_) +
-                       "x" + std::to_string(term_rows_);
+    std::string text = cp866_to_utf8(format_text(tx(text::terminal_too_small), {term_cols_, term_rows_}));
     ::werase(stdscr);
     ::mvwaddnstr(stdscr, 0, 0, text.c_str(), term_cols_);
     ::wrefresh(stdscr);
@@ -424,10 +166,7 @@ void terminal_view::show_notice() {
 void terminal_view::present() {
     start();
     if (ended_) return;
-    char drain[64];
-    bool resized = false;
-    while (::read(winch_pipe[0], drain, sizeof drain) > 0) resized = true;
-    if (resized) take_size();
+    if (drain_resizes()) take_size();
     if (too_small()) {
         show_notice();
         return;
@@ -436,16 +175,11 @@ void terminal_view::present() {
         present_own();
         return;
     }
-    const screen_array& now = *screen_ptr;
     if (full_redraw_) {
-        for (int r = 0; r < screen_rows; ++r)
-            for (int c = 0; c < screen_cols; ++c) draw_cell(r, c, now[r][c]);
+        painter_.forget();
         full_redraw_ = false;
-    } else {
-        for (const cell_run& run : changed_runs(shown_, now))
-            for (int c = run.from; c < run.to; ++c) draw_cell(run.row, c, now[run.row][c]);
     }
-    std::memcpy(&shown_, &now, sizeof shown_);
+    painter_.paint(*screen_ptr);
     unsigned beeps = console_beeps();
     if (beeps != beeps_seen_) {
         beeps_seen_ = beeps;
@@ -528,7 +262,7 @@ bool terminal_view::wait_keys(key_queue& q) {
     start();  // the keyboard has just presented the screen
     if (ended_) return false;
     for (;;) {
-        pollfd fds[2] = {{in_fd_, POLLIN, 0}, {winch_pipe[0], POLLIN, 0}};
+        pollfd fds[2] = {{in_fd_, POLLIN, 0}, {resize_fd(), POLLIN, 0}};
         int r = ::poll(fds, 2, decoder_.pending() ? esc_wait_ms : -1);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -677,10 +411,7 @@ void terminal_view::shutdown() {
     ended_ = true;
     if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
     have_saved_ = false;
-    if (active_view == this) {
-        restore_handlers();
-        active_view = nullptr;
-    }
+    restore_terminal_signals(this);
     if (screen_) {
         ::delscreen(screen_);
         screen_ = nullptr;
@@ -688,7 +419,8 @@ void terminal_view::shutdown() {
     if (curses_out_) std::fclose(curses_out_);
     if (curses_in_) std::fclose(curses_in_);
     curses_out_ = curses_in_ = nullptr;
-    for (int* fd : {&pipe_r_, &pipe_w_, &winch_pipe[0], &winch_pipe[1]}) {
+    close_resize_pipe();
+    for (int* fd : {&pipe_r_, &pipe_w_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <string>
 
+#include "host/curses_painter.h"
 #include "host/key_decoder.h"
 #include "host/screen_writer.h"
 #include "pc/keyboard.h"
@@ -52,16 +52,9 @@ public:
     void lend_terminal();
     void retake_terminal();
 
-    // Refuses a terminal the view cannot show its screen on (no terminal,
-    // an unknown type, no cursor addressing), saying why; checked before
-    // anything of the terminal is taken.
-    static bool usable_terminal(std::string& why);
-
 private:
     void start();
     void take_size();
-    void draw_cell(int row, int col, const texel_struct& t);
-    int pair_for(int fg, int bg);
     void show_notice();
     void present_own();
     unsigned long long paint_last_screen();  // the bytes it wrote
@@ -98,12 +91,10 @@ private:
     bool notice_shown_ = false;
     unsigned beeps_seen_ = 0;
     unsigned refusals_seen_ = 0;
-    short pairs_[16 * 16] = {};
-    int next_pair_ = 1;
-    screen_array shown_{};
     std::uint64_t bytes_ = 0;
     key_decoder decoder_;
     std::optional<screen_writer> writer_;  // where the terminal speaks ANSI
+    curses_painter painter_;               // where it does not
 };
 
 }  // namespace bp

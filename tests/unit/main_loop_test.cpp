@@ -94,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(HelpWindow, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
     test::in_language shown_in(GetParam().lang);
-    run_shell({bios_key::down});
+    // Before and after in one run: another run may read other disk figures.
     std::vector<unsigned char> before(4000), shown(4000), after(4000);
-    gettext(1, 1, 80, 25, before.data());
     run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::f1, bios_key::down}, [&](std::size_t i) {
+        if (i == 1) gettext(1, 1, 80, 25, before.data());
         if (i == 2) gettext(1, 1, 80, 25, shown.data());
     });
     gettext(1, 1, 80, 25, after.data());

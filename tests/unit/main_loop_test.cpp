@@ -101,13 +101,7 @@ TEST_P(HelpWindow, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
         if (i == 2) gettext(1, 1, 80, 25, shown.data());
     });
     gettext(1, 1, 80, 25, after.data());
-    // The free space on row 4 is the disk's, which the tests running beside
-    // this one change between the two runs: its figure is left out.
-    auto without_free_space = [](std::vector<unsigned char> s) {
-        for (int col = 43; col <= 80; ++col) s[static_cast<std::size_t>((3 * 80 + col - 1) * 2)] = ' ';
-        return s;
-    };
-    EXPECT_EQ(without_free_space(before), without_free_space(after));
+    EXPECT_EQ(before, after);
     EXPECT_EQ(curfile, 1) << "the key that closed the window moved the cursor";
 
     auto cell = [&](int col, int row) { return &shown[static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2)]; };

@@ -81,6 +81,10 @@ void remove_emptied(const char* name) {
 
 void copy_dir_entry(const tree_entry& e) {
     char name[13];
+    // Too deep for DOS to name in the copy: found before anything is made.
+    int deep = path_push(dst_path, e.name);
+    if (deep < 0) return tree_skip(skip_deep, e.name);
+    path_pop(dst_path, deep);
     int made = mkdir_like(src_path, dst_path, name);
     if (made < 0) return refused(e);
     int len = path_push(dst_path, name);

@@ -329,6 +329,19 @@ TEST_F(Trees, AFullDiskKeepsWhatFitsWholeAndNothingPartial) {
     EXPECT_TRUE(shown("Ошибка, оставлено: 1 (C.TXT)"));
 }
 
+// A directory DOS can name where it is but not in the deeper copy is left
+// out, and nothing is made for it.
+TEST_F(Trees, WhatTheCopyCouldNotNameIsLeftOut) {
+    const std::string chain = "SRC/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
+    c.file(chain + "/E.TXT", "e");
+    c.file(chain + "/FFFF/F.TXT", "f");  // C:\SRC\...\FFFF: 56 characters
+    d.dir("LONGDEST1");                 // D:\LONGDEST1\SRC\...\FFFF: 66
+    run(keys({to(bios_key::f2, "D:\\LONGDEST1"), {any_key}}));
+    EXPECT_EQ(read(d / ("LONGDEST1/" + chain + "/E.TXT")), "e");
+    EXPECT_FALSE(fs::exists(d / ("LONGDEST1/" + chain + "/FFFF")));
+    EXPECT_TRUE(shown("Путь длиннее 63 символов: 1 (FFFF)"));
+}
+
 TEST_F(Trees, EscStopsAfterTheCurrentFile) {
     c.file("TRIO/A1.TXT", "1");
     c.file("TRIO/A2.TXT", "2");

@@ -56,13 +56,15 @@ int drive_named(const char* path) { return path[0] && path[1] == ':' ? (path[0] 
 // (DOS renames a directory only there) and as a tree across drives.
 void treat_dir(int m, const ffblk& entry, const char* str) {
     const char* fs = entry.ff_name;
+    const char* refused = tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory);
     char src[64], dest[path_size], full[64];
-    if (std::strcmp(fs, "..") == 0 || blank(str)) return report(tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory), fs);
-    entry_path(fs, src);
+    if (std::strcmp(fs, "..") == 0 || blank(str)) return report(refused, fs);
+    // A name DOS cannot give in full is never walked: the walk would start elsewhere.
+    if (!entry_path(fs, src)) return report(tx(text::copy_failed), fs);
     destination_of(str, fs, dest);
     if (full_path_to(dest, full) && lies_inside(full, src)) return report(tx(text::copy_into_itself), fs);
     if (m == 1 && drive_named(str) == getdisk()) {
-        if (rename(fs, dest) != 0) report(tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory), fs);
+        if (rename(fs, dest) != 0) report(refused, fs);
         return;
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);

@@ -24,9 +24,8 @@ constexpr int prompt_room = 66;  // window columns 6 to 71, inside the frame
 void delete_dir(const ffblk& f) {
     if (rmdir(f.ff_name) == 0) return;
     char dir[64];
-    entry_path(f.ff_name, dir);
     tree_totals found{};
-    if (std::strcmp(f.ff_name, "..") != 0) {
+    if (entry_path(f.ff_name, dir) && std::strcmp(f.ff_name, "..") != 0) {
         progress_open(text::tree_deleting);
         found = count_tree(dir);
         progress_close();

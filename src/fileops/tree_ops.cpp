@@ -153,9 +153,9 @@ bool make_target(const char* src, const char* dest, bool into, char* target, boo
 
 }  // namespace
 
-void entry_path(const char* name, char* path) {
+bool entry_path(const char* name, char* path) {
     path_copy(path, full_path);
-    path_push(path, name);
+    return path_push(path, name) >= 0;
 }
 
 tree_totals count_tree(const char* dir) {

@@ -8,8 +8,10 @@
 
 namespace bp {
 
-// Full DOS path of an entry of the current directory (64 bytes).
-void entry_path(const char* name, char* path);
+// Full DOS path of an entry of the current directory (64 bytes); false
+// when DOS's 63 characters cannot hold it (path is then no such entry's:
+// nothing may be done with it).
+bool entry_path(const char* name, char* path);
 
 // The files, directories and bytes below dir, added to tree_total too.
 tree_totals count_tree(const char* dir);

@@ -342,6 +342,22 @@ TEST_F(Trees, WhatTheCopyCouldNotNameIsLeftOut) {
     EXPECT_TRUE(shown("Путь длиннее 63 символов: 1 (FFFF)"));
 }
 
+// In a directory of 63 characters, an entry's full path is longer than DOS
+// can give: nothing is walked, least of all the directory the shell is in.
+TEST_F(Trees, AnEntryDosCannotNameInFullIsNotWalked) {
+    const std::string here = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGG";  // C:\ and 60
+    c.file(here + "/KEEP.TXT", "keep");
+    c.file(here + "/SUBDIR12.XYZ/IN.TXT", "in");
+    mount_drives({&c, &d}, c / here);
+    // Entries: .., KEEP.TXT, SUBDIR12.XYZ.
+    run(keys({{bios_key::down, bios_key::down, bios_key::f5, yes, any_key}, to(bios_key::f2, "D:\\"), {any_key}}));
+    EXPECT_EQ(read(c / (here + "/KEEP.TXT")), "keep");
+    EXPECT_EQ(read(c / (here + "/SUBDIR12.XYZ/IN.TXT")), "in");
+    EXPECT_TRUE(shown("Нельзя удалить директорий"));
+    EXPECT_TRUE(shown("Ошибка при копировании файла SUBDIR12.XYZ"));
+    EXPECT_TRUE(tree_names(d.path()).empty());
+}
+
 TEST_F(Trees, EscStopsAfterTheCurrentFile) {
     c.file("TRIO/A1.TXT", "1");
     c.file("TRIO/A2.TXT", "2");

@@ -18,6 +18,7 @@
 #include "headless.h"
 #include "shell_run.h"
 #include "host/dos_drives.h"
+#include "host/machine_state.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"

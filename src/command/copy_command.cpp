@@ -9,7 +9,7 @@
 #include "host/dos_drives.h"
 #include "host/esc_watch.h"
 #include "host/file_copy.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 
 namespace bp::command {

@@ -9,7 +9,7 @@
 #include "command/host_line.h"
 #include "host/dos_drives.h"
 #include "host/run_program.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 
 namespace bp::command {

@@ -18,7 +18,7 @@
 #include "host/key_decoder.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
-#include "pc/keyboard.h"
+#include "host/front_end.h"
 #include "pc/video.h"
 
 namespace bp {

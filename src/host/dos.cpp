@@ -14,10 +14,11 @@
 #include <memory>
 
 #include "host/dos_bindings.h"
+#include "host/dos_file.h"
 #include "host/dos_host.h"
 #include "host/dos_names.h"
 #include "host/dos_search.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp {
 namespace dosfs {

@@ -14,7 +14,7 @@
 #include <unordered_set>
 
 #include "host/dos_bindings.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp::dosfs {
 

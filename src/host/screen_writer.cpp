@@ -2,7 +2,7 @@
 
 #include "host/colours.h"
 #include "host/narrow_glyphs.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp {
 

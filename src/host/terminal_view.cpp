@@ -1,4 +1,5 @@
 #include "host/terminal_view.h"
+#include "host/front_end.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

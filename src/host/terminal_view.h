@@ -16,7 +16,7 @@
 #include "host/curses_painter.h"
 #include "host/key_decoder.h"
 #include "host/screen_writer.h"
-#include "pc/keyboard.h"
+#include "host/front_end.h"
 #include "pc/video.h"
 
 struct screen;

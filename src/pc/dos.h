@@ -7,9 +7,8 @@
 // in full finds the host entry. New names (mkdir, rename target, fopen
 // create) are made on the host as typed, case kept, converted to UTF-8.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 namespace bp {
 
@@ -100,10 +99,8 @@ enum copy_result {
 copy_result copy_file(const char* src, const char* dest);
 copy_result move_file(const char* src, const char* dest);
 // A file opened through DOS; its own type, so that calls never mix with the
-// host's stdio.
-struct dos_file {
-    std::FILE* host;
-};
+// host's stdio, and each machine's own inside.
+struct dos_file;
 typedef dos_file FILE;
 FILE* fopen(const char* path, const char* mode);
 int fclose(FILE* f);

@@ -1,4 +1,5 @@
 #include "host/child_console.h"
+#include "host/front_end.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -23,8 +23,8 @@
 #include <sstream>
 
 #include "headless.h"
-#include "pc/cp866.h"
-#include "pc/dos_memory.h"
+#include "host/cp866_text.h"
+#include "host/pc_dos_memory.h"
 #include "pc/keys.h"
 #include "pc/video.h"
 #include "shell_run.h"

@@ -20,7 +20,7 @@
 #include "host/dos_drives.h"
 #include "host/machine_state.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "host/front_end.h"
 #include "host/changed_runs.h"
 #include "host/colours.h"
 #include "host/last_screen.h"
@@ -21,7 +22,7 @@
 #include "host/raw_writer.h"
 #include "host/terminal_view.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/machine.h"
 
 namespace bp {

@@ -14,12 +14,13 @@
 
 #include "host/dos_aliases.h"
 #include "host/dos_name_rules.h"
+#include "pc/dos.h"
 
 namespace bp::dosfs {
 
 // The most entries a listing keeps, of each of the plain and the hidden
 // names: as many as the directory reader shows.
-constexpr std::size_t listing_max = 1500;
+constexpr std::size_t listing_max = dir_entries_max;
 
 // The first entries of one host directory but "." and "..", in DOS name
 // order: every entry when complete, else the first listing_max of the names

@@ -15,6 +15,7 @@
 
 #include "headless.h"
 #include "shell_run.h"
+#include "temp_drive.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -318,16 +319,12 @@ TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreen) {
 }
 
 TEST_F(ChildConsole, DirectoryAndEnvironmentReachTheChild) {
-    char dir[] = "/tmp/bp_child_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(sh("pwd; echo \"$BP_EXTRA|$TERM|$COLUMNS|$(stty size)\"", dir,
+    test::temp_dir dir;
+    ASSERT_EQ(sh("pwd; echo \"$BP_EXTRA|$TERM|$COLUMNS|$(stty size)\"", dir.path(),
                  {"BP_EXTRA=42", "COLUMNS=132"}),
               0);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(dir, real), nullptr);
-    EXPECT_EQ(trim_end(screen_text(1)), real);
+    EXPECT_EQ(trim_end(screen_text(1)), dir.path());
     EXPECT_EQ(trim_end(screen_text(2)), "42|xterm-256color|132|25 80");
-    rmdir(dir);
 }
 
 TEST_F(ChildConsole, TerminalInputGoesToTheChildRawAndCtrlCStopsOnlyIt) {

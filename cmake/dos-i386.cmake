@@ -14,9 +14,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -std=c++20 -Os -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti \
 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pic -fno-pie -fno-stack-protector \
--fno-tree-loop-distribute-patterns -mstringop-strategy=libcall -Wall -Wextra -Werror")
+-fno-tree-loop-distribute-patterns -mstringop-strategy=libcall -ffunction-sections -fdata-sections \
+-Wall -Wextra -Werror")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
-# Each program names its own linker script (-T) in its link options.
+# Each program names its own linker script (-T) in its link options. What
+# nothing reaches is left out: every byte counts in the 64 KB segment.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld -m elf_i386 -nostdlib --no-warn-rwx-segments <LINK_FLAGS> -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
+    "ld -m elf_i386 -nostdlib --no-warn-rwx-segments --gc-sections <LINK_FLAGS> -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
 set(CMAKE_ASM_LINK_EXECUTABLE ${CMAKE_CXX_LINK_EXECUTABLE})

@@ -17,6 +17,7 @@
 #include "host/programs.h"
 #include "host/terminal_probe.h"
 #include "host/terminal_view.h"
+#include "host/user_language.h"
 #include "options.h"
 #include "pc/dos.h"
 #include "host/pc_dos_memory.h"
@@ -98,6 +99,7 @@ bool set_up_machine(const char* drives, const std::string& cwd, std::string& err
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    bp::choose_language_from_environment();
     bp::options opts = bp::parse_options(argc, argv);
     switch (opts.action) {
     case bp::options::help: return print_text(bp::usage_text());

@@ -10,7 +10,9 @@
 #include "host/esc_watch.h"
 #include "host/file_copy.h"
 #include "host/cp866_text.h"
+#include "host/command_texts.h"
 #include "pc/dos.h"
+#include "pc/format.h"
 
 namespace bp::command {
 
@@ -26,24 +28,24 @@ bool to_dos(const std::string& word, std::string& dos) {
 // the status that says why not.
 int operands(const std::vector<std::string>& w, std::string& src, std::string& dest) {
     if (w.size() != 3) {
-        say(w.size() < 3 ? "Required parameter missing" : "Too many parameters");
+        say(ctx(w.size() < 3 ? command_text::parameter_missing : command_text::too_many_parameters));
         return copy_status_failed;
     }
     std::string from, to;
     if (!to_dos(w[1], from) || !dos_host_path(from.c_str(), src) || !is_host_file(src)) {
-        say("File not found - " + w[1]);
+        say(format_text(ctx(command_text::file_not_found), {w[1].c_str()}));
         return copy_status_failed;
     }
     if (!to_dos(w[2], to) || !dos_copy_target(from.c_str(), to.c_str(), src, dest)) {
-        say("Invalid path - " + w[2]);
+        say(format_text(ctx(command_text::invalid_path), {w[2].c_str()}));
         return copy_status_not_made;
     }
     if (same_host_file(src, dest)) {
-        say("File cannot be copied onto itself");
+        say(ctx(command_text::copied_onto_itself));
         return copy_status_failed;
     }
     if (host_entry_exists(dest)) {
-        say("File exists - " + w[2]);
+        say(format_text(ctx(command_text::file_exists), {w[2].c_str()}));
         return copy_status_failed;
     }
     return copy_status_done;
@@ -77,10 +79,10 @@ int do_copy(const std::vector<std::string>& w) {
     bool ok = copy_host_file(src, dest, error, watch.options);
     watch.progress.finish();
     if (!ok) {
-        say("Cannot copy " + w[1] + " to " + w[2] + ": " + error);
+        say(format_text(ctx(command_text::cannot_copy), {w[1].c_str(), w[2].c_str(), error.c_str()}));
         return failure_status(dest);
     }
-    say("        1 file(s) copied");
+    say(ctx(command_text::one_copied));
     return copy_status_done;
 }
 
@@ -89,7 +91,7 @@ int do_move(const std::vector<std::string>& w) {
     if (int status = operands(w, src, dest)) return status;
     // A read-only file stays where it is, as DOS keeps it from deletion.
     if (to_dos(w[1], dos) && access(dos.c_str(), 2) != 0) {
-        say("Access denied - " + w[1]);
+        say(format_text(ctx(command_text::access_denied), {w[1].c_str()}));
         return copy_status_failed;
     }
     watched_copy watch(src);
@@ -97,13 +99,13 @@ int do_move(const std::vector<std::string>& w) {
     watch.progress.finish();
     switch (outcome) {
     case move_outcome::moved:
-        say("        1 file(s) moved");
+        say(ctx(command_text::one_moved));
         return copy_status_done;
     case move_outcome::not_copied:
-        say("Cannot move " + w[1] + " to " + w[2] + ": " + error);
+        say(format_text(ctx(command_text::cannot_move), {w[1].c_str(), w[2].c_str(), error.c_str()}));
         return failure_status(dest);
     case move_outcome::source_kept:
-        say("Copied " + w[1] + " to " + w[2] + ", but the source stays: " + error);
+        say(format_text(ctx(command_text::copied_source_stays), {w[1].c_str(), w[2].c_str(), error.c_str()}));
         return copy_status_source_kept;
     }
     return copy_status_failed;

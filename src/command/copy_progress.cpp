@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/command_texts.h"
+
 namespace bp::command {
 
 namespace {
@@ -12,6 +14,25 @@ using std::chrono::milliseconds;
 constexpr auto quiet_for = milliseconds(500);
 constexpr auto update_every = milliseconds(250);
 constexpr std::size_t line_width = 79;  // the last column would wrap
+
+// The line is UTF-8 and the terminal counts characters: a character's
+// continuation bytes take no column.
+bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t columns(const std::string& s) {
+    std::size_t n = 0;
+    for (char c : s) n += continues(c) ? 0 : 1;
+    return n;
+}
+
+// The first n characters, never a part of one.
+std::string first_columns(const std::string& s, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < s.size(); ++at) {
+        if (!continues(s[at]) && seen++ == n) break;
+    }
+    return s.substr(0, at);
+}
 
 }  // namespace
 
@@ -38,12 +59,12 @@ void copy_progress::copied(long long done, long long total) {
     last_ = now;
     double seconds = std::chrono::duration<double>(now - start_).count();
     int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-    std::string tail = "  " + std::to_string(percent) + "%  " + size_text(static_cast<double>(done)) + " of " +
+    std::string tail = "  " + std::to_string(percent) + "%  " + size_text(static_cast<double>(done)) + ctx(command_text::progress_of) +
                        size_text(static_cast<double>(total)) + "  " + size_text(done / seconds) + "/s";
-    std::string name = name_;
-    if (name.size() + tail.size() > line_width) name = name.substr(0, line_width - std::min(line_width, tail.size()));
+    std::size_t tail_width = columns(tail);
+    std::string name = first_columns(name_, line_width - std::min(line_width, tail_width));
     std::string line = name + tail;
-    line.resize(line_width, ' ');
+    line.append(line_width - std::min(line_width, columns(line)), ' ');
     out_ << '\r' << line << std::flush;
     shown_ = true;
 }

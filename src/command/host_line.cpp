@@ -7,7 +7,9 @@
 #include "host/dos_drives.h"
 #include "host/programs.h"
 #include "host/typed_names.h"
+#include "host/command_texts.h"
 #include "pc/dos.h"
+#include "pc/format.h"
 #include "pc/process.h"
 
 namespace bp::command {
@@ -135,7 +137,7 @@ std::string entry_text(const std::string& host) {
 }
 
 std::string stale_error(const std::string& word) {
-    return word + ": it has gone or changed since it was listed; nothing was run";
+    return format_text(ctx(command_text::gone_since_listed), {word.c_str()});
 }
 
 struct word_result {
@@ -176,7 +178,7 @@ word_result command_word(const piece& p) {
     typed_name t = p.entry ? entry_reading(p) : typed_entry(p.word);
     if (t.kind == typed_name::stale) return refused(stale_error(p.word));
     if (t.kind == typed_name::none) return {true, p.word};
-    if (!is_executable_file(t.host)) return refused("Cannot run " + p.word + ": not a program");
+    if (!is_executable_file(t.host)) return refused(format_text(ctx(command_text::cannot_run), {p.word.c_str()}));
     std::string text = entry_text(t.host);
     // A name of the current directory is run as "./name", never looked up.
     if (text.rfind("'/", 0) != 0 && text.rfind("'./", 0) != 0) text = shell_quoted("./" + base_name(t.host));

@@ -11,6 +11,7 @@
 #include "host/programs.h"
 #include "host/run_program.h"
 #include "host/cp866_text.h"
+#include "host/command_texts.h"
 #include "pc/dos.h"
 
 namespace bp::command {
@@ -55,7 +56,7 @@ int do_cd(const std::string& arg) {
     }
     std::string dos;
     if (!utf8_to_cp866(arg, dos) || chdir(dos.c_str()) != 0) {
-        say("Invalid directory");
+        say(ctx(command_text::invalid_directory));
         return 1;
     }
     return 0;
@@ -65,7 +66,7 @@ int do_drive(char letter) {
     int want = (letter & ~0x20) - 'A';
     setdisk(want);
     if (getdisk() != want) {
-        say("Invalid drive");
+        say(ctx(command_text::invalid_drive));
         return 1;
     }
     return 0;

@@ -14,6 +14,7 @@
 #include "host/dos_drives.h"
 #include "host/file_copy.h"
 #include "host/machine_state.h"
+#include "host/user_language.h"
 #include "pc/dos.h"
 
 namespace {
@@ -40,6 +41,7 @@ bool set_up(const char* state_value, int& state_fd) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    bp::choose_language_from_environment();
     int state_fd = -1;
     if (!set_up(std::getenv(bp::state_variable), state_fd)) return 2;
     // The number means nothing to the programs this one runs: another

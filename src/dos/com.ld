@@ -4,7 +4,7 @@ OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 SECTIONS {
     . = 0x100;
-    .text : { *(.start) *(.text .text.*) }
+    .text : { KEEP(*(.start)) *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : {
         *(.data .data.*)

@@ -1,6 +1,7 @@
 // bluepanel on a DOS machine: start.S has checked the processor and set up
 // the memory; here the screen is made the colour text screen and the shell
 // runs on it.
+#include "dos/environment.h"
 #include "dos/key_source.h"
 #include "dos/real.h"
 #include "pc/console.h"
@@ -25,6 +26,7 @@ extern "C" int dos_main() {
     r.ax = 0x0300;
     bp::real::interrupt<0x10>(r);
     bp::console_set_cursor(r.dx & 0xFF, r.dx >> 8);
+    bp::choose_language_from_environment();
     bp::key_source_start();
     bp::main();
     bp::exit(0);

@@ -8,13 +8,14 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "dos/environment.h"
 #include "dos/real.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/program_file.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -35,28 +36,8 @@ unsigned char tail[128];
 constexpr std::size_t max_tail = sizeof tail - 2;
 exec_block block;
 
-// Our own environment (PSP word 2Ch) holds COMSPEC; empty when unset.
-bool comspec(char* out, std::size_t size) {
-    std::uint16_t env = peek(real::image_segment(), 0x2C);
-    const char key[] = "COMSPEC=";
-    std::uint16_t at = 0;
-    while (peekb(env, at) != 0 && at < 0x7FFF) {
-        bool match = true;
-        for (std::uint16_t k = 0; key[k]; ++k)
-            if (peekb(env, static_cast<std::uint16_t>(at + k)) != key[k]) match = false;
-        std::uint16_t end = at;
-        while (peekb(env, end) != 0 && end < 0x7FFF) ++end;
-        if (match) {
-            std::size_t n = 0;
-            for (std::uint16_t p = static_cast<std::uint16_t>(at + 8); p < end && n + 1 < size; ++p)
-                out[n++] = static_cast<char>(peekb(env, p));
-            out[n] = 0;
-            return n > 0;
-        }
-        at = static_cast<std::uint16_t>(end + 1);
-    }
-    return false;
-}
+// Our own environment holds COMSPEC; empty when unset.
+bool comspec(char* out, std::size_t size) { return environment_value("COMSPEC", out, size); }
 
 // False, with nothing set, for a text DOS cannot take.
 bool set_tail(const char* text) {
@@ -168,14 +149,14 @@ int spawnl(int, const char* path, const char* arg0, ...) {
 const char* interpreter_notice() {
     char interpreter[128];
     if (comspec(interpreter, sizeof interpreter)) return nullptr;
-    return "Нет командного процессора: переменная COMSPEC не задана"_866;
+    return tx(text::no_comspec);
 }
 
 // The editor is edit.exe of the current directory, as spawnl runs it; its
 // absence is the problem, not the file it was to open.
 const char* editor_problem() {
     if (access("edit.exe", 0) == 0) return nullptr;
-    return "Редактор не найден: нет edit.exe"_866;
+    return tx(text::no_edit_exe);
 }
 
 // On DOS a program is a .COM, .EXE or .BAT file that is there.

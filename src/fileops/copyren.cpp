@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/dos.h"
+#include "pc/texts.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"
@@ -65,7 +65,7 @@ copy_result copy_or_move(int m, const char* fs, const char* str) {
 
 void treat_entry(int m, const ffblk& entry, const char* str) {
     const char* fs = entry.ff_name;
-    const char* refused = m == 1 ? "Нельзя переименовывать файл "_866 : "Нельзя копировать файл "_866;
+    const char* refused = tx(m == 1 ? text::cannot_rename_file : text::cannot_copy_file);
     // A pipe, socket or device is no file to copy: refused before anything
     // can block or make an empty file.
     if (blank(str) || (entry.ff_attrib & FA_SYSTEM)) {
@@ -83,8 +83,8 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
     }
     switch (copy_or_move(m, fs, str)) {
     case copy_done: break;
-    case copy_not_made: report("Ошибка при копировании файла "_866, fs); break;
-    case copy_no_interpreter: prerr("Нет командного процессора"_866); break;
+    case copy_not_made: report(tx(text::copy_failed), fs); break;
+    case copy_no_interpreter: prerr(tx(text::no_interpreter)); break;
     default: report(refused, fs); break;
     }
 }

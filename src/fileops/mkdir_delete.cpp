@@ -5,8 +5,8 @@
 
 #include "panel/refresh.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/keyboard.h"
+#include "pc/texts.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"
@@ -19,9 +19,9 @@ constexpr int prompt_room = 66;  // window columns 6 to 71, inside the frame
 
 void delete_entry(const ffblk& f) {
     if (f.ff_attrib & FA_DIREC) {
-        if (rmdir(f.ff_name) != 0) prerr("Нельзя удалить директорий"_866);
+        if (rmdir(f.ff_name) != 0) prerr(tx(text::cannot_remove_directory));
     } else if (unlink(f.ff_name) != 0) {
-        prerr("Нельзя удалить файл"_866);
+        prerr(tx(text::cannot_delete_file));
     }
 }
 
@@ -37,7 +37,7 @@ void mkdirr() {
     shorten_path(full_path, prompt_room - static_cast<int>(std::strlen(label)), shown, sizeof shown);
     std::snprintf(str, sizeof str, "%s%s", label, shown);
     if (edit_string(" Make directory ", str, s) == 1 && mkdir(s) != 0)
-        prerr("Ошибка при создании директории"_866);
+        prerr(tx(text::cannot_make_directory));
     out_curdir();
 }
 

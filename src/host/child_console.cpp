@@ -15,10 +15,11 @@
 
 #include "host/child_process.h"
 #include "host/child_screen.h"
+#include "host/cp866_text.h"
+#include "host/front_end.h"
 #include "host/key_decoder.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
-#include "host/front_end.h"
+#include "pc/texts.h"
 #include "pc/video.h"
 
 namespace bp {
@@ -38,9 +39,13 @@ constexpr milliseconds drain_silence{50};
 // ... and not beyond this at all, however chatty it is.
 constexpr milliseconds drain_limit{1000};
 
+// The child's words when it cannot start, in the user's language: made
+// before the fork, since the forked child must not allocate.
+std::string says_bad_directory, says_bad_command;
+
 void child_says(child_failure what, const char*, int) {
-    const char* text = what == child_failure::directory ? "Invalid directory\n" : "Bad command or file name\n";
-    ssize_t ignored = ::write(STDOUT_FILENO, text, std::strlen(text));
+    const std::string& text = what == child_failure::directory ? says_bad_directory : says_bad_command;
+    ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
     (void)ignored;
 }
 
@@ -229,6 +234,8 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     child_start c{argv, cwd, environment_with(extra, {"COLUMNS", "LINES"}), fds.program, fds.inherited};
     c.alone = true;
     c.failed = child_says;
+    says_bad_directory = cp866_to_utf8(tx(text::child_bad_directory)) + "\n";
+    says_bad_command = cp866_to_utf8(tx(text::child_bad_command)) + "\n";
 
     child_screen term;
     term.load_video_buffer();
@@ -239,7 +246,8 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     int master = -1;
     pid_t pid = start_child(c, &master, &size);
     if (pid < 0) {
-        cputs("Cannot start the program\r\n");
+        cputs(tx(text::child_not_started));
+        cputs("\r\n");
         return -1;
     }
 

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/command_texts.h"
+
 namespace bp {
 
 namespace {
@@ -138,7 +140,7 @@ bool copy_data(int from, int to, long long total, copy_watch* watch, long long& 
         if (!watch) continue;
         watch->copied(done, total);
         if (watch->cancelled()) {
-            error = "cancelled";
+            error = ctx(command_text::cancelled);
             return false;
         }
     }
@@ -177,7 +179,7 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
     // A source written while it was read gives a copy that is neither its
     // old content nor its new one: such a copy gets no name.
     if (ok && (::fstat(from, &end) != 0 || !same_state(st, end) || end.st_size != done)) {
-        error = "the source changed while it was copied";
+        error = ctx(command_text::source_changed_in_copy);
         ok = false;
     }
     if (ok && o.watch) o.watch->before_link();
@@ -232,7 +234,7 @@ int open_source(const std::string& src, struct stat& st, std::string& error) {
     if (from < 0) return failed(error), -1;
     bool stated = ::fstat(from, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
-        error = stated ? "not a regular file" : std::strerror(errno);
+        error = stated ? ctx(command_text::not_a_regular_file) : std::strerror(errno);
         ::close(from);
         return -1;
     }

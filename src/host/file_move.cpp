@@ -8,6 +8,7 @@
 
 #include "host/copy_source.h"
 #include "host/file_copy.h"
+#include "host/command_texts.h"
 
 namespace bp {
 
@@ -32,7 +33,7 @@ move_outcome copy_then_remove(const std::string& src, const std::string& dest, s
     if (!ok) return move_outcome::not_copied;
     if (options.watch) options.watch->before_source_check();
     if (::lstat(src.c_str(), &now) != 0 || !same_state(st, now)) {
-        error = "the source changed while it was moved; both files are kept";
+        error = ctx(command_text::source_changed_in_move);
         return move_outcome::source_kept;
     }
     if (::unlink(src.c_str()) != 0) {

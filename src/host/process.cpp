@@ -18,7 +18,9 @@
 #include "pc/console.h"
 #include "host/cp866_text.h"
 #include "pc/dos.h"
+#include "pc/format.h"
 #include "pc/program_file.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -138,13 +140,14 @@ const char* interpreter_notice() {
     std::string self = self_directory();
     std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self, &passed_over);
     if (interpreter.empty()) {
-        text = "Нет командного процессора: не найден "_866 + for_screen(self + "/bluepanel-command");
+        text = format_text(tx(text::interpreter_not_found), {for_screen(self + "/bluepanel-command").c_str()});
         return text.c_str();
     }
     if (!passed_over || told_comspec) return nullptr;
     told_comspec = true;
-    text = for_screen(std::string("COMSPEC=") + std::getenv("COMSPEC")) +
-           " - не абсолютный путь к программе; работает "_866 + for_screen(interpreter);
+    text = format_text(tx(text::comspec_passed_over),
+                       {for_screen(std::string("COMSPEC=") + std::getenv("COMSPEC")).c_str(),
+                        for_screen(interpreter).c_str()});
     return text.c_str();
 }
 

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "host/cp866_text.h"
+#include "pc/format.h"
+#include "pc/texts.h"
+
 namespace bp {
 
 namespace {
@@ -86,7 +90,8 @@ editor_choice choose_editor(const char* visual, const char* editor,
         if (words.empty()) continue;
         std::string program = find(words[0]);
         if (program.empty())
-            return {{}, std::string(setting.name) + "=" + setting.value + ": программа " + words[0] + " не найдена"};
+            return {{}, format_text(cp866_to_utf8(tx(text::editor_not_found)).c_str(),
+                                    {setting.name, setting.value, words[0].c_str()})};
         words[0] = program;
         return {words, {}};
     }
@@ -94,7 +99,7 @@ editor_choice choose_editor(const char* visual, const char* editor,
         std::string program = find(common);
         if (!program.empty()) return {{program}, {}};
     }
-    return {{}, "Редактор не найден: VISUAL и EDITOR не заданы"};
+    return {{}, cp866_to_utf8(tx(text::no_editor))};
 }
 
 }  // namespace bp

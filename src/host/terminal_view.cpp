@@ -1,5 +1,4 @@
 #include "host/terminal_view.h"
-#include "host/front_end.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "host/cell_marks.h"
+#include "host/cp866_text.h"
 #include "host/last_screen.h"
 #include "host/raw_writer.h"
 #include "host/screen_writer.h"
@@ -24,6 +24,9 @@
 #include "host/terminal_signals.h"
 #include "host/terminal_tty.h"
 #include "pc/console.h"
+#include "pc/cp866.h"
+#include "pc/format.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -153,8 +156,7 @@ void terminal_view::take_size() {
 void terminal_view::show_notice() {
     if (notice_shown_) return;
     notice_shown_ = true;
-    std::string text = "bluepanel needs 80 x 25; this terminal is " + std::to_string(term_cols_) +
-                       "x" + std::to_string(term_rows_);
+    std::string text = cp866_to_utf8(format_text(tx(text::terminal_too_small), {term_cols_, term_rows_}));
     ::werase(stdscr);
     ::mvwaddnstr(stdscr, 0, 0, text.c_str(), term_cols_);
     ::wrefresh(stdscr);

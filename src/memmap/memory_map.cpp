@@ -2,9 +2,9 @@
 
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/texts.h"
 #include "ui/window.h"
 
 namespace bp {
@@ -88,11 +88,11 @@ void memory() {
 
     make_window(4, 2, 76, 21, attr::dialog);
     gotoxy(7, 3);
-    cprintf("                Карта оперативной памяти              "_866);
+    cputs(tx(text::memory_title));
     gotoxy(7, 4);
-    cprintf("Сегмент:смещение   Длина блока    Спецификация файла"_866);
+    cputs(tx(text::memory_head_1));
     gotoxy(7, 5);
-    cprintf("  начала блока     (параграфы)    программы владельца"_866);
+    cputs(tx(text::memory_head_2));
 
     command_seg = peek(0, 0xBA);  // segment of vector 2Eh: the command interpreter's PSP
     start_seg = firstpsp();

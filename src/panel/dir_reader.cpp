@@ -5,10 +5,10 @@
 
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/texts.h"
 #include "shell/state.h"
 #include "ui/window.h"
 
@@ -23,23 +23,29 @@ ffblk scratch;  // DOS keeps its search state in here between calls
 // "no more files"; the user hears of it once, not at every refresh.
 void report_unreadable(bool failed) {
     static bool told;
-    if (failed && !told) prerr("Дисковая ошибка"_866);
+    if (failed && !told) prerr(tx(text::disk_error));
     told = failed;
 }
 
-// The notice a long read shows over the panel until the panel is drawn.
-constexpr int notice_left = 11, notice_row = 12, notice_width = 20;
-char under_notice[2 * notice_width];
+// The notice a long read shows over the panel until the panel is drawn,
+// centred in the panel and as wide as its text.
+constexpr int notice_row = 12, panel_width = 40;
+char under_notice[2 * panel_width];
+int notice_left, notice_width;
 bool notice_shown;
 
 void show_reading_notice() {
+    const char* notice = tx(text::reading_directory);
+    int len = static_cast<int>(std::strlen(notice));
+    notice_width = len < panel_width ? len : panel_width;
+    notice_left = (panel_width - notice_width) / 2 + 1;
     text_info was;
     gettextinfo(&was);
     gettext(notice_left, notice_row, notice_left + notice_width - 1, notice_row, under_notice);
     window(1, 1, 80, 25);
     gotoxy(notice_left, notice_row);
     textattr(attr::dialog);
-    cputs("  Читаю каталог...  "_866);
+    cprintf("%.*s", notice_width, notice);
     window(was.winleft, was.wintop, was.winright, was.winbottom);
     gotoxy(was.curx, was.cury);
     textattr(was.attribute);

@@ -7,7 +7,7 @@
 #include "panel/panel.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
+#include "pc/texts.h"
 #include "shell/state.h"
 #include "ui/window.h"
 
@@ -28,7 +28,7 @@ void pane_line(int col, int row) {
 // query fails, so a second query gives the directory now shown.
 void read_current_dir() {
     if (getcurdir(0, dirr) == 0) return;
-    prerr("Дисковая ошибка"_866);
+    prerr(tx(text::disk_error));
     char again[64];
     if (getcurdir(0, again) == 0) std::strcpy(dirr, again);
 }
@@ -94,7 +94,7 @@ void print_info(int disk, const char* full_path, int numfile) {
     getdfree(static_cast<unsigned char>(disk + 1), &dt);
     unsigned long long unit = dt.df_sclus == 0xFFFF ? 0 : 1ull * dt.df_sclus * dt.df_bsec;
     pane_line(43, 3);
-    cprintf("Disk %c have %lu byte,", 'A' + disk, unit * dt.df_total);
+    cprintf(tx(text::disk_size), 'A' + disk, unit * dt.df_total);
     pane_line(45, 4);
     cprintf("free space %lu.", unit * dt.df_avail);
     pane_line(43, 6);
@@ -106,7 +106,7 @@ void print_info(int disk, const char* full_path, int numfile) {
     // The root has no "..": there every entry counts.
     int count = std::strlen(full_path) <= 3 ? numfile : numfile - 1;
     pane_line(43, 8);
-    cprintf("This path have %u file(s).", count < 0 ? 0 : count);
+    cprintf(tx(text::path_count), count < 0 ? 0 : count);
     pane_line(43, 17);
     cputs("Story path :");
     put_story_path();

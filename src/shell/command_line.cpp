@@ -7,12 +7,12 @@
 #include "panel/refresh.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "pc/keys.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -93,7 +93,7 @@ void end_on_user_screen() {
 // no program.
 void entry_refused(const char* name) {
     char text[80];
-    const char* why = errno == EACCES_DOS ? "Это не программа: "_866 : "Файл исчез или изменён: "_866;
+    const char* why = tx(errno == EACCES_DOS ? text::not_a_program : text::file_gone);
     std::snprintf(text, sizeof text, "%s%s", why, name);
     prerr(text);
 }
@@ -272,7 +272,7 @@ void key_enter(loop_locals& L) {
         if (chdir(entry.ff_name) != 0) {
             // Too deep for a DOS path, no permission, or gone: said, not silence.
             char text[80];
-            std::snprintf(text, sizeof text, "%s%s", "Нельзя войти в директорий "_866, entry.ff_name);
+            std::snprintf(text, sizeof text, "%s%s", tx(text::cannot_enter_directory), entry.ff_name);
             prerr(text);
         }
         // Whatever chdir gave: the listing read again drops an entry that went.

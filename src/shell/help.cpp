@@ -3,6 +3,7 @@
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
+#include "pc/texts.h"
 #include "ui/window.h"
 
 namespace bp {
@@ -12,29 +13,7 @@ namespace {
 // The window spans rows 1 to 24, its shadow row 25; the frame leaves the
 // 20 rows 3 to 22 for the lines, one key each.
 constexpr int help_left = 3, help_top = 1, help_right = 77, help_bottom = 24;
-
-const char* const help_lines[] = {
-    "F1         this help",
-    "F2         copy the marked entries, or the cursor entry",
-    "F3         rename or move the marked entries, or the cursor entry",
-    "F4         make a directory",
-    "F5         delete the marked entries, or the cursor entry",
-    "F6         edit the cursor entry",
-    "F7         remember the current path as the story path",
-    "F8         memory map",
-    "F9         full view / brief view",
-    "F10        quit",
-    "Up Down    move the cursor by one entry",
-    "Home End   the first entry, the last entry",
-    "Left Right 19 entries back, on (a column of the brief view)",
-    "PgUp PgDn  a page of the view back, on",
-    "Insert     mark or unmark the cursor entry, then move down",
-    "Enter      run the command line, or enter or run the cursor entry",
-    "Ctrl-Enter put the cursor entry's name on the command line",
-    "Ctrl-O     show the user screen, the output of the commands",
-    "Ctrl-R     read the directory again",
-    "Esc        clear the command line",
-};
+static_assert(help_lines <= help_bottom - help_top - 3, "one row a line, inside the frame");
 
 }  // namespace
 
@@ -45,9 +24,9 @@ void help() {
     gotoxy((width - 6) / 2 + 1, 2);
     cputs(" Help ");
     int row = 3;
-    for (const char* line : help_lines) {
+    for (int k = 0; k < help_lines; ++k) {
         gotoxy(6, row++);
-        cputs(line);
+        cputs(tx(text::help_first_line, k));
     }
     gotoxy((width - 15) / 2 + 1, help_bottom - help_top);
     cputs(" Press any key ");

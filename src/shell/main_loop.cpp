@@ -12,12 +12,12 @@
 #include "panel/refresh.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/process.h"
+#include "pc/texts.h"
 #include "shell/command_line.h"
 #include "shell/help.h"
 #include "shell/keep_place.h"
@@ -84,7 +84,7 @@ void key_edit(loop_locals& L) {
     } else {
         if (spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr) == -1 && errno == ENOENT_DOS) {
             char text[80];
-            std::snprintf(text, sizeof text, "%s%s", "Файл исчез или изменён: "_866, files[curfile].ff_name);
+            std::snprintf(text, sizeof text, "%s%s", tx(text::file_gone), files[curfile].ff_name);
             prerr(text);
         }
     }

@@ -7,6 +7,7 @@
 #include "pc/keyboard.h"
 #include "ui/window.h"
 #include "pc/keys.h"
+#include "pc/texts.h"
 
 namespace bp {
 
@@ -36,7 +37,7 @@ void draw_buttons(const char* header, int sl, int sel) {
     cprintf("[ %s ]", header);
     textattr(sel == 1 ? attr::dialog_field : attr::dialog);
     gotoxy(39, 6);
-    cputs("[ Cansel ]");
+    cputs(tx(text::cancel_button));
 }
 
 }  // namespace

@@ -6,11 +6,7 @@
 # shell makes the directory SLOW take 3 s to read).
 source "$(dirname "$0")/lib.sh"
 
-# LD_PRELOAD splits at blanks: the shim is preloaded from the work
-# directory, whose name has none, wherever the clone lies.
-[ -f "$BP_BUILD_DIR/tests/libbpslowreads.so" ] || fail "no slow-disk shim in $BP_BUILD_DIR/tests"
-SHIM="$WORK/libbpslowreads.so"
-cp "$BP_BUILD_DIR/tests/libbpslowreads.so" "$SHIM"
+SHIM=$(slow_disk_shim)
 D="$WORK/drive"
 mkdir -p "$D/SLOW"
 for n in a b c d e f; do echo "$n" >"$D/$n"; done

@@ -40,6 +40,15 @@ start_pane() {
     sleep 0.3
 }
 
+# The slow-disk shim to preload, as a path: LD_PRELOAD splits at blanks, so
+# it is preloaded from the work directory, whose name has none, wherever the
+# clone lies.
+slow_disk_shim() {
+    [ -f "$BP_BUILD_DIR/tests/libbpslowreads.so" ] || fail "no slow-disk shim in $BP_BUILD_DIR/tests"
+    cp "$BP_BUILD_DIR/tests/libbpslowreads.so" "$WORK/libbpslowreads.so"
+    echo "$WORK/libbpslowreads.so"
+}
+
 # Runs a command line in the pane's bash.
 type_line() { "${TMUX_CMD[@]}" send-keys -t t -l "$1"; "${TMUX_CMD[@]}" send-keys -t t Enter; }
 # The shell under test: the pane's bash runs it as its child.

@@ -5,11 +5,7 @@
 # entries' details are slow (a slow disk preloaded into the shell).
 source "$(dirname "$0")/lib.sh"
 
-# LD_PRELOAD splits at blanks: the shim is preloaded from the work
-# directory, whose name has none, wherever the clone lies.
-[ -f "$BP_BUILD_DIR/tests/libbpslowreads.so" ] || fail "no slow-disk shim in $BP_BUILD_DIR/tests"
-SHIM="$WORK/libbpslowreads.so"
-cp "$BP_BUILD_DIR/tests/libbpslowreads.so" "$SHIM"
+SHIM=$(slow_disk_shim)
 D="$WORK/drive"
 mkdir -p "$D/SLOW"
 for n in 1 2 3 4 5 6; do echo "$n" >"$D/SLOW/slow$n"; done

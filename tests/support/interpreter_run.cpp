@@ -21,7 +21,7 @@ std::string interpreter_program() {
 
 interpreter_run run_interpreter(const std::string& line, const std::string& state_file,
                                 const std::string& state_text, long fsize_limit,
-                                const std::string& entry_words) {
+                                const std::string& entry_words, const char* lang) {
     std::ofstream(state_file, std::ios::trunc) << state_text;
     std::string program = interpreter_program();
     interpreter_run r;
@@ -35,6 +35,8 @@ interpreter_run run_interpreter(const std::string& line, const std::string& stat
         ::close(fds[0]);
         ::setenv(state_variable, std::to_string(state_fd).c_str(), 1);
         ::setenv(entry_words_variable, entry_words.c_str(), 1);
+        for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) ::unsetenv(v);
+        ::setenv("LANG", lang, 1);
         int none = ::open("/dev/null", O_RDONLY);
         ::dup2(none, 0);
         if (fsize_limit) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "in_language.h"
 #include "shell_run.h"
 #include "temp_drive.h"
 #include "pc/attributes.h"
@@ -311,11 +312,19 @@ TEST_F(ChildConsole, ExitStatuses) {
     for (auto& c : cases) EXPECT_EQ(sh(c.script), c.status) << c.script;
 }
 
-TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreen) {
-    gotoxy(1, 4);
-    EXPECT_EQ(run_child({"/nonexistent/program"}, "", {}), 127);
-    EXPECT_EQ(trim_end(screen_text(4)), "Bad command or file name");
-    EXPECT_EQ(wherey(), 5);
+TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreenInTheUsersLanguage) {
+    struct { language lang; const char* says; } cases[] = {
+        {language::russian, "Неверная команда или имя файла"},
+        {language::english, "Bad command or file name"},
+    };
+    for (auto& c : cases) {
+        test::in_language shown(c.lang);
+        clrscr();
+        gotoxy(1, 4);
+        EXPECT_EQ(run_child({"/nonexistent/program"}, "", {}), 127);
+        EXPECT_EQ(trim_end(screen_text(4)), c.says);
+        EXPECT_EQ(wherey(), 5);
+    }
 }
 
 TEST_F(ChildConsole, DirectoryAndEnvironmentReachTheChild) {

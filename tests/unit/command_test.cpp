@@ -156,3 +156,33 @@ TEST_F(Interpreter, AFileNameNeverBecomesShellSyntax) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// The interpreter's own messages follow the locale as the shell's do:
+// English for an English locale, Russian (its default) otherwise.
+TEST_F(Interpreter, SpeaksTheLanguageOfItsLocale) {
+    struct {
+        const char* lang;
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"en_US.UTF-8", "copy", "Required parameter missing\n"},
+        {"en_GB.UTF-8", "copy nothing.txt x.txt", "File not found - nothing.txt\n"},
+        {"en_US.UTF-8", "cd nowhere", "Invalid directory\n"},
+        {"en_US.UTF-8", "copy readme.txt COPY.TXT", "        1 file(s) copied\n"},
+        {"ru_RU.UTF-8", "copy", "Не задан обязательный параметр\n"},
+        {"ru_RU", "copy nothing.txt x.txt", "Файл не найден - nothing.txt\n"},
+        {"C", "cd nowhere", "Неверный директорий\n"},
+        {"C.UTF-8", "copy readme.txt COPY2.TXT", "        Скопировано файлов: 1\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + ": " + c.line);
+        interpreter_run r = run_interpreter(c.line, state, dos_state_save(), 0, "", c.lang);
+        EXPECT_EQ(r.out, c.says);
+    }
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -20,6 +20,7 @@
 #include "host/dos_drives.h"
 #include "host/machine_state.h"
 #include "pc/dos.h"
+#include "in_language.h"
 #include "interpreter_run.h"
 #include "temp_drive.h"
 
@@ -33,6 +34,7 @@ bool have_git() { return std::system("git --version >/dev/null 2>&1") == 0; }
 
 class CommandWords : public ::testing::Test {
 protected:
+    test::in_language english{language::english};  // the refusals below are the English ones
     void SetUp() override {
         ASSERT_FALSE(interpreter_program().empty()) << "run through ctest";
         c.file("README.TXT", "upper\n");

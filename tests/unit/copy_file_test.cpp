@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "host/file_copy.h"
+#include "in_language.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -84,6 +85,7 @@ TEST(CopyHostFile, KeepsContentModeAndTime) {
 }
 
 TEST(CopyHostFile, RefusesWhatIsNoRegularFile) {
+    test::in_language english(language::english);
     temp_dir d;
     ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
     std::string error;
@@ -188,6 +190,7 @@ void old_source(const temp_dir& d) {
 // A copy whose source changed while it was read fails and names nothing,
 // whether it is written unnamed or under a temporary name.
 TEST(CopyHostFile, ASourceChangedWhileReadGivesNoCopy) {
+    test::in_language english(language::english);  // the refusal checked below is the English one
     temp_dir d;
     for (const auto& c : changes_while_read) {
         for (bool named : {false, true}) {

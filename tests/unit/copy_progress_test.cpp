@@ -10,6 +10,7 @@
 #include "command/copy_progress.h"
 #include "host/esc_watch.h"
 #include "host/file_copy.h"
+#include "in_language.h"
 #include "temp_drive.h"
 
 namespace bp::test {
@@ -33,6 +34,7 @@ int lines_shown(const std::string& out) {
 }
 
 TEST(CopyProgress, QuietForShortCopiesThenAFewTimesASecondThenWiped) {
+    test::in_language english(language::english);
     struct step {
         int at_ms;
         int lines_so_far;
@@ -65,19 +67,42 @@ TEST(CopyProgress, AShortCopyWritesNothing) {
     EXPECT_EQ(out.str(), "");
 }
 
+// The line is as wide as the terminal in characters, whatever the name's
+// letters and the language: a Cyrillic letter is two bytes and one column,
+// and is never cut in half.
 TEST(CopyProgress, ALongNameIsCutToOneLine) {
-    fake_clock clock;
-    std::ostringstream out;
-    copy_progress p(std::string(200, 'n'), out, clock.fn(), {});
-    clock.advance(600);
-    p.copied(1, 2);
-    EXPECT_EQ(out.str().size(), 1u + 79u);
-    EXPECT_NE(out.str().find("50%"), std::string::npos);
+    struct row {
+        language lang;
+        std::string name;
+    } rows[] = {
+        {language::english, std::string(200, 'n')},
+        {language::russian, std::string(200, 'n')},
+        {language::russian, [] { std::string s; for (int i = 0; i < 100; ++i) s += "\xD1\x84"; return s; }()},
+        {language::english, "a" + [] { std::string s; for (int i = 0; i < 100; ++i) s += "\xD1\x84"; return s; }()},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name.substr(0, 4));
+        test::in_language shown(r.lang);
+        fake_clock clock;
+        std::ostringstream out;
+        copy_progress p(r.name, out, clock.fn(), {});
+        clock.advance(600);
+        p.copied(1, 2);
+        std::string line = out.str().substr(1);
+        std::size_t columns = 0;
+        for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+        EXPECT_EQ(columns, 79u) << line;
+        EXPECT_NE(line.find("50%"), std::string::npos);
+        std::string name_part = line.substr(0, line.find("  50%"));
+        EXPECT_EQ(r.name.compare(0, name_part.size(), name_part), 0) << "the name is cut inside a character";
+        EXPECT_GT(name_part.size(), 30u);
+    }
 }
 
 // A real copy that the clock makes look slow shows its line, and a cancel
 // at any chunk leaves no file and no temporary behind.
 TEST(CopyProgress, ARealCopyShowsProgressAndCancelsCleanly) {
+    test::in_language english(language::english);
     temp_dir d;
     d.file("big.dat", std::string(std::size_t(24) << 20, 'b'));
     fake_clock clock;

@@ -25,7 +25,9 @@
 #include "headless.h"
 #include "host/cp866_text.h"
 #include "host/pc_dos_memory.h"
+#include "in_language.h"
 #include "pc/keys.h"
+#include "pc/language.h"
 #include "pc/video.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -64,6 +66,7 @@ struct walk {
                                      // host's own words stand: that row is not compared
     const char* box = nullptr;       // an error box's message that both runs show
     const char* dos_comspec = nullptr;  // COMSPEC for the DOS run, where not the emulator's own
+    const char* lang = nullptr;         // LANG for both runs, where set: the DOS run's environment
 };
 
 // The emulator's C: is given these figures; its screens must show them.
@@ -268,6 +271,17 @@ std::vector<walk> walks() {
         {"Ctrl-O user screen", keys({{ctrl_o, ctrl_o}, {f10}})},
         {"F1 help", keys({{down, f1, down}, {f10}})},
         {"PgDn, PgUp, Ctrl-R", keys({{pgdn, pgdn, pgup, insert, ctrl_r}, {f10}})},
+        // The DOS program takes its language from its environment as the
+        // host build does: the same screens, in English.
+        {.name = "F4 onto an existing name, in English: the error box",
+         .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
+         .box = "Cannot make the directory",
+         .lang = "en_US.UTF-8"},
+        {.name = "F1 help, in English", .keys = keys({{down, f1, down}, {f10}}), .box = "F1         this help", .lang = "en_GB"},
+        {.name = "F8 memory map, in English", .keys = keys({{f8, esc}, {f10}}), .masks = {{8, 19, 12, 72}},
+         .map_screen = 1, .box = "Memory map", .lang = "en"},
+        {.name = "F4 onto an existing name, LANG=C: the Russian box", .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
+         .box = "Ошибка при создании директории", .lang = "C"},
     };
 }
 
@@ -292,6 +306,7 @@ struct host_drives {
 std::vector<screen> host_screens(const host_drives& h, const std::string& start, const walk& w) {
     mount_drives({&h.c, &h.d, &h.e, &h.f}, h.c / start);
     std::vector<screen> seen;
+    in_language shown(w.lang ? choose_language(nullptr, nullptr, nullptr, w.lang) : language::russian);
     run_with_keys(
         [] {
             build_conventional_memory({"COMSPEC=C:\\COMMAND.COM"}, "C:\\BPTEST.COM");
@@ -331,8 +346,10 @@ std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vec
         // A walk may leave another drive current.
         autoexec << "c:\ncd \\" << walk_dir(i) << "\n";
         if (walks[i].dos_comspec) autoexec << "set COMSPEC=" << walks[i].dos_comspec << "\n";
+        if (walks[i].lang) autoexec << "set LANG=" << walks[i].lang << "\n";
         autoexec << "d:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin\n";
         if (walks[i].dos_comspec) autoexec << "set COMSPEC=Z:\\COMMAND.COM\n";
+        if (walks[i].lang) autoexec << "set LANG=\n";
     }
     autoexec << "exit\n";
     std::ofstream(m.d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"

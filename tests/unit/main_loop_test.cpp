@@ -6,6 +6,7 @@
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "shell/state.h"
+#include "in_language.h"
 #include "shell_run.h"
 #include "temp_drive.h"
 
@@ -73,11 +74,30 @@ TEST_F(MainLoop, F7ShowsTheStoryPathAndKeepsItAcrossDirectories) {
 
 // F1's window, cell by cell while it waits, and the screen exactly as it
 // was once any key has closed it; that key does nothing else.
-TEST_F(MainLoop, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
-    run_shell({bios_key::down});
+// The window's frame and size are the same in both languages; its lines are the language's.
+struct help_case {
+    language lang;
+    const char* first;   // row 3, columns 7 to 30
+    const char* second;  // row 4, columns 8 to 22
+    const char* last;    // row 22, columns 8 to 41
+};
+
+class HelpWindow : public MainLoop, public testing::WithParamInterface<help_case> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, HelpWindow,
+    testing::Values(help_case{language::russian, " F1         эта справка "_866, "F2         копи"_866,
+                              "Esc        очистить командную стро"_866},
+                    help_case{language::english, " F1         this help   ", "F2         copy",
+                              "Esc        clear the command line "}),
+    [](const testing::TestParamInfo<help_case>& i) { return i.param.lang == language::english ? "English" : "Russian"; });
+
+TEST_P(HelpWindow, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
+    test::in_language shown_in(GetParam().lang);
+    // Before and after in one run: another run may read other disk figures.
     std::vector<unsigned char> before(4000), shown(4000), after(4000);
-    gettext(1, 1, 80, 25, before.data());
     run_with_keys([] { bp::main(); }, {bios_key::down, bios_key::f1, bios_key::down}, [&](std::size_t i) {
+        if (i == 1) gettext(1, 1, 80, 25, before.data());
         if (i == 2) gettext(1, 1, 80, 25, shown.data());
     });
     gettext(1, 1, 80, 25, after.data());
@@ -114,11 +134,11 @@ TEST_F(MainLoop, F1ShowsTheKeysAndAnyKeyPutsTheScreenBack) {
     EXPECT_EQ(text(2, 37, 42), " Help ");
     EXPECT_EQ(text(23, 33, 47), " Press any key ");
     // One key a row, from F1 at the top to Esc at the bottom.
-    EXPECT_EQ(text(3, 7, 30), " F1         this help   ");
-    EXPECT_EQ(text(4, 8, 22), "F2         copy");
+    EXPECT_EQ(text(3, 7, 30), GetParam().first);
+    EXPECT_EQ(text(4, 8, 22), GetParam().second);
     EXPECT_EQ(text(16, 8, 17), "PgUp PgDn ");
     EXPECT_EQ(text(21, 8, 17), "Ctrl-R    ");
-    EXPECT_EQ(text(22, 8, 41), "Esc        clear the command line ");
+    EXPECT_EQ(text(22, 8, 41), GetParam().last);
 }
 
 // The drain takes only what came while the shell was busy with a key;

@@ -1,0 +1,54 @@
+// Every text the shell and its seam show, in the language the user's locale
+// chose (pc/language.h): Russian, the shell's own, or English. The tables,
+// one a language, are in texts.cpp; the texts are code page 866.
+#pragma once
+#include "pc/language.h"
+
+namespace bp {
+
+enum class text : unsigned char {
+    // error boxes
+    disk_error,
+    cannot_remove_directory,
+    cannot_delete_file,
+    cannot_make_directory,
+    cannot_rename_file,  // the entry's name follows
+    cannot_copy_file,    // the entry's name follows
+    copy_failed,         // the entry's name follows
+    no_interpreter,
+    cannot_enter_directory,  // the entry's name follows
+    file_gone,               // the entry's name follows
+    not_a_program,           // the entry's name follows
+    // labels and dialogs that the English table words better
+    disk_size,   // "%c" the drive letter, "%lu" its size
+    path_count,  // "%u" the entries
+    cancel_button,
+    // windows and notices
+    reading_directory,
+    memory_title,
+    memory_head_1,
+    memory_head_2,
+    help_first_line,  // then one line a key, as many as help_lines says
+    help_last_line = help_first_line + 19,
+    // the seam's own (a missing interpreter or editor, children that cannot run)
+    no_comspec,
+    no_edit_exe,
+    interpreter_not_found,    // "%s" where it was looked for
+    comspec_passed_over,      // "%s" COMSPEC=..., "%s" the interpreter used
+    editor_not_found,         // "%s" VISUAL or EDITOR, "%s" its value, "%s" the program
+    no_editor,
+    child_bad_directory,
+    child_bad_command,
+    child_not_started,
+    terminal_too_small,  // "%d" x "%d": the terminal's size
+    count
+};
+
+constexpr int help_lines = static_cast<int>(text::help_last_line) - static_cast<int>(text::help_first_line) + 1;
+
+// The text in the current language (ui_language).
+const char* tx(text t);
+// The same, for a text counted from t (a line of the help window).
+const char* tx(text t, int offset);
+
+}  // namespace bp

@@ -13,8 +13,6 @@ constexpr char cursor_show[] = "\x1b[?25h";
 
 int digits(int v) { return v >= 10 ? 2 : 1; }
 
-bool same(const texel_struct& a, const texel_struct& b) { return a.ch == b.ch && a.attr == b.attr; }
-
 }  // namespace
 
 screen_writer::style screen_writer::style_of(unsigned char attr, unsigned char marks) const {
@@ -93,7 +91,7 @@ void screen_writer::draw_row(const screen_array& now, int r, byte_sink& out) {
     if (end > cols_) end = cols_;
     for (int c = 0; c < end; ++c) {
         unsigned char m = marks_at(r, c, now[r][c]);
-        if (same(shown_[r][c], now[r][c]) && shown_marks_[r][c] == m) continue;
+        if (shown_[r][c] == now[r][c] && shown_marks_[r][c] == m) continue;
         if (row_ == r && col_ >= 0 && col_ < c) {
             int gap = c - col_;
             bool plain = true;

@@ -9,8 +9,8 @@
 #include "host/dos_drives.h"
 #include "host/esc_watch.h"
 #include "host/file_copy.h"
-#include "pc/command_texts.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
+#include "host/command_texts.h"
 #include "pc/dos.h"
 #include "pc/format.h"
 

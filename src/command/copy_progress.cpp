@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/command_texts.h"
+#include "host/command_texts.h"
 
 namespace bp::command {
 

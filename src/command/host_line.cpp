@@ -7,7 +7,7 @@
 #include "host/dos_drives.h"
 #include "host/programs.h"
 #include "host/typed_names.h"
-#include "pc/command_texts.h"
+#include "host/command_texts.h"
 #include "pc/dos.h"
 #include "pc/format.h"
 #include "pc/process.h"

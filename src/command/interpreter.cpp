@@ -8,9 +8,10 @@
 #include "command/copy_command.h"
 #include "command/host_line.h"
 #include "host/dos_drives.h"
+#include "host/programs.h"
 #include "host/run_program.h"
-#include "pc/command_texts.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
+#include "host/command_texts.h"
 #include "pc/dos.h"
 
 namespace bp::command {
@@ -79,10 +80,9 @@ int run_host(const std::string& line, const std::vector<word_span>& entry_words)
         say(host.error);
         return 1;
     }
-    const char* path = std::getenv("PATH");
     std::string error;
     int status = run_and_wait({"/bin/sh", "-c", host.text}, dos_host_cwd(),
-                              {"PATH=" + absolute_path_entries(path ? path : "/usr/bin:/bin")}, error);
+                              {"PATH=" + absolute_path_entries(path_variable())}, error);
     if (status < 0) say(error);
     return status < 0 ? 1 : status;
 }

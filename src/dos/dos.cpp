@@ -103,13 +103,15 @@ void set_dta() {
     real::dos(r);
 }
 
-struct dos_file_slot {
-    dos_file file;
-    std::FILE handle;
+}  // namespace
+
+struct dos_file {
+    std::uint16_t handle;
     bool used;
 };
-dos_file_slot open_files[4];
 
+namespace {
+dos_file open_files[4];
 }  // namespace
 
 int getdisk() {
@@ -218,7 +220,7 @@ FILE* fopen(const char* path, const char* mode) {
         errno = EINVAL_DOS;
         return nullptr;
     }
-    dos_file_slot* slot = nullptr;
+    dos_file* slot = nullptr;
     for (auto& s : open_files)
         if (!s.used) slot = &s;
     if (!slot) {
@@ -229,19 +231,17 @@ FILE* fopen(const char* path, const char* mode) {
     r.ax = 0x3C00;  // create or truncate, normal attributes
     if (!real::name_call(r, name_a, path)) return nullptr;
     slot->used = true;
-    slot->handle.handle = r.ax;
-    slot->file.host = &slot->handle;
-    return &slot->file;
+    slot->handle = r.ax;
+    return slot;
 }
 
 int fclose(FILE* f) {
     if (!f) return -1;
     real::regs r;
     r.ax = 0x3E00;
-    r.bx = f->host->handle;
+    r.bx = f->handle;
     bool ok = real::dos(r);
-    for (auto& s : open_files)
-        if (&s.file == f) s.used = false;
+    f->used = false;
     if (ok) return 0;
     real::set_dos_error(r.ax);
     return -1;

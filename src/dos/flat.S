@@ -1,6 +1,6 @@
 # The 4 GB data limits ("unreal" mode) and the guard that keeps them. Code
 # and data share one segment, that of %cs: the .COM image, or whatever else
-# links this file (the flat-memory test's boot image).
+# links this file (a boot image of its own).
 #
 # Anything that switches to protected mode and back may leave the data
 # segments at 64 KB: the BIOS block move (int 15h AH=87h) does, and

@@ -1,6 +1,6 @@
-// Where the DOS build's keys come from: the BIOS for the program, a file of
-// key codes for the DOS test machine (tests/dos/). The keyboard functions of
-// pc/keyboard.h are written over these, once.
+// Where the DOS build's keys come from: the BIOS, or whatever other source
+// of key codes a program links in its place. The machine's keys of
+// pc/key_machine.h are written over these, once.
 #pragma once
 #include <cstdint>
 

@@ -1,43 +1,31 @@
-// The BIOS keyboard of pc/keyboard.h on a DOS machine, over a key source
-// (key_source.h). Waiting for a key is when the hardware cursor is put where
-// the console's cursor is and the beeps written meanwhile sound.
+// The machine's keys of pc/key_machine.h on a DOS machine, over a key
+// source (key_source.h). Waiting for a key is when the hardware cursor is
+// put where the console's cursor is and the beeps written meanwhile sound.
 #include "pc/keyboard.h"
 
 #include "dos/key_source.h"
 #include "dos/real.h"
 #include "pc/console.h"
+#include "pc/key_machine.h"
 
 namespace bp {
 
 namespace {
 
-int pending_scan = -1;  // second half of an extended key read by getch
 unsigned beeps_sounded = 0;
 
-std::uint16_t take() {
+}  // namespace
+
+std::uint16_t take_key(bool) {
     present();
     return key_source_take();
 }
 
-}  // namespace
+bool peek_key(std::uint16_t& code) { return key_source_peek(code); }
 
-// Nothing stands in front of a real PC: the screen is the video buffer.
-void set_front_end(front_end*) {}
-front_end* current_front_end() { return nullptr; }
+int key_shifts() { return key_source_shifts(); }
 
-int bioskey(int cmd) {
-    if (cmd == 0) return take();
-    if (cmd == 1) {
-        std::uint16_t code;
-        return key_source_peek(code) ? code : 0;
-    }
-    return key_source_shifts();
-}
-
-int kbhit() {
-    std::uint16_t code;
-    return pending_scan >= 0 || key_source_peek(code);
-}
+void reset_keys() {}
 
 // A PC keyboard gives its keys one at a time, and a wait takes each as it
 // comes: a key still waiting here came while the program was busy.
@@ -47,22 +35,6 @@ void drop_busy_keys() {
 }
 
 bool refusal_beeps() { return true; }
-
-int getch() {
-    if (pending_scan >= 0) {
-        int s = pending_scan;
-        pending_scan = -1;
-        return s;
-    }
-    std::uint16_t code = take();
-    int ch = code & 0xFF, scan = code >> 8;
-    // 0xE0 with a scan code is a grey key; with none it is the letter 'р'.
-    if (ch == 0 || (ch == 0xE0 && scan != 0)) {
-        pending_scan = scan;
-        return 0;
-    }
-    return ch;
-}
 
 void present() {
     int col, row;
@@ -77,7 +49,5 @@ void present() {
         real::interrupt<0x10>(r);
     }
 }
-
-void keyboard_reset() { pending_scan = -1; }
 
 }  // namespace bp

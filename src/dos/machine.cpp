@@ -2,6 +2,7 @@
 // blocks (int 21h 48h/49h/4Ah): what the shell does not hold stays DOS's, so
 // a child has the rest of conventional memory to load into.
 #include "pc/machine.h"
+#include "pc/memory.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,10 +17,6 @@ namespace {
 
 std::size_t blocks_in_use = 0;
 bool exhausted = false;
-
-std::uint16_t paragraphs(std::size_t size) {
-    return static_cast<std::uint16_t>((size + 15) / 16);
-}
 
 void* block_pointer(std::uint16_t seg) { return real::at_linear(std::uint32_t{seg} << 4); }
 std::uint16_t block_segment(void* p) { return static_cast<std::uint16_t>(real::linear_of(p) >> 4); }

@@ -16,18 +16,9 @@ std::uint8_t peekb(std::uint16_t seg, std::uint16_t off) {
     return v;
 }
 
-std::uint16_t peek(std::uint16_t seg, std::uint16_t off) {
-    return static_cast<std::uint16_t>(peekb(seg, off) | (peekb(seg, static_cast<std::uint16_t>(off + 1)) << 8));
-}
-
 void pokeb(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
     std::uint32_t o = off;
     asm volatile("movw %[seg], %%fs\n\tmovb %[v], %%fs:(%[off])" : : [seg] "r"(seg), [off] "r"(o), [v] "q"(v) : "memory");
-}
-
-void poke(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
-    pokeb(seg, off, static_cast<std::uint8_t>(v & 0xFF));
-    pokeb(seg, static_cast<std::uint16_t>(off + 1), static_cast<std::uint8_t>(v >> 8));
 }
 
 // The console draws straight into the adapter's memory.

@@ -11,6 +11,7 @@
 #include "dos/environment.h"
 #include "dos/real.h"
 #include "pc/console.h"
+#include "pc/program_file.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -83,13 +84,6 @@ int run_child() {
     return r.ax & 0xFF;
 }
 
-bool has_extension(const char* path) {
-    const char* base = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-    return std::strchr(base, '.') != nullptr;
-}
-
 bool extension_is(const char* name, const char* ext) {
     const char* dot = std::strrchr(name, '.');
     if (!dot) return false;
@@ -146,15 +140,8 @@ int spawnl(int, const char* path, const char* arg0, ...) {
         errno = ENOENT_DOS;
         return -1;
     }
-    if (has_extension(path)) {
-        std::strcpy(program, path);
+    if (find_program_file(path, program, [](const char* name) { return access(name, 0) == 0; }))
         return run_child();
-    }
-    for (const char* ext : {".COM", ".EXE"}) {
-        std::strcpy(program, path);
-        std::strcat(program, ext);
-        if (access(program, 0) == 0) return run_child();
-    }
     errno = ENOENT_DOS;
     return -1;
 }

@@ -21,7 +21,7 @@ extern marks_array cell_marks;
 // The marks of a cell that now holds `now`.
 inline unsigned char marks_of(const marks_array& marks, int row, int col, const texel_struct& now) {
     const marked_cell& m = marks[row][col];
-    return m.marks && m.cell.ch == now.ch && m.cell.attr == now.attr ? m.marks : 0;
+    return m.marks && m.cell == now ? m.marks : 0;
 }
 
 }  // namespace bp

@@ -7,9 +7,7 @@ std::vector<cell_run> changed_runs(const screen_array& shown, const screen_array
     for (int r = 0; r < screen_rows; ++r) {
         int c = 0;
         while (c < screen_cols) {
-            auto same = [&](int x) {
-                return shown[r][x].ch == now[r][x].ch && shown[r][x].attr == now[r][x].attr;
-            };
+            auto same = [&](int x) { return shown[r][x] == now[r][x]; };
             if (same(c)) {
                 ++c;
                 continue;

@@ -15,10 +15,10 @@
 
 #include "host/child_process.h"
 #include "host/child_screen.h"
+#include "host/cp866_text.h"
+#include "host/front_end.h"
 #include "host/key_decoder.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
-#include "pc/keyboard.h"
 #include "pc/texts.h"
 #include "pc/video.h"
 
@@ -88,6 +88,140 @@ int poll_timeout(clock_type::time_point deadline, clock_type::time_point now) {
     return static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count());
 }
 
+// One running child: its output drawn into the video buffer, the keys
+// typed meanwhile sent to it, until it has ended and its output is drained.
+class child_session {
+public:
+    child_session(child_screen& term, pid_t pid, int master, front_end* front)
+        : term_(term), to_child_(term.replies()), keys_(term.keys()), pid_(pid), master_(master),
+          front_(front), input_fd_(front ? front->raw_input_fd() : -1) {}
+
+    // Returns the child's wait status.
+    int run() {
+        while (step()) {
+        }
+        if (!exited_) child_ended(pid_, wait_status_, true);
+        return wait_status_;
+    }
+
+private:
+    bool step();  // false once the run is over
+    void check_exit(clock_type::time_point now);
+    bool drained(clock_type::time_point now) const;
+    int timeout(clock_type::time_point now) const;
+    void when_quiet();
+    void read_output();
+    void read_keys(short revents);
+    void write_to_child();
+    void show();
+
+    child_screen& term_;
+    std::string& to_child_;  // keys join the terminal's replies
+    key_sink& keys_;
+    pid_t pid_;
+    int master_;
+    front_end* front_;
+    int input_fd_;
+    bool exited_ = false, master_open_ = true;
+    int wait_status_ = 0;
+    key_decoder decoder_;
+    clock_type::time_point last_flush_ = clock_type::now(), last_output_ = last_flush_,
+                           last_exit_check_ = last_flush_, exit_time_ = last_flush_,
+                           last_key_ = last_flush_;
+    char buf_[16384];
+};
+
+bool child_session::step() {
+    auto now = clock_type::now();
+    check_exit(now);
+    if (drained(now)) return false;
+    if (!master_open_) return true;
+
+    pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0},
+                     {input_fd_, POLLIN, 0}};
+    int n = ::poll(fds, input_fd_ >= 0 ? 2 : 1, timeout(now));
+    if (n < 0 && errno != EINTR) return false;
+    if (n <= 0) when_quiet();
+    if (n <= 0 && to_child_.empty()) return true;
+
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) read_output();
+    if (n > 0 && input_fd_ >= 0 && fds[1].revents) read_keys(fds[1].revents);
+    write_to_child();
+    if (term_.dirty() && clock_type::now() - last_flush_ >= batch_period) show();
+    return true;
+}
+
+void child_session::check_exit(clock_type::time_point now) {
+    if (exited_ || (master_open_ && now - last_exit_check_ < exit_poll_period)) return;
+    last_exit_check_ = now;
+    // With the terminal closed there is nothing left to read: just wait.
+    exited_ = child_ended(pid_, wait_status_, !master_open_);
+    if (exited_) {
+        exit_time_ = now;
+        last_output_ = std::max(last_output_, now - drain_silence / 2);
+    }
+}
+
+bool child_session::drained(clock_type::time_point now) const {
+    return exited_ && (!master_open_ || now - last_output_ >= drain_silence || now - exit_time_ >= drain_limit);
+}
+
+int child_session::timeout(clock_type::time_point now) const {
+    auto deadline = now + exit_poll_period;
+    if (term_.dirty()) deadline = std::min(deadline, last_flush_ + batch_period);
+    if (exited_) deadline = std::min(deadline, last_output_ + drain_silence);
+    if (decoder_.pending()) deadline = std::min(deadline, last_key_ + milliseconds(lone_esc_wait_ms));
+    return poll_timeout(deadline, now);
+}
+
+void child_session::when_quiet() {
+    // A lone Esc is the Esc key once the terminal has been quiet.
+    if (decoder_.pending() && clock_type::now() - last_key_ >= milliseconds(lone_esc_wait_ms))
+        decoder_.flush_pending(keys_);
+    // Output has paused: show what there is.
+    if (term_.dirty()) show();
+}
+
+// A bounded helping per round, so that keys and drawing keep their turn.
+void child_session::read_output() {
+    for (int round = 0; round < 16; ++round) {
+        ssize_t got = ::read(master_, buf_, sizeof buf_);
+        if (got > 0) {
+            term_.write(std::string_view(buf_, static_cast<std::size_t>(got)));
+            last_output_ = clock_type::now();
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0 || (got < 0 && errno != EAGAIN)) master_open_ = false;  // EIO: slave closed
+        return;
+    }
+}
+
+void child_session::read_keys(short revents) {
+    ssize_t got = (revents & POLLIN) ? ::read(input_fd_, buf_, sizeof buf_) : 0;
+    if (got > 0) {
+        // Decoded once, and encoded again in the modes the child set.
+        if (to_child_.size() + static_cast<std::size_t>(got) <= max_pending_input)
+            decoder_.feed(buf_, static_cast<std::size_t>(got), keys_);
+        last_key_ = clock_type::now();
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        input_fd_ = -1;  // the terminal went away; the child runs on without keys
+    }
+}
+
+void child_session::write_to_child() {
+    if (!master_open_ || to_child_.empty()) return;
+    ssize_t put = ::write(master_, to_child_.data(), to_child_.size());
+    if (put > 0) to_child_.erase(0, static_cast<std::size_t>(put));
+    else if (put < 0 && errno != EAGAIN && errno != EINTR) to_child_.clear();
+}
+
+void child_session::show() {
+    term_.copy_to_video_buffer(false, front_);
+    present();
+    last_flush_ = clock_type::now();
+}
+
 }  // namespace
 
 int run_child(const std::vector<std::string>& argv, const std::string& cwd,
@@ -123,89 +257,8 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
 
     front_end* front = current_front_end();
     terminal_lent lent(front);
-    int input_fd = front ? front->raw_input_fd() : -1;
+    int wait_status = child_session(term, pid, master, front).run();
 
-    bool exited = false, master_open = true;
-    int wait_status = 0;
-    std::string& to_child = term.replies();  // keys join the terminal's replies
-    key_decoder decoder;
-    key_sink& keys = term.keys();
-    auto last_flush = clock_type::now(), last_output = last_flush, last_exit_check = last_flush;
-    auto exit_time = last_flush, last_key = last_flush;
-    char buf[16384];
-    auto show = [&] {
-        term.copy_to_video_buffer(false, front);
-        present();
-        last_flush = clock_type::now();
-    };
-
-    for (;;) {
-        auto now = clock_type::now();
-        if (!exited && (!master_open || now - last_exit_check >= exit_poll_period)) {
-            last_exit_check = now;
-            // With the terminal closed there is nothing left to read: just wait.
-            exited = child_ended(pid, wait_status, !master_open);
-            if (exited) {
-                exit_time = now;
-                last_output = std::max(last_output, now - drain_silence / 2);
-            }
-        }
-        if (exited && (!master_open || now - last_output >= drain_silence || now - exit_time >= drain_limit))
-            break;
-        if (!master_open) continue;
-
-        auto deadline = now + exit_poll_period;
-        if (term.dirty()) deadline = std::min(deadline, last_flush + batch_period);
-        if (exited) deadline = std::min(deadline, last_output + drain_silence);
-        if (decoder.pending()) deadline = std::min(deadline, last_key + milliseconds(lone_esc_wait_ms));
-
-        pollfd fds[2] = {{master, static_cast<short>(POLLIN | (to_child.empty() ? 0 : POLLOUT)), 0},
-                         {input_fd, POLLIN, 0}};
-        int n = ::poll(fds, input_fd >= 0 ? 2 : 1, poll_timeout(deadline, now));
-        if (n < 0 && errno != EINTR) break;
-        if (n <= 0) {
-            // A lone Esc is the Esc key once the terminal has been quiet.
-            if (decoder.pending() && clock_type::now() - last_key >= milliseconds(lone_esc_wait_ms))
-                decoder.flush_pending(keys);
-            // Output has paused: show what there is.
-            if (term.dirty()) show();
-        }
-        if (n <= 0 && to_child.empty()) continue;
-
-        if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            // A bounded helping per round, so that keys and drawing keep their turn.
-            for (int round = 0; round < 16; ++round) {
-                ssize_t got = ::read(master, buf, sizeof buf);
-                if (got > 0) {
-                    term.write(std::string_view(buf, static_cast<std::size_t>(got)));
-                    last_output = clock_type::now();
-                    continue;
-                }
-                if (got < 0 && errno == EINTR) continue;
-                if (got == 0 || (got < 0 && errno != EAGAIN)) master_open = false;  // EIO: slave closed
-                break;
-            }
-        }
-        if (n > 0 && input_fd >= 0 && fds[1].revents) {
-            ssize_t got = (fds[1].revents & POLLIN) ? ::read(input_fd, buf, sizeof buf) : 0;
-            if (got > 0) {
-                // Decoded once, and encoded again in the modes the child set.
-                if (to_child.size() + static_cast<std::size_t>(got) <= max_pending_input)
-                    decoder.feed(buf, static_cast<std::size_t>(got), keys);
-                last_key = clock_type::now();
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                input_fd = -1;  // the terminal went away; the child runs on without keys
-            }
-        }
-        if (master_open && !to_child.empty()) {
-            ssize_t put = ::write(master, to_child.data(), to_child.size());
-            if (put > 0) to_child.erase(0, static_cast<std::size_t>(put));
-            else if (put < 0 && errno != EAGAIN && errno != EINTR) to_child.clear();
-        }
-        if (term.dirty() && clock_type::now() - last_flush >= batch_period) show();
-    }
-
-    if (!exited) child_ended(pid, wait_status, true);
     term.leave_alternate_screen();
     term.copy_to_video_buffer(true, nullptr);  // the front end takes its own modes back
     term.wrap_pending_cursor();

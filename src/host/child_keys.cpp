@@ -1,6 +1,6 @@
 #include "host/child_keys.h"
 
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/video.h"
 
 namespace bp {

@@ -1,4 +1,5 @@
 #include "host/child_screen.h"
+#include "host/front_end.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 
 #include "host/child_keys.h"
 #include "host/output_watch.h"
-#include "pc/keyboard.h"
+#include "host/front_end.h"
 #include "pc/video.h"
 
 namespace bp {

@@ -8,6 +8,11 @@ namespace bp {
 // blue-green-red, terminals red-green-blue; bright colours are 8..15.
 int terminal_colour(int pc_colour);
 
+// The SGR codes that select a terminal colour 0..15 as foreground and as
+// background (30-37 and 90-97; 40-47 and 100-107).
+inline int sgr_foreground(int colour) { return colour >= 8 ? 90 + colour - 8 : 30 + colour; }
+inline int sgr_background(int colour) { return colour >= 8 ? 100 + colour - 8 : 40 + colour; }
+
 // Colours and brightness for one attribute on a terminal with this many
 // colours. The attribute's top bit is a bright background, as on a PC with
 // blinking switched off, where the terminal has 16 colours; below that the

@@ -9,11 +9,19 @@
 #include "host/changed_runs.h"
 #include "host/colours.h"
 #include "host/narrow_glyphs.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp {
 
-void curses_painter::paint(const screen_array& now) {
+void curses_painter::paint(const frame& f, byte_sink&) {
+    draw_cells(f.cells);
+    if (f.bell) ::beep();
+    ::wmove(stdscr, f.cur_row, f.cur_col);
+    ::curs_set(f.cursor_shown ? 1 : 0);
+    ::wrefresh(stdscr);
+}
+
+void curses_painter::draw_cells(const screen_array& now) {
     if (full_) {
         for (int r = 0; r < screen_rows; ++r)
             for (int c = 0; c < screen_cols; ++c) draw_cell(r, c, now[r][c]);

@@ -2,11 +2,11 @@
 // UTF-8: cells of the video buffer drawn into curses' screen, all of them
 // or those that changed since the last paint, each colour pair made once.
 #pragma once
-#include "pc/video.h"
+#include "host/cell_painter.h"
 
 namespace bp {
 
-class curses_painter {
+class curses_painter final : public cell_painter {
 public:
     // colours: how many the terminal has; utf8: glyphs as Unicode, else
     // narrow stand-ins and the line-drawing set.
@@ -14,12 +14,13 @@ public:
         colours_ = colours;
         utf8_ = utf8;
     }
-    // The next paint draws every cell.
-    void forget() { full_ = true; }
-    // Into curses' screen; curses' refresh then sends it.
-    void paint(const screen_array& now);
+    void forget() override { full_ = true; }
+    // Into curses' screen, then curses' refresh sends it through curses'
+    // own output: out is not used.
+    void paint(const frame& f, byte_sink& out) override;
 
 private:
+    void draw_cells(const screen_array& now);
     void draw_cell(int row, int col, const texel_struct& t);
     int pair_for(int fg, int bg);
 

@@ -14,9 +14,11 @@
 #include <memory>
 
 #include "host/dos_bindings.h"
+#include "host/dos_file.h"
 #include "host/dos_host.h"
 #include "host/dos_names.h"
-#include "pc/cp866.h"
+#include "host/dos_search.h"
+#include "host/cp866_text.h"
 
 namespace bp {
 namespace dosfs {
@@ -72,24 +74,6 @@ void pack_time(time_t t, std::uint16_t& ftime, std::uint16_t& fdate) {
 // (so a copied record still continues its search, and a stale one cannot
 // continue another), and the true size.
 constexpr char mark[4] = {'b', 'p', 'f', 'f'};
-struct search {
-    bool active = false;
-    std::uint32_t generation = 0;
-    std::string dir;                          // host directory searched
-    std::string parent;                       // its parent, for ".."
-    bool below_root = false;
-    std::shared_ptr<const dir_listing> listing;
-    pattern pat{};
-    int attrib = 0;
-    long next = 0;  // -2 ".", -1 "..", then the listing
-    int end_errno = ENMFILE_DOS;  // what the end of the search reports
-};
-
-// DOS has no "search done" call: an abandoned search keeps its slot until
-// the slot is needed again, oldest first.
-std::array<search, 64> searches;
-std::size_t next_slot = 0;
-std::uint32_t generations = 0;
 
 void write_reserved(ffblk* b, std::uint32_t slot, std::uint32_t gen, std::uint64_t size) {
     std::memcpy(b->ff_reserved, mark, 4);
@@ -104,20 +88,35 @@ search* search_of(const ffblk* b) {
     std::uint32_t slot, gen;
     std::memcpy(&slot, b->ff_reserved + 4, 4);
     std::memcpy(&gen, b->ff_reserved + 8, 4);
-    if (slot >= searches.size() || !searches[slot].active || searches[slot].generation != gen)
-        return nullptr;
-    return &searches[slot];
+    auto& slots = machine_searches().slots;
+    if (slot >= slots.size() || !slots[slot].active || slots[slot].generation != gen) return nullptr;
+    return &slots[slot];
 }
 
 void fill(ffblk* b, const search& s, const std::string& name, const struct stat& st,
           unsigned char attrib, std::uint64_t size) {
-    write_reserved(b, static_cast<std::uint32_t>(&s - searches.data()), s.generation, size);
+    write_reserved(b, static_cast<std::uint32_t>(&s - machine_searches().slots.data()), s.generation, size);
     b->ff_attrib = attrib;
     pack_time(st.st_mtime, b->ff_ftime, b->ff_fdate);
     b->ff_fsize = static_cast<std::int32_t>(static_cast<std::uint32_t>(
         size > 0xFFFFFFFFull ? 0xFFFFFFFFull : size));
     std::memset(b->ff_name, 0, sizeof b->ff_name);
     std::memcpy(b->ff_name, name.data(), std::min(name.size(), sizeof b->ff_name - 1));
+}
+
+// An inactive slot from the next one on, else the next one.
+search& free_search() {
+    search_table& t = machine_searches();
+    std::size_t slot = t.next_slot;
+    for (std::size_t i = 0; i < t.slots.size(); ++i) {
+        std::size_t k = (t.next_slot + i) % t.slots.size();
+        if (!t.slots[k].active) {
+            slot = k;
+            break;
+        }
+    }
+    t.next_slot = (slot + 1) % t.slots.size();
+    return t.slots[slot];
 }
 
 bool wanted(const search& s, unsigned char attrib) {
@@ -173,10 +172,6 @@ bool next_match(search& s, ffblk* b) {
 
 }  // namespace
 
-void reset_searches() {
-    for (search& s : searches) s = search{};
-}
-
 }  // namespace dosfs
 
 using namespace dosfs;
@@ -200,16 +195,7 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
     if (!resolve(dir_part.empty() ? "." : dir_part.c_str(), r)) return fail(ENOPATH_DOS);
     if (name_part.empty()) return fail(ENOENT_DOS);
 
-    std::size_t slot = next_slot;
-    for (std::size_t i = 0; i < searches.size(); ++i) {
-        std::size_t k = (next_slot + i) % searches.size();
-        if (!searches[k].active) {
-            slot = k;
-            break;
-        }
-    }
-    next_slot = (slot + 1) % searches.size();
-    search& s = searches[slot];
+    search& s = free_search();
     s = search{};
     s.dir = host_join(r.drive, r.dir);
     s.listing = list_dir(s.dir);
@@ -221,7 +207,7 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
         s.end_errno = EACCES_DOS;
     }
     s.active = true;
-    s.generation = ++generations;
+    s.generation = ++machine_searches().generations;
     s.below_root = !r.dir.empty();
     if (s.below_root)
         s.parent = host_join(r.drive, std::vector<std::string>(r.dir.begin(), r.dir.end() - 1));
@@ -304,7 +290,7 @@ int rmdir(const char* path) {
     if (!r.last.empty() && is_link(host)) return ::unlink(host.c_str()) == 0 ? 0 : fail_host(errno);
     if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(ENOPATH_DOS);
     // Neither a root nor a drive's current directory can go, as on DOS.
-    if (comps.empty() || comps == drives[r.drive].cwd) return fail(EACCES_DOS);
+    if (comps.empty() || comps == the_machine().drives[r.drive].cwd) return fail(EACCES_DOS);
     if (::rmdir(host.c_str()) != 0) return fail_host(errno == ENOTDIR ? EACCES : errno);
     return 0;
 }

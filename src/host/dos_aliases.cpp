@@ -9,8 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "host/dos_names.h"
-#include "host/dos_state_text.h"
+#include "host/dos_name_rules.h"
 #include "pc/cp866.h"
 
 namespace bp::dosfs {
@@ -75,31 +74,6 @@ std::string alias_of(const alias_stem& s, unsigned n) {
 unsigned number_of(const std::string& alias) {
     std::size_t tilde = alias.rfind('~');
     return tilde == std::string::npos ? 0 : static_cast<unsigned>(std::strtoul(alias.c_str() + tilde + 1, nullptr, 10));
-}
-
-struct sv_hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// The aliases given in one directory.
-struct alias_book {
-    std::unordered_map<std::string, std::string, sv_hash, std::equal_to<>> alias_of;  // host -> alias
-    std::unordered_map<std::string, std::string> host_of;                              // alias -> host
-    std::unordered_map<std::string, unsigned> next;  // stem -> next number to try
-
-    void give(const std::string& host, const std::string& alias, const std::string& stem) {
-        alias_of[host] = alias;
-        host_of[alias] = host;
-        unsigned& n = next.try_emplace(stem, 1).first->second;
-        n = std::max(n, number_of(alias) + 1);
-    }
-    bool taken(const std::string& alias) const { return host_of.count(alias) != 0; }
-};
-
-std::map<std::string, alias_book>& books() {
-    static std::map<std::string, alias_book> b;
-    return b;
 }
 
 // The plain 8.3 form of a host name into out (NUL-terminated), without an
@@ -285,6 +259,13 @@ std::vector<std::pair<std::string, name_arena::ref>> selection::finish() {
 
 }  // namespace
 
+void alias_book::give(const std::string& host, const std::string& alias, const std::string& stem) {
+    alias_of[host] = alias;
+    host_of[alias] = host;
+    unsigned& n = next.try_emplace(stem, 1).first->second;
+    n = std::max(n, number_of(alias) + 1);
+}
+
 void name_arena::unmap::operator()(char* p) const { ::munmap(p, std::size_t{1} << block_bits); }
 
 name_arena::ref name_arena::add(std::string_view name) {
@@ -334,7 +315,7 @@ name_facts scan_names(const name_arena& names) {
 
 dos_table select_dos_names(const std::string& dir, const name_arena& names, const name_facts& facts,
                            std::size_t keep, bool hidden) {
-    alias_book& book = books()[dir];
+    alias_book& book = machine_aliases().by_dir[dir];
     selection sel(book, facts, names, keep);
     bool any_given = !book.alias_of.empty();
     char form[13];
@@ -385,7 +366,7 @@ std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std:
 
 std::string dos_name_for(const std::string& dir, const std::string& host, unsigned same_form,
                          const std::unordered_set<std::string>& tilde_forms) {
-    alias_book& book = books()[dir];
+    alias_book& book = machine_aliases().by_dir[dir];
     if (auto it = book.alias_of.find(host); it != book.alias_of.end()) return it->second;
     char form[13];
     if (plain_form(host, form) && same_form == 1 && !book.taken(form)) return form;
@@ -399,8 +380,9 @@ std::string dos_name_for(const std::string& dir, const std::string& host, unsign
 }
 
 std::string host_of_alias(const std::string& dir, const std::string& alias) {
-    auto b = books().find(dir);
-    if (b == books().end()) return {};
+    const auto& books = machine_aliases().by_dir;
+    auto b = books.find(dir);
+    if (b == books.end()) return {};
     auto it = b->second.host_of.find(alias);
     return it == b->second.host_of.end() ? std::string{} : it->second;
 }
@@ -410,23 +392,22 @@ std::string plain_dos_name(std::string_view host) {
     return plain_form(host, form) ? std::string(form) : std::string{};
 }
 
-void save_aliases(std::string& out) {
-    for (const auto& [dir, book] : books()) {
+void alias_lines(std::vector<state_line>& out) {
+    for (const auto& [dir, book] : machine_aliases().by_dir) {
         // Sorted, so that the same book always reads the same.
         std::vector<std::pair<std::string, std::string>> given(book.alias_of.begin(), book.alias_of.end());
         std::sort(given.begin(), given.end());
-        for (const auto& [host, alias] : given)
-            out += "alias " + state_word(dir) + " " + state_word(host) + " " + state_word(alias) + "\n";
+        for (const auto& [host, alias] : given) out.push_back({"alias", {dir, host, alias}});
     }
 }
 
-bool load_alias(const std::string& dir, const std::string& host, const std::string& alias) {
+bool take_alias_line(const state_line& line) {
     std::vector<std::string> steps;
+    if (line.words.size() != 3) return false;
+    const std::string &dir = line.words[0], &host = line.words[1], &alias = line.words[2];
     if (!host_steps(dir, steps) || !plain_host_name(host) || alias.empty()) return false;
-    books()[dir].give(host, alias, stem_of(host).key());
+    machine_aliases().by_dir[dir].give(host, alias, stem_of(host).key());
     return true;
 }
-
-void forget_aliases() { books().clear(); }
 
 }  // namespace bp::dosfs

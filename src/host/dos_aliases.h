@@ -12,13 +12,38 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "host/state_line.h"
+
 namespace bp::dosfs {
+
+// The aliases given in one directory.
+struct alias_book {
+    struct sv_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::string, sv_hash, std::equal_to<>> alias_of;  // host -> alias
+    std::unordered_map<std::string, std::string> host_of;                              // alias -> host
+    std::unordered_map<std::string, unsigned> next;  // stem -> next number to try
+
+    void give(const std::string& host, const std::string& alias, const std::string& stem);
+    bool taken(const std::string& alias) const { return host_of.count(alias) != 0; }
+};
+
+// Every alias the machine gave, by host directory.
+struct alias_books {
+    std::map<std::string, alias_book> by_dir;
+};
+// The machine's (host/dos_machine.h holds it).
+alias_books& machine_aliases();
 
 struct dir_entry {
     std::string host;  // name on the host, UTF-8
@@ -104,10 +129,9 @@ std::string host_of_alias(const std::string& dir, const std::string& alias);
 // (upper-cased, code page 866); empty when it needs an alias.
 std::string plain_dos_name(std::string_view host_utf8);
 
-// The book as lines of the machine's state, and back; load_alias takes the
-// words after "alias" and is false when they are not a book line.
-void save_aliases(std::string& out);
-bool load_alias(const std::string& dir, const std::string& host, const std::string& alias);
-void forget_aliases();
+// The book as lines of the machine's state ("alias" dir host alias), and
+// one line back; false when it is not a book line.
+void alias_lines(std::vector<state_line>& out);
+bool take_alias_line(const state_line& line);
 
 }  // namespace bp::dosfs

@@ -1,26 +1,17 @@
 #include "host/dos_bindings.h"
 
 #include <cstdlib>
-#include <list>
-#include <unordered_map>
-
-#include "host/dos_state_text.h"
 
 namespace bp::dosfs {
 
 namespace {
 
-struct dir_bindings {
-    std::string dir;
-    std::unordered_map<std::string, binding> by_dos;
-};
+using dir_bindings = binding_table::dir_bindings;
 
-// A few directories are enough: the one shown and those a command just
-// looked into. The newest stands first.
 constexpr std::size_t kept_dirs = 8;
-std::list<dir_bindings> dirs;
 
 dir_bindings* find_dir(const std::string& dir) {
+    auto& dirs = machine_bindings().dirs;
     for (auto it = dirs.begin(); it != dirs.end(); ++it)
         if (it->dir == dir) {
             dirs.splice(dirs.begin(), dirs, it);
@@ -31,6 +22,7 @@ dir_bindings* find_dir(const std::string& dir) {
 
 dir_bindings& dir_of(const std::string& dir) {
     if (dir_bindings* d = find_dir(dir)) return *d;
+    auto& dirs = machine_bindings().dirs;
     dirs.push_front({dir, {}});
     if (dirs.size() > kept_dirs) dirs.pop_back();
     return dirs.front();
@@ -51,16 +43,18 @@ const binding* bound(const std::string& dir, const std::string& dos) {
     return it == d->by_dos.end() ? nullptr : &it->second;
 }
 
-void save_bindings(std::string& out) {
+void binding_lines(std::vector<state_line>& out) {
     // Oldest first, so that loading them in order keeps the newest in front.
+    const auto& dirs = machine_bindings().dirs;
     for (auto d = dirs.rbegin(); d != dirs.rend(); ++d)
         for (const auto& [dos, b] : d->by_dos)
-            out += "bound " + state_word(d->dir) + " " + state_word(dos) + " " + state_word(b.host) + " " +
-                   std::to_string(b.dev) + " " + std::to_string(b.ino) + "\n";
+            out.push_back({"bound", {d->dir, dos, b.host, std::to_string(b.dev), std::to_string(b.ino)}});
 }
 
-bool load_binding(const std::string& dir, const std::string& dos, const std::string& host,
-                  const std::string& dev, const std::string& ino) {
+bool take_binding_line(const state_line& line) {
+    if (line.words.size() != 5) return false;
+    const std::string &dir = line.words[0], &dos = line.words[1], &host = line.words[2];
+    const std::string &dev = line.words[3], &ino = line.words[4];
     char* end = nullptr;
     unsigned long long d = std::strtoull(dev.c_str(), &end, 10);
     if (dev.empty() || *end) return false;
@@ -70,7 +64,5 @@ bool load_binding(const std::string& dir, const std::string& dos, const std::str
     bind(dir, dos, {host, static_cast<dev_t>(d), static_cast<ino_t>(i)});
     return true;
 }
-
-void forget_bindings() { dirs.clear(); }
 
 }  // namespace bp::dosfs

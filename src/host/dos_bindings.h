@@ -6,7 +6,12 @@
 #pragma once
 #include <sys/types.h>
 
+#include <list>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/state_line.h"
 
 namespace bp::dosfs {
 
@@ -16,6 +21,18 @@ struct binding {
     ino_t ino = 0;
 };
 
+// The bindings of a few directories: the one shown and those a command
+// just looked into. The newest stands first.
+struct binding_table {
+    struct dir_bindings {
+        std::string dir;
+        std::unordered_map<std::string, binding> by_dos;
+    };
+    std::list<dir_bindings> dirs;
+};
+// The machine's (host/dos_machine.h holds it).
+binding_table& machine_bindings();
+
 // A search over every name of dir starts: what an earlier one bound there
 // goes, so that only what the newest listing showed stays bound.
 void unbind_dir(const std::string& dir);
@@ -23,10 +40,9 @@ void bind(const std::string& dir, const std::string& dos, const binding& b);
 // The binding of a DOS name (upper case) in dir; null when none.
 const binding* bound(const std::string& dir, const std::string& dos);
 
-void save_bindings(std::string& out);
-// The words after "bound"; false when they are not a binding line.
-bool load_binding(const std::string& dir, const std::string& dos, const std::string& host,
-                  const std::string& dev, const std::string& ino);
-void forget_bindings();
+// The bindings as lines of the machine's state ("bound" dir dos host dev
+// ino), oldest first, and one line back; false when it is not a binding.
+void binding_lines(std::vector<state_line>& out);
+bool take_binding_line(const state_line& line);
 
 }  // namespace bp::dosfs

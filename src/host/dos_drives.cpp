@@ -15,15 +15,11 @@
 #include "host/dos_drives.h"
 #include "host/dos_host.h"
 #include "host/dos_names.h"
-#include "host/dos_state_text.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 
 namespace bp {
 namespace dosfs {
-
-drive drives[drive_count];
-int current_drive = 2;
 
 std::string host_join(const std::string& root, const std::vector<std::string>& comps) {
     std::string out = root;
@@ -37,13 +33,6 @@ std::string host_join(const std::string& root, const std::vector<std::string>& c
 bool is_dir(const std::string& host) {
     struct stat st;
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void forget_machine_names() {
-    forget_listings();
-    reset_searches();
-    forget_aliases();
-    forget_bindings();
 }
 
 int fail(int dos_errno) {
@@ -89,9 +78,9 @@ bool step(int d, std::vector<std::string>& comps, const std::string& part) {
 
 int drive_of(const char* path) {
     if (!path) return -1;
-    int d = current_drive;
+    int d = the_machine().current_drive;
     if (drive_letter(path)) d = (path[0] & ~0x20) - 'A';
-    return drives[d].mounted ? d : -1;
+    return the_machine().drives[d].mounted ? d : -1;
 }
 
 bool resolve(const char* path, resolved& r) {
@@ -102,7 +91,7 @@ bool resolve(const char* path, resolved& r) {
     std::string s = drive_letter(path) ? path + 2 : path;
     for (char& c : s)
         if (c == '/') c = '\\';
-    if (s.empty() || s[0] != '\\') r.dir = drives[r.drive].cwd;
+    if (s.empty() || s[0] != '\\') r.dir = the_machine().drives[r.drive].cwd;
 
     std::vector<std::string> parts;
     std::stringstream in(s);
@@ -163,7 +152,7 @@ namespace {
 // Moves a drive's current directory up until it exists and can be named
 // within the DOS limit; true when nothing had to move.
 bool settle_cwd(int d, std::string& form) {
-    auto& cwd = drives[d].cwd;
+    auto& cwd = the_machine().drives[d].cwd;
     bool ok = true;
     for (;;) {
         std::size_t named = dos_form(d, cwd, form);
@@ -197,6 +186,34 @@ bool below(const std::string& root, const std::string& dir, std::vector<std::str
 }
 
 }  // namespace
+void drive_lines(std::vector<state_line>& out) {
+    const dos_machine& m = the_machine();
+    out.push_back({"current", {std::string(1, static_cast<char>('A' + m.current_drive))}});
+    for (int d = 0; d < drive_count; ++d)
+        if (m.drives[d].mounted)
+            out.push_back({"drive", {std::string(1, static_cast<char>('A' + d)), m.drives[d].root,
+                                     host_join("/", m.drives[d].cwd)}});
+}
+
+bool take_drive_line(const state_line& line) {
+    const auto& w = line.words;
+    if (w.empty() || w[0].size() != 1 || w[0][0] < 'A' || w[0][0] > 'Z') return false;
+    dos_machine& m = the_machine();
+    int d = w[0][0] - 'A';
+    if (line.kind == "current" && w.size() == 1) {
+        m.current_drive = d;
+        return true;
+    }
+    drive& dr = m.drives[d];
+    std::vector<std::string> root_steps;
+    if (line.kind != "drive" || w.size() != 3 || dr.mounted || !host_steps(w[1], root_steps) ||
+        !host_steps(w[2], dr.cwd))
+        return false;
+    dr.mounted = true;
+    dr.root = w[1];
+    return true;
+}
+
 }  // namespace dosfs
 
 using namespace dosfs;
@@ -238,15 +255,16 @@ bool dos_setup(const std::string& text, const std::string& launch_dir, std::stri
         return false;
     }
 
-    for (int d = 0; d < drive_count; ++d) drives[d] = table[d];
-    forget_machine_names();
+    reset_machine();
+    dos_machine& m = the_machine();
+    for (int d = 0; d < drive_count; ++d) m.drives[d] = table[d];
 
     int best = -1;
     std::vector<std::string> comps;
     for (int d = 0; d < drive_count; ++d) {
         std::vector<std::string> c;
-        if (drives[d].mounted && below(drives[d].root, start, c) &&
-            (best < 0 || drives[d].root.size() > drives[best].root.size())) {
+        if (m.drives[d].mounted && below(m.drives[d].root, start, c) &&
+            (best < 0 || m.drives[d].root.size() > m.drives[best].root.size())) {
             best = d;
             comps = c;
         }
@@ -254,20 +272,20 @@ bool dos_setup(const std::string& text, const std::string& launch_dir, std::stri
     if (best >= 0) {
         std::string form;
         if (dos_form(best, comps, form) == comps.size() && form.size() <= dir_max) {
-            drives[best].cwd = comps;
-            current_drive = best;
+            m.drives[best].cwd = comps;
+            m.current_drive = best;
             return true;
         }
     }
     // Not nameable in DOS form: the start directory becomes a drive of its own.
     for (int d = 2; d < drive_count; ++d) {
-        if (drives[d].mounted) continue;
-        drives[d].mounted = true;
-        drives[d].root = start;
-        current_drive = d;
+        if (m.drives[d].mounted) continue;
+        m.drives[d].mounted = true;
+        m.drives[d].root = start;
+        m.current_drive = d;
         return true;
     }
-    for (drive& d : drives) d = drive{};
+    for (drive& d : m.drives) d = drive{};
     error = "no free drive letter for the start directory " + start;
     return false;
 }
@@ -278,7 +296,7 @@ bool dos_path_of_host(const std::string& host, std::string& dos) {
     if (real.empty()) return false;
     for (int d = 0; d < drive_count; ++d) {
         std::vector<std::string> comps;
-        if (!drives[d].mounted || !below(drives[d].root, real, comps)) continue;
+        if (!the_machine().drives[d].mounted || !below(the_machine().drives[d].root, real, comps)) continue;
         comps.push_back(file);
         std::string form;
         if (dos_form(d, comps, form) != comps.size() || form.size() > 60) continue;
@@ -288,17 +306,18 @@ bool dos_path_of_host(const std::string& host, std::string& dos) {
     return false;
 }
 
-int getdisk() { return current_drive; }
+int getdisk() { return the_machine().current_drive; }
 
 int setdisk(int d) {
     // DOS ignores a drive that is not there and always reports LASTDRIVE.
-    if (d >= 0 && d < drive_count && drives[d].mounted) current_drive = d;
+    dos_machine& m = the_machine();
+    if (d >= 0 && d < drive_count && m.drives[d].mounted) m.current_drive = d;
     return drive_count;
 }
 
 int getcurdir(int drive, char* dir) {
-    int d = drive == 0 ? current_drive : drive - 1;
-    if (d < 0 || d >= drive_count || !drives[d].mounted) return fail(ENODEV_DOS);
+    int d = drive == 0 ? the_machine().current_drive : drive - 1;
+    if (d < 0 || d >= drive_count || !the_machine().drives[d].mounted) return fail(ENODEV_DOS);
     std::string form;
     bool ok = settle_cwd(d, form);
     std::memcpy(dir, form.c_str(), form.size() + 1);
@@ -319,16 +338,16 @@ int chdir(const char* path) {
     // A directory the user may not search holds nothing reachable: it is
     // not entered (one that cannot be read is, and shows the way out).
     if (::access(host.c_str(), X_OK) != 0) return fail(EACCES_DOS);
-    drives[r.drive].cwd = comps;
+    the_machine().drives[r.drive].cwd = comps;
     return 0;
 }
 
 void getdfree(unsigned char drive, dfree* df) {
     *df = dfree{};
-    int d = drive == 0 ? current_drive : drive - 1;
+    int d = drive == 0 ? the_machine().current_drive : drive - 1;
     struct statvfs vfs;
-    if (d < 0 || d >= drive_count || !drives[d].mounted ||
-        ::statvfs(drives[d].root.c_str(), &vfs) != 0) {
+    if (d < 0 || d >= drive_count || !the_machine().drives[d].mounted ||
+        ::statvfs(the_machine().drives[d].root.c_str(), &vfs) != 0) {
         df->df_sclus = 0xFFFF;
         return;
     }
@@ -372,85 +391,10 @@ int dos_open_entry(const char* dos_path, int flags, std::string& host) {
 }
 
 std::string dos_host_cwd() {
+    int d = the_machine().current_drive;
     std::string form;
-    settle_cwd(current_drive, form);
-    return host_join(current_drive, drives[current_drive].cwd);
-}
-
-std::string dos_state_save() {
-    std::string out = "bluepanel-dos 2\n";
-    out += std::string("current ") + static_cast<char>('A' + current_drive) + "\n";
-    for (int d = 0; d < drive_count; ++d) {
-        if (!drives[d].mounted) continue;
-        std::string cwd = host_join("/", drives[d].cwd);
-        out += std::string("drive ") + static_cast<char>('A' + d) + " " + state_word(drives[d].root) +
-               " " + state_word(cwd) + "\n";
-    }
-    save_aliases(out);
-    save_bindings(out);
-    return out;
-}
-
-namespace {
-
-bool load_state_text(const std::string& state) {
-    std::stringstream in(state);
-    std::string line;
-    if (!std::getline(in, line) || line != "bluepanel-dos 2") return false;
-    drive table[drive_count];
-    int current = -1;
-    std::vector<std::vector<std::string>> names;  // alias and bound lines, taken once all is read
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        std::stringstream words(line);
-        std::string kind, letter, root, cwd, extra;
-        words >> kind;
-        if (kind == "alias" || kind == "bound") {
-            std::vector<std::string> w{kind};
-            for (std::string x; words >> x;) {
-                w.emplace_back();
-                if (!state_unword(x, w.back())) return false;
-            }
-            if (w.size() != (kind == "alias" ? 4u : 6u)) return false;
-            names.push_back(std::move(w));
-            continue;
-        }
-        words >> letter;
-        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') return false;
-        int d = letter[0] - 'A';
-        if (kind == "current" && !(words >> extra)) {
-            current = d;
-        } else if (kind == "drive" && (words >> root >> cwd) && !(words >> extra)) {
-            std::string host_root, host_cwd;
-            std::vector<std::string> root_steps;
-            if (!state_unword(root, host_root) || !state_unword(cwd, host_cwd) ||
-                !host_steps(host_root, root_steps) || !host_steps(host_cwd, table[d].cwd) || table[d].mounted)
-                return false;
-            table[d].mounted = true;
-            table[d].root = host_root;
-        } else {
-            return false;
-        }
-    }
-    if (current < 0 || !table[current].mounted) return false;
-    for (int d = 0; d < drive_count; ++d) drives[d] = table[d];
-    current_drive = current;
-    forget_machine_names();
-    for (const auto& w : names) {
-        bool ok = w[0] == "alias" ? load_alias(w[1], w[2], w[3]) : load_binding(w[1], w[2], w[3], w[4], w[5]);
-        if (!ok) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool dos_state_load(const std::string& state) {
-    // A text that fails half-way must not leave the machine half-loaded.
-    std::string before = dos_state_save();
-    if (load_state_text(state)) return true;
-    load_state_text(before);
-    return false;
+    settle_cwd(d, form);
+    return host_join(d, the_machine().drives[d].cwd);
 }
 
 }  // namespace bp

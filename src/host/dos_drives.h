@@ -1,6 +1,5 @@
 // The DOS personality's drives as the host sees them: setting them up,
-// host paths of DOS names and back, and the machine's state as text for the
-// command interpreter.
+// host paths of DOS names and back.
 #pragma once
 #include <string>
 
@@ -28,9 +27,5 @@ bool dos_copy_target(const char* src, const char* dest, std::string& src_host, s
 bool dos_path_of_host(const std::string& host, std::string& dos);
 // Host path of the current directory of the current drive.
 std::string dos_host_cwd();
-// The machine's drives and current directories as text, so that a child
-// (the command interpreter) continues from them and hands them back.
-std::string dos_state_save();
-bool dos_state_load(const std::string& state);
 
 }  // namespace bp

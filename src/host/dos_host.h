@@ -6,27 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_names.h"
+#include "host/dos_machine.h"
+#include "host/state_line.h"
 
 namespace bp::dosfs {
 
-constexpr int drive_count = 26;
 // Longest directory getcurdir gives, so that "X:\" and it fit in 63
 // characters and a 64-byte buffer.
 constexpr std::size_t dir_max = 60;
 
-struct drive {
-    bool mounted = false;
-    std::string root;               // host directory, absolute, resolved
-    std::vector<std::string> cwd;   // host names below the root
-};
-
-extern drive drives[drive_count];
-extern int current_drive;
-
 std::string host_join(const std::string& root, const std::vector<std::string>& comps);
 inline std::string host_join(int d, const std::vector<std::string>& comps) {
-    return host_join(drives[d].root, comps);
+    return host_join(the_machine().drives[d].root, comps);
 }
 bool is_dir(const std::string& host);
 
@@ -69,8 +60,10 @@ unsigned char host_attrib(const std::string& host_name, const struct stat& st);
 
 int fail(int dos_errno);  // sets errno, returns -1
 
-void reset_searches();
-// A new machine: no listing, search, alias or binding of the old one.
-void forget_machine_names();
+// The drives as lines of the machine's state ("current" letter; "drive"
+// letter root cwd), and one line back: false when it is not a drive line,
+// names a drive twice or a path with a step out of its place.
+void drive_lines(std::vector<state_line>& out);
+bool take_drive_line(const state_line& line);
 
 }  // namespace bp::dosfs

@@ -33,7 +33,8 @@ void host_name(const char* dos_name, char* out, int out_size) {
     std::string shown = dos_name ? dos_name : "";
     if (!shown.empty() && shown != "." && shown != "..") {
         using namespace dosfs;
-        std::string dir = host_join(current_drive, drives[current_drive].cwd);
+        const dos_machine& m = the_machine();
+        std::string dir = host_join(m.current_drive, m.drives[m.current_drive].cwd);
         if (const binding* b = bound(dir, upper_866(shown))) shown = readable_866(b->host);
     }
     std::size_t n = shown.size() < static_cast<std::size_t>(out_size) ? shown.size() : static_cast<std::size_t>(out_size) - 1;

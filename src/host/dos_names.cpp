@@ -14,42 +14,9 @@
 #include <unordered_set>
 
 #include "host/dos_bindings.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp::dosfs {
-
-unsigned char upper_866(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-    if (c >= 0xA0 && c <= 0xAF) return static_cast<unsigned char>(c - 0x20);  // а..п
-    if (c >= 0xE0 && c <= 0xEF) return static_cast<unsigned char>(c - 0x50);  // р..я
-    if (c >= 0xF0 && c <= 0xF7 && (c & 1)) return static_cast<unsigned char>(c - 1);  // ё є ї ў
-    return c;
-}
-
-std::string upper_866(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(upper_866(static_cast<unsigned char>(c)));
-    return out;
-}
-
-namespace {
-// Every name of a big directory is checked byte by byte: a table, not a search.
-constexpr std::array<bool, 256> forbidden_bytes = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
-    for (unsigned char c : std::string_view("\"*+,/:;<=>?[\\]|")) t[c] = true;
-    return t;
-}();
-}  // namespace
-
-bool forbidden_in_name(unsigned char c) { return forbidden_bytes[c]; }
-
-bool valid_new_name(std::string_view s) {
-    if (s.empty() || s[0] == '.' || s.front() == ' ' || s.back() == ' ') return false;
-    for (unsigned char c : s)
-        if (forbidden_in_name(c)) return false;
-    return true;
-}
 
 std::size_t dir_listing::bytes() const {
     return sizeof *this + table.bytes.capacity() + table.records.capacity() * sizeof(dos_table::record);
@@ -57,28 +24,11 @@ std::size_t dir_listing::bytes() const {
 
 namespace {
 
-struct cached_listing {
-    timespec mtime;
-    dev_t dev;
-    ino_t ino;
-    std::shared_ptr<const dir_listing> listing;
-    std::uint64_t used;  // when last asked for, to drop the oldest first
-};
-
-struct listing_cache {
-    std::map<std::string, cached_listing> by_dir;
-    std::size_t bytes = 0;
-    std::uint64_t clock = 0;
-};
-
-listing_cache& cache() {
-    static listing_cache c;
-    return c;
-}
-
 // Listings are small (a directory keeps at most a few thousand entries), so
 // a few megabytes hold dozens of them.
 constexpr std::size_t cache_bytes = 4 << 20;
+
+using cached_listing = listing_cache::cached_listing;
 
 void drop(listing_cache& c, std::map<std::string, cached_listing>::iterator it) {
     c.bytes -= it->second.listing->bytes();
@@ -174,7 +124,7 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
         errno = ENOTDIR;
         return nullptr;
     }
-    listing_cache& c = cache();
+    listing_cache& c = machine_listings();
     auto hit = c.by_dir.find(host_dir);
     if (hit != c.by_dir.end() && hit->second.dev == st.st_dev && hit->second.ino == st.st_ino &&
         same_time(hit->second.mtime, st.st_mtim)) {
@@ -201,10 +151,7 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
     return listing;
 }
 
-void forget_listings() {
-    cache().by_dir.clear();
-    cache().bytes = 0;
-}
+void forget_listings() { machine_listings() = listing_cache{}; }
 
 namespace {
 

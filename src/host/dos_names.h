@@ -3,31 +3,24 @@
 // DOS way of matching a search pattern.
 #pragma once
 #include <sys/types.h>
+#include <time.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/dos_aliases.h"
+#include "host/dos_name_rules.h"
+#include "pc/dos.h"
 
 namespace bp::dosfs {
 
-// Upper case in code page 866 (Latin and Cyrillic letters).
-unsigned char upper_866(unsigned char c);
-std::string upper_866(std::string_view s);
-
-// True for a byte DOS refuses in a name: "*+,/:;<=>?[\]| and control codes.
-bool forbidden_in_name(unsigned char c);
-// A name that may be made on the host: not empty, no forbidden byte, not
-// beginning with a dot, which would make it hidden, and no blank at either
-// end, which DOS never keeps in a name (only blanks is no name at all): DOS
-// refuses a name it could not show.
-bool valid_new_name(std::string_view cp866);
-
 // The most entries a listing keeps, of each of the plain and the hidden
 // names: as many as the directory reader shows.
-constexpr std::size_t listing_max = 1500;
+constexpr std::size_t listing_max = dir_entries_max;
 
 // The first entries of one host directory but "." and "..", in DOS name
 // order: every entry when complete, else the first listing_max of the names
@@ -40,6 +33,22 @@ struct dir_listing {
     const char* dos(std::size_t i) const { return table.dos(i); }
     std::size_t bytes() const;
 };
+
+// Listings of directories unchanged since they were read, a few megabytes.
+struct listing_cache {
+    struct cached_listing {
+        timespec mtime;
+        dev_t dev;
+        ino_t ino;
+        std::shared_ptr<const dir_listing> listing;
+        std::uint64_t used;  // when last asked for, to drop the oldest first
+    };
+    std::map<std::string, cached_listing> by_dir;
+    std::size_t bytes = 0;
+    std::uint64_t clock = 0;
+};
+// The machine's (host/dos_machine.h holds it).
+listing_cache& machine_listings();
 
 // Reads a host directory (readdir only; no entry is stat'ed). Null with the
 // host errno set when it cannot be read. Listings of directories unchanged

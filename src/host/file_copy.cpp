@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/command_texts.h"
+#include "host/command_texts.h"
 
 namespace bp {
 

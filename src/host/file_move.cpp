@@ -8,7 +8,7 @@
 
 #include "host/copy_source.h"
 #include "host/file_copy.h"
-#include "pc/command_texts.h"
+#include "host/command_texts.h"
 
 namespace bp {
 

@@ -1,4 +1,5 @@
 #include "host/key_decoder.h"
+#include "host/front_end.h"
 
 #include <string_view>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/keyboard.h"
+#include "host/front_end.h"
 
 namespace bp {
 

@@ -5,10 +5,27 @@
 // nobody else can reach it. One module writes and reads it, and says when
 // either fails: an interpreter that went on without the state would act in
 // other directories than the user sees.
+//
+// The text is a header line, then one line per fact: a kind and its words.
+// Each part of the machine gives its lines and takes them back (drive_lines,
+// alias_lines, binding_lines); only this module knows the text.
 #pragma once
 #include <string>
 
 namespace bp {
+
+namespace dosfs {
+// Any byte string as one blank-free word of the text, and back (false when
+// malformed).
+std::string state_word(const std::string& s);
+bool state_unword(const std::string& word, std::string& out);
+}  // namespace dosfs
+
+// The machine's state as text, so that a child (the command interpreter)
+// continues from it and hands it back; a text that does not load leaves the
+// machine as it was.
+std::string dos_state_save();
+bool dos_state_load(const std::string& state);
 
 constexpr const char state_variable[] = "BLUEPANEL_STATE_FD";
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp {
 

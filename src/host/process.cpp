@@ -16,9 +16,10 @@
 #include "host/machine_state.h"
 #include "host/programs.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 #include "pc/format.h"
+#include "pc/program_file.h"
 #include "pc/texts.h"
 
 namespace bp {
@@ -58,17 +59,12 @@ bool bound_name_gone(const char* dos_name) {
     return dosfs::resolve(dos_name, r) && r.stale;
 }
 
-// A program file as DOS finds it: the name as given, or with .COM or .EXE
-// added when it has no extension.
+// A program file as DOS finds it; on the host also a file without an
+// extension, named as it is.
 bool find_program(const char* path, std::string& host) {
     if (dos_host_path(path, host)) return true;
-    const char* base = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-    if (std::strchr(base, '.')) return false;
-    for (const char* ext : {".COM", ".EXE"})
-        if (dos_host_path((std::string(path) + ext).c_str(), host)) return true;
-    return false;
+    char name[136];
+    return find_program_file(path, name, [&](const char* n) { return dos_host_path(n, host); });
 }
 
 // A host text for the screen: code page 866, '?' where it has no byte.

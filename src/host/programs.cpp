@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/format.h"
 #include "pc/texts.h"
 

@@ -18,19 +18,6 @@ void raw_writer::put(const char* s, std::size_t n) {
     }
 }
 
-void raw_writer::put(const char* s) { put(s, std::strlen(s)); }
-
-void raw_writer::put_number(int v) {
-    char digits[12];
-    int n = 0;
-    unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    while (n) put(&digits[--n], 1);
-}
-
 void raw_writer::flush() {
     std::size_t off = 0;
     while (off < used_) {

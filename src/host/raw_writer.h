@@ -3,17 +3,18 @@
 #pragma once
 #include <cstddef>
 
+#include "host/byte_sink.h"
+
 namespace bp {
 
-// Writes terminal bytes into a fixed buffer, flushing to a descriptor, so
-// the signal handlers can repaint without the heap.
-class raw_writer {
+class raw_writer final : public byte_sink {
 public:
     explicit raw_writer(int fd) : fd_(fd) {}
     ~raw_writer() { flush(); }
-    void put(const char* s, std::size_t n);
-    void put(const char* s);
-    void put_number(int v);
+    raw_writer(const raw_writer&) = delete;
+    raw_writer& operator=(const raw_writer&) = delete;
+    using byte_sink::put;
+    void put(const char* s, std::size_t n) override;
     void flush();
     unsigned long long written() const { return written_; }
 

@@ -1,17 +1,17 @@
 #include "host/screen_writer.h"
 
 #include "host/colours.h"
-#include "pc/cp866.h"
+#include "host/narrow_glyphs.h"
+#include "host/cp866_text.h"
 
 namespace bp {
 
 namespace {
 
-void put_number(std::string& out, int v) { out += std::to_string(v); }
+constexpr char cursor_hide[] = "\x1b[?25l";
+constexpr char cursor_show[] = "\x1b[?25h";
 
 int digits(int v) { return v >= 10 ? 2 : 1; }
-
-bool same(const texel_struct& a, const texel_struct& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 }  // namespace
 
@@ -32,31 +32,66 @@ unsigned char screen_writer::marks_at(int row, int col, const texel_struct& t) c
     return marks_ ? marks_of(*marks_, row, col, t) : 0;
 }
 
+void screen_writer::paint(const frame& f, byte_sink& out) {
+    if (!f.cursor_shown && cursor_shown_) out.put(cursor_hide);
+    update(f.cells, f.cur_row, f.cur_col, out, f.marks);
+    if (f.cursor_shown && !cursor_shown_) out.put(cursor_show);
+    cursor_shown_ = f.cursor_shown;
+    if (f.bell) out.put('\a');
+}
+
 void screen_writer::update(const screen_array& now, int cur_row, int cur_col, std::string& out,
                            const marks_array* marks) {
+    string_sink sink(out);
+    update(now, cur_row, cur_col, sink, marks);
+}
+
+void screen_writer::update(const screen_array& now, int cur_row, int cur_col, byte_sink& out,
+                           const marks_array* marks) {
+    draw(now, out, marks);
+    if (row_ != cur_row || col_ != cur_col) move_to(cur_row, cur_col, out);
+}
+
+void screen_writer::draw(const screen_array& now, byte_sink& out, const marks_array* marks) {
     marks_ = marks;
     if (!known_) {
         // Cells beyond 80 x 25 and whatever was there before go.
-        out += "\x1b[0m\x1b[H\x1b[2J";
+        out.put("\x1b[0m\x1b[H\x1b[2J");
         pen_ = style{};
         pen_known_ = false;
         row_ = col_ = 0;
         for (auto& row : shown_)
             for (auto& t : row) t = {0, 0xFF};  // matches no cell
     }
-    for (int r = 0; r < screen_rows; ++r) draw_row(now, r, out);
+    for (int r = 0; r < rows_; ++r) draw_row(now, r, out);
     known_ = true;
     marks_ = nullptr;
-    if (row_ != cur_row || col_ != cur_col) move_to(cur_row, cur_col, out);
+}
+
+void screen_writer::leave(int row, int col, byte_sink& out) {
+    out.put("\x1b[0m\x1b[");
+    out.put_number(row + 1);
+    out.put(';');
+    out.put_number(col + 1);
+    out.put('H');
+    pen_ = style{};
+    row_ = row;
+    col_ = col;
+}
+
+void screen_writer::clip(int rows, int cols) {
+    rows_ = rows < screen_rows ? rows : screen_rows;
+    cols_ = cols < screen_cols ? cols : screen_cols;
 }
 
 // Writes the changed cells of one row. Between two changes the unchanged
 // cells are written again where that costs fewer bytes than a cursor move.
-void screen_writer::draw_row(const screen_array& now, int r, std::string& out) {
+void screen_writer::draw_row(const screen_array& now, int r, byte_sink& out) {
     int end = r == screen_rows - 1 && !last_cell_ ? screen_cols - 1 : screen_cols;
+    if (end > cols_) end = cols_;
     for (int c = 0; c < end; ++c) {
         unsigned char m = marks_at(r, c, now[r][c]);
-        if (same(shown_[r][c], now[r][c]) && shown_marks_[r][c] == m) continue;
+        if (shown_[r][c] == now[r][c] && shown_marks_[r][c] == m) continue;
         if (row_ == r && col_ >= 0 && col_ < c) {
             int gap = c - col_;
             bool plain = true;
@@ -71,33 +106,43 @@ void screen_writer::draw_row(const screen_array& now, int r, std::string& out) {
     }
 }
 
-void screen_writer::put_cell(const texel_struct& t, unsigned char marks, std::string& out) {
+void screen_writer::put_cell(const texel_struct& t, unsigned char marks, byte_sink& out) {
     set_style(style_of(t.attr, marks), out);
-    append_utf8(out, cp866_glyph[t.ch]);
+    put_glyph(t.ch, out);
     shown_[row_][col_] = t;
     shown_marks_[row_][col_] = marks;
     // At the last column the cursor waits to wrap: its place is not known.
-    if (++col_ == screen_cols) row_ = col_ = -1;
+    if (++col_ == cols_) row_ = col_ = -1;
+}
+
+void screen_writer::put_glyph(unsigned char ch, byte_sink& out) const {
+    if (!utf8_) {
+        narrow_glyph g = narrow_glyph_for(ch);
+        out.put(g.acs ? acs_ascii(g.ch) : g.ch);
+        return;
+    }
+    char e[4];
+    out.put(e, utf8_encode(cp866_glyph[ch], e));
 }
 
 int screen_writer::move_cost(int row, int col) const {
     return cursor_move_bytes(row_, col_, row, col);
 }
 
-void screen_writer::move_to(int row, int col, std::string& out) {
+void screen_writer::move_to(int row, int col, byte_sink& out) {
     int n = col - col_;
     if (row == row_ && col_ >= 0 && n < 0 && -n <= 3) {
-        out.append(static_cast<std::size_t>(-n), '\b');
+        out.put("\b\b\b" + 3 + n, static_cast<std::size_t>(-n));
     } else if (row == row_ && col_ >= 0 && n != 0) {
-        out += "\x1b[";
-        if (n > 1 || n < -1) put_number(out, n < 0 ? -n : n);
-        out += n > 0 ? 'C' : 'D';
+        out.put("\x1b[");
+        if (n > 1 || n < -1) out.put_number(n < 0 ? -n : n);
+        out.put(n > 0 ? 'C' : 'D');
     } else {
-        out += "\x1b[";
-        put_number(out, row + 1);
-        out += ';';
-        put_number(out, col + 1);
-        out += 'H';
+        out.put("\x1b[");
+        out.put_number(row + 1);
+        out.put(';');
+        out.put_number(col + 1);
+        out.put('H');
     }
     row_ = row;
     col_ = col;
@@ -115,17 +160,18 @@ int cursor_move_bytes(int from_row, int from_col, int row, int col) {
 
 // One SGR sequence with just what differs; a full one where an attribute
 // must go off (only a reset turns bold or reverse off everywhere).
-void screen_writer::set_style(const style& s, std::string& out) {
+void screen_writer::set_style(const style& s, byte_sink& out) {
     if (pen_known_ && s == pen_) return;
     bool reset = !pen_known_ || (pen_.bold && !s.bold) || (pen_.reverse && !s.reverse) || (pen_.marks & ~s.marks);
-    std::string codes;
+    bool first = true;
     auto add = [&](int v) {
-        if (!codes.empty()) codes += ';';
-        put_number(codes, v);
+        out.put(first ? "\x1b[" : ";");
+        out.put_number(v);
+        first = false;
     };
-    if (reset) codes = "0";
-    if (s.fg >= 0 && (reset || s.fg != pen_.fg)) add(s.fg >= 8 ? 90 + s.fg - 8 : 30 + s.fg);
-    if (s.bg >= 0 && (reset || s.bg != pen_.bg)) add(s.bg >= 8 ? 100 + s.bg - 8 : 40 + s.bg);
+    if (reset) add(0);
+    if (s.fg >= 0 && (reset || s.fg != pen_.fg)) add(sgr_foreground(s.fg));
+    if (s.bg >= 0 && (reset || s.bg != pen_.bg)) add(sgr_background(s.bg));
     if (s.bold && (reset || !pen_.bold)) add(1);
     if (s.reverse && (reset || !pen_.reverse)) add(7);
     static const struct {
@@ -134,7 +180,7 @@ void screen_writer::set_style(const style& s, std::string& out) {
     } mark_codes[] = {{mark_underline, 4}, {mark_italic, 3}, {mark_strike, 9}, {mark_blink, 5}};
     for (const auto& m : mark_codes)
         if ((s.marks & m.mark) && (reset || !(pen_.marks & m.mark))) add(m.sgr);
-    out += "\x1b[" + codes + "m";
+    out.put('m');
     pen_ = s;
     pen_known_ = true;
 }

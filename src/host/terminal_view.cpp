@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/cell_marks.h"
+#include "host/cp866_text.h"
 #include "host/last_screen.h"
 #include "host/raw_writer.h"
 #include "host/screen_writer.h"
@@ -52,7 +53,6 @@ constexpr const char* mouse_on[] = {"", "\x1b[?1000h\x1b[?1006h", "\x1b[?1002h\x
                                     "\x1b[?1003h\x1b[?1006h"};
 constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l";
 constexpr char cursor_hide[] = "\x1b[?25l";
-constexpr char cursor_show[] = "\x1b[?25h";
 
 // What curses sends on its way in (the alternate screen) and out (leave it,
 // plain attributes, visible cursor), kept for the signal handlers.
@@ -123,7 +123,7 @@ void terminal_view::start() {
         ::use_default_colors();
         colours_ = COLORS;
     }
-    painter_.start(colours_, utf8_);
+    curses_.start(colours_, utf8_);
     remember_sequence({"smcup"}, enter_sequence, sizeof enter_sequence, enter_sequence_len);
     remember_sequence({"rmcup", "sgr0", "cnorm"}, exit_sequence, sizeof exit_sequence,
                       exit_sequence_len);
@@ -171,50 +171,25 @@ void terminal_view::present() {
         show_notice();
         return;
     }
-    if (writer_) {
-        present_own();
-        return;
-    }
+    // The own writer where the terminal speaks ANSI: curses always ends an
+    // update with an attribute reset and sends foreground and background
+    // apart, which more than doubles the bytes of a small change.
+    cell_painter& painter = writer_ ? static_cast<cell_painter&>(*writer_) : curses_;
     if (full_redraw_) {
-        painter_.forget();
+        painter.forget();
         full_redraw_ = false;
     }
-    painter_.paint(*screen_ptr);
+    int col, row;
+    console_cursor(col, row);
     unsigned beeps = console_beeps();
-    if (beeps != beeps_seen_) {
-        beeps_seen_ = beeps;
-        ::beep();
-    }
-    int col, row;
-    console_cursor(col, row);
-    ::wmove(stdscr, row, col);
-    ::curs_set(cursor_hidden_ ? 0 : 1);
-    ::wrefresh(stdscr);
-    pump();
-}
-
-// The update as bytes of its own writer: curses always ends an update with
-// an attribute reset and sends foreground and background apart, which more
-// than doubles the bytes of a small change.
-void terminal_view::present_own() {
-    if (full_redraw_) {
-        writer_->forget();
-        full_redraw_ = false;
-    }
-    int col, row;
-    console_cursor(col, row);
+    bool beeped = beeps != beeps_seen_;
+    beeps_seen_ = beeps;
     std::string out;
-    if (cursor_hidden_ && !cursor_hidden_sent_) out += cursor_hide;
-    writer_->update(*screen_ptr, row, col, out, &cell_marks);
-    if (!cursor_hidden_ && cursor_hidden_sent_) out += cursor_show;
-    cursor_hidden_sent_ = cursor_hidden_;
-    unsigned beeps = console_beeps();
-    if (beeps != beeps_seen_) {
-        beeps_seen_ = beeps;
-        out += '\a';
-    }
+    string_sink sink(out);
+    painter.paint({*screen_ptr, &cell_marks, row, col, !cursor_hidden_, beeped}, sink);
     write_all(out_fd_, out.data(), out.size());
     bytes_ += out.size();
+    pump();
 }
 
 void terminal_view::pump() {
@@ -372,7 +347,7 @@ void terminal_view::lend_terminal() {
     write_all(out_fd_, keys_off, sizeof keys_off - 1);
     if (mouse_mode_ != 0) write_all(out_fd_, mouse_off, sizeof mouse_off - 1);
     write_all(out_fd_, exit_sequence, exit_sequence_len);
-    cursor_hidden_sent_ = false;  // the exit sequence shows it
+    if (writer_) writer_->cursor_told(true);  // the exit sequence shows it
     paint_last_screen();
     if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
 }
@@ -393,7 +368,7 @@ void terminal_view::retake_terminal() {
     const char* mouse = mouse_on[mouse_mode_];
     write_all(out_fd_, mouse, std::strlen(mouse));
     if (cursor_hidden_) write_all(out_fd_, cursor_hide, sizeof cursor_hide - 1);
-    cursor_hidden_sent_ = cursor_hidden_;
+    if (writer_) writer_->cursor_told(!cursor_hidden_);
 }
 
 void terminal_view::shutdown() {

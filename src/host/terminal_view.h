@@ -16,7 +16,7 @@
 #include "host/curses_painter.h"
 #include "host/key_decoder.h"
 #include "host/screen_writer.h"
-#include "pc/keyboard.h"
+#include "host/front_end.h"
 #include "pc/video.h"
 
 struct screen;
@@ -56,7 +56,6 @@ private:
     void start();
     void take_size();
     void show_notice();
-    void present_own();
     unsigned long long paint_last_screen();  // the bytes it wrote
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
@@ -78,10 +77,8 @@ private:
     bool have_saved_ = false;
     volatile bool lent_ = false;  // given back for a stop
     bool child_running_ = false;
-    // The running child's cursor and mouse modes, and whether the terminal
-    // has been told to hide the cursor.
+    // The running child's cursor and mouse modes.
     bool cursor_hidden_ = false;
-    volatile bool cursor_hidden_sent_ = false;
     volatile int mouse_mode_ = 0;
 
     int term_rows_ = 0, term_cols_ = 0;
@@ -94,7 +91,7 @@ private:
     std::uint64_t bytes_ = 0;
     key_decoder decoder_;
     std::optional<screen_writer> writer_;  // where the terminal speaks ANSI
-    curses_painter painter_;               // where it does not
+    curses_painter curses_;                // where it does not
 };
 
 }  // namespace bp

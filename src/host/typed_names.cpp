@@ -5,7 +5,7 @@
 #include "host/dos_drives.h"
 #include "host/dos_host.h"
 #include "host/dos_names.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 
 namespace bp {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
@@ -43,7 +44,7 @@ void show_reading_notice() {
     gettext(notice_left, notice_row, notice_left + notice_width - 1, notice_row, under_notice);
     window(1, 1, 80, 25);
     gotoxy(notice_left, notice_row);
-    textattr(0x70);
+    textattr(attr::dialog);
     cprintf("%.*s", notice_width, notice);
     window(was.winleft, was.wintop, was.winright, was.winbottom);
     gotoxy(was.curx, was.cury);

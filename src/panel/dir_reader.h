@@ -1,9 +1,10 @@
 // The directory reader: fills the entry array with the current directory.
 #pragma once
+#include "pc/dos.h"
 
 namespace bp {
 
-constexpr int max_entries = 1500;  // the most records a 16-bit block holds
+constexpr int max_entries = dir_entries_max;
 
 extern int f_dir;  // 1 once files points at a block the next read frees
 

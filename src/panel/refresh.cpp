@@ -1,5 +1,6 @@
 #include "panel/refresh.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "panel/dir_reader.h"

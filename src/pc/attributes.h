@@ -13,5 +13,7 @@ constexpr unsigned char key_bar = 0x20;       // black on green: the key labels
 constexpr unsigned char key_number = 0x0D;    // light magenta on black: the key numbers
 constexpr unsigned char dialog = 0x70;        // black on light grey: windows and boxes
 constexpr unsigned char dialog_field = 0x07;  // light grey on black: a field, the chosen button
+constexpr unsigned char shadow = 0x08;        // dark grey on black: the shadow of a window
+constexpr unsigned char error_box = 0x40;     // black on red: an error box
 
 }  // namespace bp::attr

@@ -1,17 +1,13 @@
-// Code page 866: the PC's character set. The table maps each byte to the
-// Unicode character the text adapter shows for it; the literal operator turns
-// readable UTF-8 source text into code page 866 bytes at compile time.
+// Code page 866: the PC's character set. The literal operator turns readable
+// UTF-8 source text into code page 866 bytes at compile time; the host's
+// glyph table and conversions are in host/cp866_text.h.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace bp {
-
-// Glyph shown for each byte (0x00 shows as a blank, as on the adapter).
-extern const std::array<char32_t, 256> cp866_glyph;
 
 constexpr std::array<char32_t, 128> cp866_high = {
     // 0x80: А..Я
@@ -54,17 +50,6 @@ constexpr char32_t utf8_next(std::string_view s, std::size_t& i) {
     }
     return c;
 }
-
-// Host text (UTF-8) to code page 866; false when a character has no byte.
-bool utf8_to_cp866(std::string_view in, std::string& out);
-// Code page 866 to UTF-8, every byte through the glyph table but the control
-// range, which passes as itself.
-std::string cp866_to_utf8(std::string_view in);
-// Appends the UTF-8 form of one character.
-// The UTF-8 bytes of c in out, their number returned; no heap, so that
-// signal handlers can use it.
-std::size_t utf8_encode(char32_t c, char out[4]);
-void append_utf8(std::string& out, char32_t c);
 
 namespace detail {
 template <std::size_t N>

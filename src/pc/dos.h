@@ -7,9 +7,8 @@
 // in full finds the host entry. New names (mkdir, rename target, fopen
 // create) are made on the host as typed, case kept, converted to UTF-8.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 namespace bp {
 
@@ -50,6 +49,9 @@ int getdisk();                 // 0 = A
 // Makes drive current (a drive that is not there is ignored, as on DOS);
 // returns the number of drive letters, 26.
 int setdisk(int drive);
+// The most entries the shell's directory reader shows: the records a 16-bit
+// block holds. The host's listings keep as many.
+constexpr int dir_entries_max = 1500;
 // The longest directory getcurdir gives, so that "X:\" and it fit DOS's 63.
 constexpr std::size_t max_dir_chars = 60;
 // Drive 0 = current, 1 = A. A directory removed meanwhile gives -1 once and
@@ -100,10 +102,8 @@ enum copy_result {
 copy_result copy_file(const char* src, const char* dest);
 copy_result move_file(const char* src, const char* dest);
 // A file opened through DOS; its own type, so that calls never mix with the
-// host's stdio.
-struct dos_file {
-    std::FILE* host;
-};
+// host's stdio, and each machine's own inside.
+struct dos_file;
 typedef dos_file FILE;
 FILE* fopen(const char* path, const char* mode);
 int fclose(FILE* f);

@@ -1,52 +1,11 @@
-// The BIOS keyboard: one queue of 16-bit key codes (scan code high, character
-// low) that a front end fills (the terminal view, or any other source of
-// keys). Waiting for a key is the moment the screen is shown.
+// The BIOS keyboard: 16-bit key codes (scan code high, character low) as
+// the machine's keyboard gives them (on the host a queue that a front end
+// fills, host/front_end.h). Waiting for a key is the moment the screen is
+// shown.
 #pragma once
 #include <cstdint>
-#include <deque>
 
 namespace bp {
-
-// A key as the front end hands it over: the BIOS code, and the number of
-// the paste it came in (0 for a key typed on the keyboard). A paste is one
-// act of the user, so the drain of keys typed while busy leaves it alone.
-struct key_event {
-    std::uint16_t code = 0;
-    unsigned paste = 0;
-    bool operator==(const key_event&) const = default;
-};
-using key_queue = std::deque<key_event>;
-
-// What stands in front of the virtual PC: a screen to show and keys to take.
-class front_end {
-public:
-    virtual ~front_end() = default;
-    // Shows the video buffer (changed cells only) and the cursor.
-    virtual void present() = 0;
-    // Blocks until at least one key is queued, and queues every key that
-    // arrived with it; false when no key will ever come (a script ran out),
-    // which halts the machine.
-    virtual bool wait_keys(key_queue& q) = 0;
-    // Queues the keys that have arrived, without waiting: outside a wait,
-    // keys that came while the program was busy.
-    virtual void poll_keys(key_queue& q) = 0;
-    // The terminal's input descriptor while a child runs and takes the keys
-    // raw; -1 when there is no terminal.
-    virtual int raw_input_fd() { return -1; }
-    // A child is about to take (true) or has given back (false) the terminal.
-    virtual void child_running(bool) {}
-    // What the running child asked of its terminal: the cursor shown or
-    // hidden, and the mouse reports it wants (0 none, 1 clicks, 2 drags
-    // too, 3 every move). Until the child gives the terminal back.
-    virtual void child_modes(bool /*cursor_visible*/, int /*mouse_mode*/) {}
-};
-
-void set_front_end(front_end* f);
-front_end* current_front_end();
-
-// Thrown by a key read when the front end will give no more keys (its
-// source has ended): the machine stops where it is.
-struct machine_halt {};
 
 int bioskey(int cmd);  // 0: wait and take; 1: peek (0 if none); 2: shift state (0)
 int kbhit();

@@ -12,4 +12,8 @@ constexpr std::uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00, f5 =
 constexpr std::uint16_t home = 0x4700, up = 0x4800, pgup = 0x4900, left = 0x4B00, right = 0x4D00, end = 0x4F00,
                         down = 0x5000, pgdn = 0x5100, insert = 0x5200;
 
+// A key that types its character (ASCII and the code page 866 letters a
+// DOS keyboard driver types): the character byte is not a control code.
+constexpr bool types_character(int key) { return (key & 0xFF) >= 0x20 && (key & 0xFF) != 0x7F; }
+
 }  // namespace bp::bios_key

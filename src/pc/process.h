@@ -1,6 +1,6 @@
 // The DOS process services: the command interpreter that COMSPEC names and
-// program files run as named. Children run in the video buffer (see
-// child_console.h) and the shell waits for them.
+// program files run as named. Children draw into the video buffer, as DOS
+// programs write into video memory, and the shell waits for them.
 #pragma once
 
 namespace bp {

@@ -12,6 +12,7 @@ constexpr int screen_cols = 80;
 struct texel_struct {
     unsigned char ch;    // character, code page 866
     unsigned char attr;  // background << 4 | foreground
+    bool operator==(const texel_struct&) const = default;
 };
 static_assert(sizeof(texel_struct) == 2);
 

@@ -20,9 +20,6 @@ namespace {
 
 constexpr int max_typed = 63;
 
-// ASCII and the code page 866 letters a DOS keyboard driver types.
-bool printable(int ch) { return (ch & 0xFF) >= 0x20 && (ch & 0xFF) != 0x7F; }
-
 // Beyond column 80 the echo would wrap onto the key bar; the row then
 // shows the end of the text instead.
 bool fits_row(int n) { return pos + n <= 80; }
@@ -218,7 +215,7 @@ void show_command_line(const loop_locals& L) {
 
 void key_typing(loop_locals& L) {
     textattr(attr::command_row);
-    if (printable(L.ch)) type_char(L);
+    if (bios_key::types_character(L.ch)) type_char(L);
     else if (L.ch == bios_key::backspace && L.len_comstr > 0) erase_char(L);
     textattr(attr::panel);
 }
@@ -289,7 +286,7 @@ void key_ctrl_o(loop_locals& L) {
     for (;;) {
         L.ch = bioskey(0);
         if (L.ch == bios_key::ctrl_o) break;
-        if (printable(L.ch)) type_char(L);
+        if (bios_key::types_character(L.ch)) type_char(L);
         else if (L.ch == bios_key::backspace && L.len_comstr > 0) erase_char(L);
         else if (L.ch == bios_key::enter) run_in_user_screen(L);
     }

@@ -57,10 +57,10 @@ int edit_string(const char* header, const char* str, char* edstr) {
             sel = 1;
         } else if (key == bios_key::left && sel == 1) {
             sel = 0;
-        } else if (ch >= 0x20 && ch != 0x7F && pos < max_text) {
+        } else if (bios_key::types_character(ch) && pos < max_text) {
             edstr[pos++] = static_cast<char>(ch);
             putch(ch);
-        } else if (ch >= 0x20 && ch != 0x7F) {  // at the limit: refused, and said so
+        } else if (bios_key::types_character(ch)) {  // at the limit: refused, and said so
             if (refusal_beeps()) putch(7);
         } else if (key == bios_key::backspace && pos > 0) {
             edstr[--pos] = ' ';

@@ -25,7 +25,7 @@ void put_frame_char(int x, int y, unsigned char ch) {
 }
 
 void put_shadow(int x, int y) {
-    if (texel_struct* c = screen_cell(x, y)) c->attr = 0x08;
+    if (texel_struct* c = screen_cell(x, y)) c->attr = attr::shadow;
 }
 
 // Three blank columns either side, one blank row above and below.
@@ -88,7 +88,7 @@ void release_window() {
 void prerr(const char* strerr) {
     if (!strerr) strerr = "";
     int len = static_cast<int>(std::strlen(strerr));
-    make_window(13, 6, 65, 11, 0x40);
+    make_window(13, 6, 65, 11, attr::error_box);
     gotoxy(23, 2);
     cputs(" Error ");
     gotoxy((52 - len) / 2, 3);

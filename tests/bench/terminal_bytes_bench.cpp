@@ -15,7 +15,7 @@
 
 #include "host/screen_writer.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/video.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"

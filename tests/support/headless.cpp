@@ -1,9 +1,10 @@
 #include "headless.h"
+#include "host/front_end.h"
 
 #include <cstring>
 
 #include "host/scancodes.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 

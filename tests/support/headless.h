@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/key_decoder.h"
-#include "pc/keyboard.h"
+#include "host/front_end.h"
 #include "pc/keys.h"
 
 namespace bp::test {

@@ -22,7 +22,7 @@ temp_dir::temp_dir() {
     std::string templ = (fs::temp_directory_path() / "bptest.XXXXXX").string();
     char* made = ::mkdtemp(templ.data());
     if (!made) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
+    path_ = fs::canonical(made).string();  // as the host's getcwd will name it
 }
 
 temp_dir::temp_dir(std::size_t tmpfs_bytes) : temp_dir() {

@@ -1,4 +1,5 @@
 #include "host/child_console.h"
+#include "host/front_end.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include "headless.h"
 #include "in_language.h"
 #include "shell_run.h"
+#include "temp_drive.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
@@ -326,16 +328,12 @@ TEST_F(ChildConsole, AProgramThatCannotStartSaysSoOnTheScreenInTheUsersLanguage)
 }
 
 TEST_F(ChildConsole, DirectoryAndEnvironmentReachTheChild) {
-    char dir[] = "/tmp/bp_child_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(sh("pwd; echo \"$BP_EXTRA|$TERM|$COLUMNS|$(stty size)\"", dir,
+    test::temp_dir dir;
+    ASSERT_EQ(sh("pwd; echo \"$BP_EXTRA|$TERM|$COLUMNS|$(stty size)\"", dir.path(),
                  {"BP_EXTRA=42", "COLUMNS=132"}),
               0);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(dir, real), nullptr);
-    EXPECT_EQ(trim_end(screen_text(1)), real);
+    EXPECT_EQ(trim_end(screen_text(1)), dir.path());
     EXPECT_EQ(trim_end(screen_text(2)), "42|xterm-256color|132|25 80");
-    rmdir(dir);
 }
 
 TEST_F(ChildConsole, TerminalInputGoesToTheChildRawAndCtrlCStopsOnlyIt) {

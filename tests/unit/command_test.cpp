@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/dos_drives.h"
+#include "host/machine_state.h"
 #include "pc/dos.h"
 #include "interpreter_run.h"
 #include "temp_drive.h"

@@ -18,6 +18,7 @@
 #include "command/host_line.h"
 #include "host/entry_words.h"
 #include "host/dos_drives.h"
+#include "host/machine_state.h"
 #include "pc/dos.h"
 #include "in_language.h"
 #include "interpreter_run.h"

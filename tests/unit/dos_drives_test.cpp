@@ -3,7 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "dos_fixture.h"
-#include "host/dos_state_text.h"
+#include "host/machine_state.h"
 
 namespace bp::test {
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_drive.h"
 #include "host/dos_aliases.h"
 #include "host/dos_names.h"
 
@@ -131,19 +132,15 @@ TEST(DosListing, KeepsTheFirst1500OfAMillionNames) {
 
 class BigDirectory : public ::testing::Test {
 protected:
-    std::string dir;
+    test::temp_dir tmp;
+    std::string dir = tmp.path();
     void SetUp() override {
-        std::string tmpl = std::filesystem::temp_directory_path().string() + "/bplistXXXXXX";
-        dir = ::mkdtemp(tmpl.data());
         for (int i = 0; i < 3000; ++i) touch(document(i));
         touch(".hidden file");
         touch("zzz.txt");
         dosfs::forget_listings();
     }
-    void TearDown() override {
-        dosfs::forget_listings();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { dosfs::forget_listings(); }
     void touch(const std::string& name) {
         int fd = ::open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);

@@ -23,9 +23,9 @@
 #include <sstream>
 
 #include "headless.h"
+#include "host/cp866_text.h"
+#include "host/pc_dos_memory.h"
 #include "in_language.h"
-#include "pc/cp866.h"
-#include "pc/dos_memory.h"
 #include "pc/keys.h"
 #include "pc/language.h"
 #include "pc/video.h"

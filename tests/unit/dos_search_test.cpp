@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "dos_fixture.h"
+#include "host/cp866_text.h"
 #include "host/dos_names.h"
 
 namespace bp::test {

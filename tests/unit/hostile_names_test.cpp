@@ -9,12 +9,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell_run.h"
 #include "temp_drive.h"
+#include "host/dos_drives.h"
+#include "pc/dos.h"
 
 namespace bp::test {
 namespace {
@@ -84,7 +87,23 @@ protected:
     std::string saved_path;
 };
 
-TEST_F(HostileNames, ListIsLongEnough) { EXPECT_GE(hostile_names.size(), 50u); }
+// All of them in one directory: the directory search shows each once, under
+// a DOS name of its own that leads back to that file and no other.
+TEST_F(HostileNames, ListIsLongEnough) {
+    ASSERT_GE(hostile_names.size(), 50u);
+    temp_dir c;
+    for (const std::string& name : hostile_names) c.file(name);
+    mount_drives({&c}, c.path());
+    std::set<std::string> dos_names, hosts;
+    ffblk f;
+    for (int r = findfirst("*.*", &f, FA_HIDDEN | FA_SYSTEM | FA_DIREC); r == 0; r = findnext(&f)) {
+        std::string host;
+        ASSERT_TRUE(dos_host_path(f.ff_name, host)) << f.ff_name;
+        EXPECT_TRUE(dos_names.insert(f.ff_name).second) << f.ff_name;
+        EXPECT_TRUE(hosts.insert(host.substr(c.path().size() + 1)).second) << f.ff_name;
+    }
+    EXPECT_EQ(hosts, std::set<std::string>(hostile_names.begin(), hostile_names.end()));
+}
 
 TEST_F(HostileNames, EnterRunsTheFileItselfAndNoSyntax) { try_each({bios_key::enter}, 1); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "host/front_end.h"
 #include "host/key_decoder.h"
 
 namespace bp {

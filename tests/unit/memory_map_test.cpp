@@ -8,7 +8,7 @@
 #include "memmap/memory_map.h"
 #include "pc/console.h"
 #include "pc/machine.h"
-#include "pc/memory.h"
+#include "host/pc_memory.h"
 
 namespace bp {
 namespace {

@@ -17,9 +17,11 @@
 
 #include "headless.h"
 #include "shell_run.h"
+#include "temp_drive.h"
 #include "host/dos_drives.h"
+#include "host/machine_state.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -28,6 +30,7 @@ namespace bp {
 namespace {
 
 using test::screen_text;
+using test::temp_dir;
 using test::trim_end;
 
 void write_file(const std::string& path, const std::string& text, mode_t mode) {
@@ -35,62 +38,50 @@ void write_file(const std::string& path, const std::string& text, mode_t mode) {
     ::chmod(path.c_str(), mode);
 }
 
-class temp_dir {
-public:
-    temp_dir() {
-        char templ[] = "/tmp/bp_process_XXXXXX";
-        char* made = ::mkdtemp(templ);
-        char real[PATH_MAX];
-        path = made && ::realpath(made, real) ? real : "";
-    }
-    ~temp_dir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string path;
-};
-
 TEST(FindOnPath, FindsOnlyExecutableFiles) {
     temp_dir d;
-    write_file(d.path + "/tool", "#!/bin/sh\n", 0755);
-    write_file(d.path + "/data", "", 0644);
-    ::mkdir((d.path + "/folder").c_str(), 0755);
+    write_file(d.path() + "/tool", "#!/bin/sh\n", 0755);
+    write_file(d.path() + "/data", "", 0644);
+    ::mkdir((d.path() + "/folder").c_str(), 0755);
     struct { std::string name, path_var, want; } cases[] = {
-        {"tool", d.path, d.path + "/tool"},
-        {"tool", "/nonexistent:" + d.path, d.path + "/tool"},
-        {"data", d.path, ""},
-        {"folder", d.path, ""},
-        {"missing", d.path, ""},
-        {d.path + "/tool", "", d.path + "/tool"},  // a name with a slash is not searched for
-        {d.path + "/data", d.path, ""},
-        {"", d.path, ""},
+        {"tool", d.path(), d.path() + "/tool"},
+        {"tool", "/nonexistent:" + d.path(), d.path() + "/tool"},
+        {"data", d.path(), ""},
+        {"folder", d.path(), ""},
+        {"missing", d.path(), ""},
+        {d.path() + "/tool", "", d.path() + "/tool"},  // a name with a slash is not searched for
+        {d.path() + "/data", d.path(), ""},
+        {"", d.path(), ""},
     };
     for (auto& c : cases) EXPECT_EQ(find_on_path(c.name, c.path_var), c.want) << c.name << " in " << c.path_var;
 }
 
 TEST(InterpreterPath, AnAbsoluteExecutableComspecThenOwnInterpreterBesideTheProgram) {
     temp_dir with, without;
-    write_file(with.path + "/bluepanel-command", "#!/bin/sh\n", 0755);
-    write_file(with.path + "/COMMAND.COM", "#!/bin/sh\n", 0755);
-    write_file(with.path + "/plain", "", 0644);
-    std::string own = with.path + "/bluepanel-command";
+    write_file(with.path() + "/bluepanel-command", "#!/bin/sh\n", 0755);
+    write_file(with.path() + "/COMMAND.COM", "#!/bin/sh\n", 0755);
+    write_file(with.path() + "/plain", "", 0644);
+    std::string own = with.path() + "/bluepanel-command";
     struct { const char* comspec; std::string self, want; bool passed_over; } cases[] = {
-        {"/bin/sh", with.path, "/bin/sh", false},
-        {nullptr, with.path, own, false},
-        {"", with.path, own, false},
+        {"/bin/sh", with.path(), "/bin/sh", false},
+        {nullptr, with.path(), own, false},
+        {"", with.path(), own, false},
         // Relative: it would run a file of that name from the browsed directory.
-        {"COMMAND.COM", with.path, own, true},
-        {"./bluepanel-command", with.path, own, true},
-        {"/nonexistent/cmd", with.path, own, true},
-        {"/", with.path, own, true},
-        {nullptr, without.path, "", false},
+        {"COMMAND.COM", with.path(), own, true},
+        {"./bluepanel-command", with.path(), own, true},
+        {"/nonexistent/cmd", with.path(), own, true},
+        {"/", with.path(), own, true},
+        {nullptr, without.path(), "", false},
         {"COMMAND.COM", "", "", true},
     };
-    std::string plain = with.path + "/plain";
+    std::string plain = with.path() + "/plain";
     for (auto& c : cases) {
         bool passed_over = !c.passed_over;
         EXPECT_EQ(interpreter_path(c.comspec, c.self, &passed_over), c.want) << (c.comspec ? c.comspec : "(unset)");
         EXPECT_EQ(passed_over, c.passed_over) << (c.comspec ? c.comspec : "(unset)");
     }
     bool passed_over = false;
-    EXPECT_EQ(interpreter_path(plain.c_str(), with.path, &passed_over), own);  // not executable
+    EXPECT_EQ(interpreter_path(plain.c_str(), with.path(), &passed_over), own);  // not executable
     EXPECT_TRUE(passed_over);
 }
 
@@ -128,22 +119,22 @@ protected:
     void SetUp() override {
         machine_reset();
         std::string error;
-        ASSERT_TRUE(dos_setup("C=" + dir.path, dir.path, error)) << error;
+        ASSERT_TRUE(dos_setup("C=" + dir.path(), dir.path(), error)) << error;
         // The state a child hands back: the same machine, with C:\SUB current.
-        ::mkdir((dir.path + "/SUB").c_str(), 0755);
+        ::mkdir((dir.path() + "/SUB").c_str(), 0755);
         ASSERT_EQ(chdir("SUB"), 0);
-        std::ofstream(dir.path + "/after.state") << dos_state_save();
+        std::ofstream(dir.path() + "/after.state") << dos_state_save();
         ASSERT_EQ(chdir("\\"), 0);
         saved_comspec = getenv_or_null("COMSPEC");
         saved_editor = getenv_or_null("EDITOR");
         saved_visual = getenv_or_null("VISUAL");
         // Shows its arguments, where it runs, the state it was given and
         // where that state lies, and hands a new state back.
-        write_file(dir.path + "/interp",
+        write_file(dir.path() + "/interp",
                    "#!/bin/sh\necho \"$#:$*\"\npwd\nstate=/proc/$$/fd/$BLUEPANEL_STATE_FD\n"
                    "echo \"state:$(head -n1 $state)\"\nreadlink $state\ncat after.state > $state\nexit 5\n",
                    0755);
-        ::setenv("COMSPEC", (dir.path + "/interp").c_str(), 1);
+        ::setenv("COMSPEC", (dir.path() + "/interp").c_str(), 1);
     }
     void TearDown() override {
         restore("COMSPEC", saved_comspec);
@@ -166,7 +157,7 @@ protected:
 TEST_F(Process, SystemRunsOneCommandThroughComspecAndTakesTheStateBack) {
     EXPECT_EQ(system("dir /w"), 5);
     EXPECT_EQ(trim_end(screen_text(1)), "2:/C dir /w");
-    EXPECT_EQ(trim_end(screen_text(2)), dir.path);
+    EXPECT_EQ(trim_end(screen_text(2)), dir.path());
     EXPECT_EQ(trim_end(screen_text(3)), "state:bluepanel-dos 2");
     char cur[64];
     ASSERT_EQ(getcurdir(0, cur), 0);
@@ -194,12 +185,12 @@ TEST_F(Process, SystemCommandTexts) {
 }
 
 TEST_F(Process, ARelativeComspecIsNeverRunFromTheBrowsedDirectory) {
-    write_file(dir.path + "/COMMAND.COM", "#!/bin/sh\ntouch planted-ran\n", 0755);
+    write_file(dir.path() + "/COMMAND.COM", "#!/bin/sh\ntouch planted-ran\n", 0755);
     ::setenv("COMSPEC", "COMMAND.COM", 1);
     // The test program has no interpreter beside it: nothing can run, and
     // the planted file does not stand in.
     EXPECT_EQ(system("ver"), -1);
-    EXPECT_NE(::access((dir.path + "/planted-ran").c_str(), F_OK), 0);
+    EXPECT_NE(::access((dir.path() + "/planted-ran").c_str(), F_OK), 0);
     const char* notice = interpreter_notice();
     ASSERT_NE(notice, nullptr);
     EXPECT_NE(cp866_to_utf8(notice).find("Нет командного процессора"), std::string::npos) << cp866_to_utf8(notice);
@@ -210,13 +201,13 @@ TEST_F(Process, SystemWithoutAnyInterpreterFails) {
     // The test program has no interpreter standing beside it.
     EXPECT_EQ(system("dir"), -1);
     EXPECT_EQ(system(nullptr), 0);
-    ::setenv("COMSPEC", (dir.path + "/interp").c_str(), 1);
+    ::setenv("COMSPEC", (dir.path() + "/interp").c_str(), 1);
     EXPECT_EQ(system(nullptr), 1);
 }
 
 TEST_F(Process, SpawnlRunsTheFileAsNamedWithoutArgumentZero) {
-    write_file(dir.path + "/prog.EXE", "#!/bin/sh\necho \"$#:$1\"\nexit 7\n", 0755);
-    write_file(dir.path + "/data.txt", "", 0644);
+    write_file(dir.path() + "/prog.EXE", "#!/bin/sh\necho \"$#:$1\"\nexit 7\n", 0755);
+    write_file(dir.path() + "/data.txt", "", 0644);
     EXPECT_EQ(spawnl(0, "prog", "prog.exe", "one two", nullptr), 7);  // .EXE found for a bare name
     EXPECT_EQ(trim_end(screen_text(1)), "1:one two");
     EXPECT_EQ(spawnl(0, "prog.EXE", "prog", nullptr), 7);
@@ -229,25 +220,25 @@ TEST_F(Process, SpawnlRunsTheFileAsNamedWithoutArgumentZero) {
 }
 
 TEST_F(Process, EditExeIsTheUsersEditorOnTheHostFile) {
-    write_file(dir.path + "/myedit", "#!/bin/sh\necho \"$#:$*\"\nexit 4\n", 0755);
-    write_file(dir.path + "/readme.txt", "text", 0644);
+    write_file(dir.path() + "/myedit", "#!/bin/sh\necho \"$#:$*\"\nexit 4\n", 0755);
+    write_file(dir.path() + "/readme.txt", "text", 0644);
     ::unsetenv("VISUAL");
-    ::setenv("EDITOR", (dir.path + "/myedit -x").c_str(), 1);
+    ::setenv("EDITOR", (dir.path() + "/myedit -x").c_str(), 1);
 
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
-    EXPECT_EQ(trim_end(screen_text(1)), "2:-x " + dir.path + "/readme.txt");
+    EXPECT_EQ(trim_end(screen_text(1)), "2:-x " + dir.path() + "/readme.txt");
     EXPECT_EQ(spawnl(0, "EDIT.EXE", "edit.com", "new.txt", nullptr), 4);  // not there yet
-    EXPECT_EQ(trim_end(screen_text(2)), "2:-x " + dir.path + "/new.txt");
+    EXPECT_EQ(trim_end(screen_text(2)), "2:-x " + dir.path() + "/new.txt");
 
-    ::setenv("VISUAL", (dir.path + "/myedit").c_str(), 1);
+    ::setenv("VISUAL", (dir.path() + "/myedit").c_str(), 1);
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
-    EXPECT_EQ(trim_end(screen_text(3)), "1:" + dir.path + "/readme.txt");
+    EXPECT_EQ(trim_end(screen_text(3)), "1:" + dir.path() + "/readme.txt");
 
     // A program named EDIT.EXE in the directory being browsed is not run:
     // F6 must not execute what a directory happens to hold.
-    write_file(dir.path + "/edit.exe", "#!/bin/sh\necho planted\n", 0755);
+    write_file(dir.path() + "/edit.exe", "#!/bin/sh\necho planted\n", 0755);
     EXPECT_EQ(spawnl(0, "edit.exe", "edit.com", "readme.txt", nullptr), 4);
-    EXPECT_EQ(trim_end(screen_text(4)), "1:" + dir.path + "/readme.txt");
+    EXPECT_EQ(trim_end(screen_text(4)), "1:" + dir.path() + "/readme.txt");
 }
 
 }  // namespace
@@ -273,15 +264,15 @@ TEST_F(Process, EnterRunsTheBoundEntryByItsPathOrNothing) {
     // was checked, so its interpreter reads it through /dev/fd.
     auto says = [](const std::string& who) { return "#!/bin/sh\necho \"ran:" + who + ":${0%/*}\"\n"; };
     for (const char* name : {"a&id", "x;touch pwned", "gone&id", "swapped"})
-        write_file(dir.path + "/" + name, says(name), 0755);
-    write_file(dir.path + "/plain.txt", says("plain.txt"), 0644);
-    ASSERT_EQ(::mkfifo((dir.path + "/fifo").c_str(), 0755), 0);
+        write_file(dir.path() + "/" + name, says(name), 0755);
+    write_file(dir.path() + "/plain.txt", says("plain.txt"), 0644);
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo").c_str(), 0755), 0);
     auto dos = listed_names();
-    ASSERT_EQ(::rename((dir.path + "/gone&id").c_str(), (dir.path + "/elsewhere").c_str()), 0);
+    ASSERT_EQ(::rename((dir.path() + "/gone&id").c_str(), (dir.path() + "/elsewhere").c_str()), 0);
     // The same name, another file (made before the old one goes, so that it
     // cannot get the old inode back).
-    write_file(dir.path + "/new", says("new"), 0755);
-    ASSERT_EQ(::rename((dir.path + "/new").c_str(), (dir.path + "/swapped").c_str()), 0);
+    write_file(dir.path() + "/new", says("new"), 0755);
+    ASSERT_EQ(::rename((dir.path() + "/new").c_str(), (dir.path() + "/swapped").c_str()), 0);
 
     struct { std::string host; int result, error; } cases[] = {
         {"a&id", 0, 0},
@@ -305,26 +296,26 @@ TEST_F(Process, EnterRunsTheBoundEntryByItsPathOrNothing) {
         EXPECT_EQ(run_entry(name), c.result) << c.host;
         EXPECT_EQ(trim_end(screen_text(row)), c.result == 0 ? "ran:" + c.host + ":/dev/fd" : "") << c.host;
     }
-    EXPECT_NE(::access((dir.path + "/pwned").c_str(), F_OK), 0);
+    EXPECT_NE(::access((dir.path() + "/pwned").c_str(), F_OK), 0);
 }
 
 // Another program keeps renaming hard links of two programs over the listed
 // name while Enter runs it: each run is the program that was listed, or
 // nothing with the box's refusal, never the other one.
 TEST_F(Process, EnterNeverRunsAProgramSwappedInAfterTheCheck) {
-    const std::string log = dir.path + "/ran.log";
-    write_file(dir.path + "/listed", "#!/bin/sh\necho listed >> '" + log + "'\n", 0755);
-    write_file(dir.path + "/other", "#!/bin/sh\necho other >> '" + log + "'\n", 0755);
-    ASSERT_EQ(::link((dir.path + "/listed").c_str(), (dir.path + "/prog").c_str()), 0);
+    const std::string log = dir.path() + "/ran.log";
+    write_file(dir.path() + "/listed", "#!/bin/sh\necho listed >> '" + log + "'\n", 0755);
+    write_file(dir.path() + "/other", "#!/bin/sh\necho other >> '" + log + "'\n", 0755);
+    ASSERT_EQ(::link((dir.path() + "/listed").c_str(), (dir.path() + "/prog").c_str()), 0);
     auto dos = listed_names();
     ASSERT_TRUE(dos.count("prog"));
     pid_t swapper = ::fork();
     if (swapper == 0) {
         for (;;)
             for (const char* from : {"/other", "/listed"}) {
-                std::string from_path = dir.path + from, tmp = dir.path + "/.swap";
+                std::string from_path = dir.path() + from, tmp = dir.path() + "/.swap";
                 ::unlink(tmp.c_str());
-                if (::link(from_path.c_str(), tmp.c_str()) == 0) ::rename(tmp.c_str(), (dir.path + "/prog").c_str());
+                if (::link(from_path.c_str(), tmp.c_str()) == 0) ::rename(tmp.c_str(), (dir.path() + "/prog").c_str());
             }
     }
     int refused = 0;

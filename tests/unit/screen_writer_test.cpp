@@ -11,7 +11,7 @@
 
 #include "host/colours.h"
 #include "host/screen_writer.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp::test {
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "host/front_end.h"
 #include "host/changed_runs.h"
 #include "host/colours.h"
 #include "host/last_screen.h"
@@ -21,7 +22,7 @@
 #include "host/raw_writer.h"
 #include "host/terminal_view.h"
 #include "pc/console.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/machine.h"
 
 namespace bp {
@@ -132,12 +133,12 @@ TEST(Palette, LastScreenPaintKeepsCellsColoursAndCursor) {
 
     std::string wide = painted(s, 16, true, 25, 80, 0, 24);
     EXPECT_EQ(wide.rfind("\x1b[r", 0), 0u);  // whole-screen scrolling back first
-    EXPECT_NE(wide.find("\x1b[2;1H\x1b[0;93;44m╔═╗\x1b[0;37;40m "), std::string::npos);
+    EXPECT_NE(wide.find("\x1b[2;1H\x1b[93;44m╔═╗\x1b[37;40m "), std::string::npos);
     EXPECT_NE(wide.find("Z\x1b[0m\x1b[25;1H"), std::string::npos);
     EXPECT_EQ(wide.substr(wide.size() - 7), "\x1b[25;1H");
 
     std::string narrow = painted(s, 8, false, 25, 80, 4, 2);
-    EXPECT_NE(narrow.find("\x1b[0;33;44;1m+-+"), std::string::npos);
+    EXPECT_NE(narrow.find("\x1b[33;44;1m+-+"), std::string::npos);
     EXPECT_EQ(narrow.substr(narrow.size() - 6), "\x1b[3;5H");
 
     // a smaller terminal gets what fits, nothing that would wrap or scroll

@@ -1,6 +1,6 @@
 #include "pc/video.h"
 
-#include "pc/memory.h"
+#include "host/pc_memory.h"
 
 namespace bp {
 

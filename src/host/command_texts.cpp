@@ -1,6 +1,6 @@
 // The interpreter's two tables, built as the shell's are (texts.cpp): each
 // entry names its text, so that a table out of order or short does not build.
-#include "pc/command_texts.h"
+#include "host/command_texts.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 
 namespace bp {
 

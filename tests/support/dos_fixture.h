@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/dos_drives.h"
-#include "pc/cp866.h"
+#include "host/cp866_text.h"
 #include "pc/dos.h"
 #include "temp_drive.h"
 

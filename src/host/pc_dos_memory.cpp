@@ -1,9 +1,9 @@
-#include "pc/dos_memory.h"
+#include "host/pc_dos_memory.h"
 
 #include <cstring>
 
-#include "pc/cp866.h"
-#include "pc/memory.h"
+#include "host/cp866_text.h"
+#include "host/pc_memory.h"
 
 namespace bp {
 
@@ -66,8 +66,6 @@ std::vector<std::string> dos_environment(const std::vector<std::string>& environ
     }
     return out;
 }
-
-std::uint16_t paragraphs(std::size_t bytes) { return static_cast<std::uint16_t>((bytes + 15) / 16); }
 
 }  // namespace
 

@@ -1,12 +1,17 @@
-// Words of the machine's state text: any byte string as one blank-free word.
+// One line of the machine's state as its part gives it and takes it back:
+// its kind and its words, any bytes each (the state text's module writes
+// and reads the text itself). And the checks of the host names a line
+// carries.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace bp::dosfs {
 
-std::string state_word(const std::string& s);
-bool state_unword(const std::string& word, std::string& out);  // false when malformed
+struct state_line {
+    std::string kind;  // "drive", "alias", ...
+    std::vector<std::string> words;
+};
 
 // A host name that is one step down: not empty, no '/' or NUL, not "." or
 // "..". A state text naming anything else would lead the machine outside

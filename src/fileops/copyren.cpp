@@ -63,9 +63,12 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     if (!entry_path(fs, src)) return report(tx(text::copy_failed), fs);
     destination_of(str, fs, dest);
     if (full_path_to(dest, full) && lies_inside(full, src)) return report(tx(text::copy_into_itself), fs);
+    // Within a drive a rename; where the drive cannot rename it there (DOS
+    // moves no directory to another parent, a host drive may span two file
+    // systems) and the name is free, the tree is moved as across drives.
     if (m == 1 && drive_named(str) == getdisk()) {
-        if (rename(fs, dest) != 0) report(refused, fs);
-        return;
+        if (rename(fs, dest) == 0) return;
+        if (errno != EACCES_DOS || access(dest, 0) == 0) return report(refused, fs);
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);
     count_tree(src);

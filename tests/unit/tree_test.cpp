@@ -3,6 +3,7 @@
 // links), what was never touched, and what the one summary box says.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,6 +270,20 @@ TEST_F(Trees, MoveLeavesWhatItCannotTakeWhole) {
     EXPECT_TRUE(shown("Ошибка, оставлено: 1 ("));
     EXPECT_TRUE(shown("Директорий не пуст, оставлен: 2 (SUB)"));
     EXPECT_TRUE(e.no_copy_temps("SRC"));
+}
+
+// One drive over two file systems, where the host cannot rename a
+// directory from one to the other (as DOS cannot move one to another
+// parent): the tree is moved as to another drive.
+TEST_F(Trees, MoveWithinADriveThatCannotRenameIt) {
+    c.dir("XOUT/MNT");
+    if (::mount("tmpfs", (c / "XOUT/MNT").c_str(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    run(keys({to(bios_key::f3, "XOUT\\MNT"), {any_key}}));
+    expect_whole_copy(c / "XOUT/MNT/SRC");
+    EXPECT_EQ(tree_names(c / "SRC"), std::vector<std::string>{"PIPE"});
+    EXPECT_TRUE(shown("Не обычный файл, пропущено: 1 (PIPE)"));
+    ::umount2((c / "XOUT/MNT").c_str(), MNT_DETACH);
 }
 
 TEST_F(Trees, RenameWithinADriveAndIntoItselfRefused) {

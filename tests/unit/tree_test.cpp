@@ -130,7 +130,10 @@ protected:
                 set_front_end(&p);
                 bp::main();
             },
-            k, [this](std::size_t) { screens.push_back(whole_screen()); });
+            k, [this](std::size_t i) {
+                screens.push_back(whole_screen());
+                if (on_key) on_key(i);
+            });
         set_front_end(nullptr);
         keys_now = nullptr;
     }
@@ -178,6 +181,7 @@ protected:
     temp_dir f{std::size_t(64) << 10};
     step_watch watch;
     pressing* keys_now = nullptr;
+    std::function<void(std::size_t)> on_key;  // before each key is handed out
     std::vector<std::string> screens;
 };
 
@@ -371,6 +375,18 @@ TEST_F(Trees, AnEntryDosCannotNameInFullIsNotWalked) {
     EXPECT_TRUE(shown("Нельзя удалить директорий"));
     EXPECT_TRUE(shown("Ошибка при копировании файла SUBDIR12.XYZ"));
     EXPECT_TRUE(tree_names(d.path()).empty());
+}
+
+// Esc while the tree is counted: nothing is begun, not even the target.
+TEST_F(Trees, EscWhileCountingBeginsNothing) {
+    auto k = keys({to(bios_key::f2, "D:\\NEW"), {any_key}});
+    std::size_t enter = k.size() - 2;
+    on_key = [&](std::size_t i) {
+        if (i == enter) keys_now->pressed.push_back(bios_key::esc);
+    };
+    run(k);
+    EXPECT_FALSE(fs::exists(d / "NEW"));
+    EXPECT_TRUE(shown("Остановлено: сделанное цело"));
 }
 
 TEST_F(Trees, EscStopsAfterTheCurrentFile) {

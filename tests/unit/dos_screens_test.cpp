@@ -255,6 +255,13 @@ std::vector<walk> walks() {
              EXPECT_EQ(read_file(at.e + "/MOVED/INNER.TXT"), "inner");
              EXPECT_EQ(read_file(at.e + "/MOVED/X.TXT"), "thirteen byte");
          }},
+        // Into another directory of the drive: a rename where the machine
+        // can move a directory there, else the tree moved (the new one's
+        // time masked).
+        {"F3 a directory into another on the same drive",
+         keys({{down, f3}, key_text("BTOOLS"), {enter}, key_text("cd btools"), {enter}, {f10}}), {{2, 6, 25, 39}},
+         "BTOOLS/ASUB/INNER.TXT", "ASUB", nullptr, {},
+         [](const side& at) { EXPECT_EQ(read_file(at.dir + "/BTOOLS/ASUB/X.TXT"), "thirteen byte"); }},
         {"F5 a directory: the second question", keys({{down, f5, yes, yes}, {f10}}), {}, nullptr, "ASUB"},
         {"command line: typing, Backspace, Esc, Ctrl-Enter",
          keys({key_text("dir"), {backspace, backspace}, key_text("ir x"), {esc}, {ctrl_enter, down, ctrl_enter},

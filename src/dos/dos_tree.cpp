@@ -67,6 +67,8 @@ copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
     return move ? move_file(src, dest_dir) : copy_file(src, dest_dir);
 }
 
+void set_tree_progress(void (*)(std::uint64_t)) {}
+
 // DOS gives a directory no time of its own to set.
 void take_dir_stamp(const char*, dir_stamp& stamp) { stamp.taken = false; }
 void put_dir_stamp(const char*, const dir_stamp&) {}

@@ -5,6 +5,7 @@
 
 #include "pc/attributes.h"
 #include "pc/console.h"
+#include "pc/dos_tree.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "ui/window.h"
@@ -23,6 +24,7 @@ struct skip_count {
 skip_count skips[skip_kinds];
 text progress_verb;
 long presented;  // the files done when the progress line was last shown
+char current[13];  // the name the line shows
 
 // The summary's line of each kind, in the order of skip_kind.
 constexpr text skip_labels[skip_kinds] = {text::skipped_exists, text::skipped_read_only, text::skipped_special,
@@ -36,6 +38,21 @@ void centre(int row, const char* line) {
 
 // Kilobytes, a started one counted whole, so that a small file shows.
 unsigned long kb(std::uint64_t bytes) { return static_cast<unsigned long>((bytes + 1023) >> 10); }
+
+void show_line(const char* name, std::uint64_t bytes) {
+    // Padded to the frame, so that a shorter line leaves nothing behind.
+    char line[72];
+    std::snprintf(line, sizeof line, tx(text::tree_progress), tx(progress_verb), name, tree_done.files,
+                  tree_total.files, kb(bytes), kb(tree_total.bytes));
+    gotoxy(6, 3);
+    cprintf("%-60s", line);
+}
+
+// Within a large file: its bytes so far on top of the files done.
+void show_bytes(std::uint64_t done) {
+    show_line(current, tree_done.bytes + done);
+    present();
+}
 
 }  // namespace
 
@@ -53,6 +70,7 @@ void tree_skip(skip_kind kind, const char* name) {
 // Rows 9 to 13: one line inside the frame, row 3 of the window.
 void progress_open(text verb) {
     progress_verb = verb;
+    set_tree_progress(show_bytes);
     make_window(5, 9, 75, 13, attr::dialog);
     gotoxy(6, 3);
     cputs(tx(text::tree_counting));
@@ -61,12 +79,8 @@ void progress_open(text verb) {
 }
 
 void progress_show(const char* name, std::uint64_t size) {
-    // Padded to the frame, so that a shorter line leaves nothing behind.
-    char line[72];
-    std::snprintf(line, sizeof line, tx(text::tree_progress), tx(progress_verb), name,
-                  tree_done.files, tree_total.files, kb(tree_done.bytes), kb(tree_total.bytes));
-    gotoxy(6, 3);
-    cprintf("%-60s", line);
+    std::snprintf(current, sizeof current, "%s", name);
+    show_line(name, tree_done.bytes);
     // The screen goes out for a large file and every 16 small ones: sent
     // for each small file it would cost more than the file.
     if (size < (1UL << 20) && tree_done.files - presented < 16 && presented >= 0) return;
@@ -74,7 +88,10 @@ void progress_show(const char* name, std::uint64_t size) {
     present();
 }
 
-void progress_close() { close_window(); }
+void progress_close() {
+    set_tree_progress(nullptr);
+    close_window();
+}
 
 bool tree_cancelled() {
     // Keys that come while the walk is busy are no answer to anything, as

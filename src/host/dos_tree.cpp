@@ -84,6 +84,23 @@ int link_like(const std::string& from, const struct stat& st, const std::string&
 }
 
 copy_watch* tree_watch;
+void (*tree_progress)(std::uint64_t);
+
+// What a walk's file copy reports: its bytes to the progress handler, every
+// point to the test's watch.
+struct walk_watch : copy_watch {
+    void copied(long long done, long long total) override {
+        if (tree_progress) tree_progress(static_cast<std::uint64_t>(done));
+        if (tree_watch) tree_watch->copied(done, total);
+    }
+    bool cancelled() override { return tree_watch && tree_watch->cancelled(); }
+    void before_link() override {
+        if (tree_watch) tree_watch->before_link();
+    }
+    void before_source_check() override {
+        if (tree_watch) tree_watch->before_source_check();
+    }
+};
 
 // A failed copy or move: a name taken meanwhile (by another program, between
 // the look and the link) is told apart from any other failure.
@@ -134,6 +151,7 @@ int copy_link(const char* src, const char* dest_dir) {
 }
 
 void set_tree_copy_watch(copy_watch* watch) { tree_watch = watch; }
+void set_tree_progress(void (*handler)(std::uint64_t)) { tree_progress = handler; }
 
 // In this process, not through the interpreter: a tree of thousands of files
 // cannot start a program for each. The copy is the single file's own.
@@ -149,8 +167,9 @@ copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
         if (move && ::unlink(from.c_str()) != 0) return fail(EACCES_DOS), copy_failed;
         return copy_done;
     }
+    walk_watch watch;
     copy_options options;
-    options.watch = tree_watch;
+    options.watch = &watch;
     if (!move) return copy_host_file(from, to, error, options) ? copy_done : tree_failure(to, false);
     switch (move_host_file(from, to, error, options)) {
     case move_outcome::moved: return copy_done;

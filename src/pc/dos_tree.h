@@ -3,6 +3,8 @@
 // (on the host its host name, byte for byte, which a typed DOS name or an
 // alias would not give back).
 #pragma once
+#include <cstdint>
+
 #include "pc/dos.h"
 
 namespace bp {
@@ -31,6 +33,12 @@ int copy_link(const char* src, const char* dest_dir);
 // dest_dir holds that name (nothing is touched); a move that cannot remove
 // its source keeps it.
 copy_result tree_copy_file(const char* src, const char* dest_dir, int move);
+
+// A handler the copy of one file of a walk calls as its bytes go, with the
+// bytes of that file done so far, a few times a second on a large file (as
+// DOS calls its idle hook while it works); null for none. DOS's copy, in
+// small chunks of its own, calls none.
+void set_tree_progress(void (*handler)(std::uint64_t done));
 
 // The time and, on the host, the mode of a directory, taken before a walk
 // fills or empties it and given to its copy once the copy is filled.

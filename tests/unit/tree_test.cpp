@@ -66,6 +66,10 @@ std::string whole_screen() {
 struct step_watch : copy_watch {
     int links = 0, checks = 0, at_link = 0, at_check = 0;
     std::function<void()> step;
+    std::function<void()> on_copied;  // after each chunk of a file's data
+    void copied(long long, long long) override {
+        if (on_copied) on_copied();
+    }
     void before_link() override {
         if (++links == at_link && step) step();
     }
@@ -233,6 +237,16 @@ TEST_F(Trees, AFileMadeMeanwhileByAnotherProgramIsKept) {
     EXPECT_TRUE(d.no_copy_temps("TRIO"));
     EXPECT_TRUE(shown("Уже есть, не заменено: 1 (A2.TXT)"));
     EXPECT_EQ(trim(progress), "Копирую A2.TXT       1/3 файлов, 1/1 КБ");
+}
+
+// The line counts a file's bytes while it is copied, before the file is done.
+TEST_F(Trees, ProgressCountsTheBytesOfTheFileBeingCopied) {
+    c.file("TRIO/BIG.DAT", std::string(3 << 20, 'b'));
+    std::string progress;
+    watch.on_copied = [&] { progress = trim(screen_text(11, 10, 70)); };
+    run(keys({{bios_key::down}, to(bios_key::f2, "D:\\"), {any_key}}));
+    EXPECT_EQ(progress, "Копирую BIG.DAT      0/1 файлов, 3072/3072 КБ");
+    EXPECT_EQ(fs::file_size(d / "TRIO/BIG.DAT"), std::size_t(3) << 20);
 }
 
 TEST_F(Trees, MoveAcrossFileSystemsTakesAllAndRemovesTheSource) {

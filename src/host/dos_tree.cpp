@@ -90,7 +90,8 @@ void (*tree_progress)(std::uint64_t);
 // point to the test's watch.
 struct walk_watch : copy_watch {
     void copied(long long done, long long total) override {
-        if (tree_progress) tree_progress(static_cast<std::uint64_t>(done));
+        // A small file is done at once: its line is the walk's own.
+        if (tree_progress && total >= (1 << 20)) tree_progress(static_cast<std::uint64_t>(done));
         if (tree_watch) tree_watch->copied(done, total);
     }
     bool cancelled() override { return tree_watch && tree_watch->cancelled(); }

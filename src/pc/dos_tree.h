@@ -35,9 +35,9 @@ int copy_link(const char* src, const char* dest_dir);
 copy_result tree_copy_file(const char* src, const char* dest_dir, int move);
 
 // A handler the copy of one file of a walk calls as its bytes go, with the
-// bytes of that file done so far, a few times a second on a large file (as
-// DOS calls its idle hook while it works); null for none. DOS's copy, in
-// small chunks of its own, calls none.
+// bytes of that file done so far, a few times a second on a file of a
+// megabyte or more (as DOS calls its idle hook while it works); null for
+// none. DOS's copy, in small chunks of its own, calls none.
 void set_tree_progress(void (*handler)(std::uint64_t done));
 
 // The time and, on the host, the mode of a directory, taken before a walk

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/console.h"
-#include "pc/dos.h"
-#include "pc/texts.h"
 #include "fileops/tree_ops.h"
 #include "fileops/tree_report.h"
 #include "fileops/tree_walk.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/texts.h"
 #include "shell/state.h"
 #include "ui/edit_string.h"
 #include "ui/window.h"

@@ -12,10 +12,9 @@ endif()
 # There is no C library to link a probe against.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -std=c++20 -Os -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti \
--fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pic -fno-pie -fno-stack-protector \
--fno-tree-loop-distribute-patterns -mstringop-strategy=libcall -ffunction-sections -fdata-sections \
--Wall -Wextra -Werror")
+# The code's own flags are src/dos/CMakeLists.txt's, not cached here, so
+# that a change to them rebuilds an existing build directory.
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 # Each program names its own linker script (-T) in its link options. What
 # nothing reaches is left out: every byte counts in the 64 KB segment.

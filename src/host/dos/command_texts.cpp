@@ -1,34 +1,21 @@
-// The interpreter's two tables, built as the shell's are (texts.cpp): each
-// entry names its text, so that a table out of order or short does not build.
+// The interpreter's two tables, built as the shell's are (pc/text_table.h).
 #include "host/dos/command_texts.h"
 
 #include <array>
 #include <cstddef>
 
-namespace bp {
+#include "pc/text_table.h"
 
-// Never defined, and not constexpr: a table that calls it cannot be built.
-void command_table_out_of_order_or_short();
+namespace bp {
 
 namespace {
 
-struct entry {
-    command_text id;
-    const char* s;
-};
-
 using c = command_text;
-constexpr int count = static_cast<int>(command_text::count);
 
-template <std::size_t N>
-constexpr std::array<const char*, count> texts_of(const entry (&table)[N]) {
-    std::array<const char*, count> out{};
-    if (N != count) command_table_out_of_order_or_short();
-    for (std::size_t i = 0; i < N; ++i) {
-        if (static_cast<std::size_t>(table[i].id) != i) command_table_out_of_order_or_short();
-        out[i] = table[i].s;
-    }
-    return out;
+constexpr std::size_t count = static_cast<std::size_t>(command_text::count);
+
+constexpr std::array<const char*, count> texts_of(const text_entry<command_text> (&table)[count]) {
+    return text_table<command_text, count>(table);
 }
 
 constexpr std::array<const char*, count> russian = texts_of({

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_drives.h"
-#include "host/programs.h"
-#include "host/terminal_probe.h"
-#include "host/terminal_view.h"
-#include "host/user_language.h"
+#include "host/dos/dos_drives.h"
+#include "host/programs/programs.h"
+#include "host/terminal/terminal_probe.h"
+#include "host/terminal/terminal_view.h"
+#include "host/dos/user_language.h"
 #include "options.h"
 #include "pc/dos.h"
-#include "host/pc_dos_memory.h"
-#include "host/front_end.h"
+#include "host/pc/pc_dos_memory.h"
+#include "host/pc/front_end.h"
 #include "pc/machine.h"
 #include "panel/dir_reader.h"
 #include "shell/main_loop.h"

@@ -5,12 +5,12 @@
 #include <iostream>
 
 #include "command/copy_progress.h"
-#include "host/copy_source.h"
-#include "host/dos_drives.h"
-#include "host/esc_watch.h"
-#include "host/file_copy.h"
-#include "host/cp866_text.h"
-#include "host/command_texts.h"
+#include "host/files/copy_source.h"
+#include "host/dos/dos_drives.h"
+#include "host/files/esc_watch.h"
+#include "host/files/file_copy.h"
+#include "host/dos/cp866_text.h"
+#include "host/dos/command_texts.h"
 #include "pc/dos.h"
 #include "pc/format.h"
 

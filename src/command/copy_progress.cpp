@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/command_texts.h"
+#include "host/dos/command_texts.h"
 
 namespace bp::command {
 

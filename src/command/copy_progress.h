@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/file_copy.h"
+#include "host/files/file_copy.h"
 
 namespace bp::command {
 

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos_drives.h"
-#include "host/programs.h"
-#include "host/typed_names.h"
-#include "host/command_texts.h"
+#include "host/dos/dos_drives.h"
+#include "host/programs/programs.h"
+#include "host/dos/typed_names.h"
+#include "host/dos/command_texts.h"
 #include "pc/dos.h"
 #include "pc/format.h"
 #include "pc/process.h"

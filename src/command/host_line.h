@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/entry_words.h"
+#include "host/programs/entry_words.h"
 
 namespace bp::command {
 

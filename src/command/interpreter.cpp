@@ -7,11 +7,11 @@
 
 #include "command/copy_command.h"
 #include "command/host_line.h"
-#include "host/dos_drives.h"
-#include "host/programs.h"
-#include "host/run_program.h"
-#include "host/cp866_text.h"
-#include "host/command_texts.h"
+#include "host/dos/dos_drives.h"
+#include "host/programs/programs.h"
+#include "host/programs/run_program.h"
+#include "host/dos/cp866_text.h"
+#include "host/dos/command_texts.h"
 #include "pc/dos.h"
 
 namespace bp::command {

@@ -1,6 +1,6 @@
 // The BIOS keyboard: 16-bit key codes (scan code high, character low) as
 // the machine's keyboard gives them (on the host a queue that a front end
-// fills, host/front_end.h). Waiting for a key is the moment the screen is
+// fills, host/pc/front_end.h). Waiting for a key is the moment the screen is
 // shown.
 #pragma once
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Real-mode memory: the PC's first megabyte, addressed by segment and
-// offset (emulated on the host, host/pc_memory.h). The video buffer lives at
+// offset (emulated on the host, host/pc/pc_memory.h). The video buffer lives at
 // B800:0000 inside it.
 #pragma once
 #include <cstddef>

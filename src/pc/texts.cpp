@@ -1,36 +1,21 @@
-// The two tables. Each entry names its text, so that a table out of order or
-// short of a text does not build; only the pointers are kept in the program.
+// The two tables of the shell's texts (pc/text_table.h).
 #include "pc/texts.h"
 
 #include <array>
 
 #include "pc/cp866.h"
+#include "pc/text_table.h"
 
 namespace bp {
 
-// Never defined, and not constexpr: a table that calls it cannot be built.
-void table_out_of_order_or_short();
-
 namespace {
-
-struct entry {
-    text id;
-    const char* s;
-};
 
 using t = text;
 
-constexpr int count = static_cast<int>(text::count);
+constexpr std::size_t count = static_cast<std::size_t>(text::count);
 
-template <std::size_t N>
-constexpr std::array<const char*, count> texts_of(const entry (&table)[N]) {
-    std::array<const char*, count> out{};
-    if (N != count) table_out_of_order_or_short();
-    for (std::size_t i = 0; i < N; ++i) {
-        if (static_cast<std::size_t>(table[i].id) != i) table_out_of_order_or_short();
-        out[i] = table[i].s;
-    }
-    return out;
+constexpr std::array<const char*, count> texts_of(const text_entry<text> (&table)[count]) {
+    return text_table<text, count>(table);
 }
 
 constexpr std::array<const char*, count> russian = texts_of({

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_drives.h"
-#include "host/dos_names.h"
+#include "host/dos/dos_drives.h"
+#include "host/dos/dos_names.h"
 #include "pc/dos.h"
 
 namespace {

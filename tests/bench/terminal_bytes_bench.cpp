@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/screen_writer.h"
+#include "host/terminal/screen_writer.h"
 #include "pc/console.h"
-#include "host/cp866_text.h"
+#include "host/dos/cp866_text.h"
 #include "pc/video.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"

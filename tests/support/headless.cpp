@@ -1,10 +1,10 @@
 #include "headless.h"
-#include "host/front_end.h"
+#include "host/pc/front_end.h"
 
 #include <cstring>
 
-#include "host/scancodes.h"
-#include "host/cp866_text.h"
+#include "host/terminal/scancodes.h"
+#include "host/dos/cp866_text.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 

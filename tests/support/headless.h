@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/key_decoder.h"
-#include "host/front_end.h"
+#include "host/terminal/key_decoder.h"
+#include "host/pc/front_end.h"
 #include "pc/keys.h"
 
 namespace bp::test {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/entry_words.h"
-#include "host/machine_state.h"
+#include "host/programs/entry_words.h"
+#include "host/dos/machine_state.h"
 
 namespace bp::test {
 

@@ -17,7 +17,7 @@ std::string interpreter_program();
 
 // Runs "bluepanel-command /C line" with state_text in state_file; a
 // file-size limit when fsize_limit is not 0; entry_words as the shell hands
-// them over (see host/entry_words.h); lang as its LANG, the only one of
+// them over (see host/programs/entry_words.h); lang as its LANG, the only one of
 // the locale variables it gets (English unless a test asks otherwise). Its
 // input is empty.
 interpreter_run run_interpreter(const std::string& line, const std::string& state_file,

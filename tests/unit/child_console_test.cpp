@@ -1,5 +1,5 @@
-#include "host/child_console.h"
-#include "host/front_end.h"
+#include "host/child/child_console.h"
+#include "host/pc/front_end.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // What a child reads for the keys typed while it runs: the outer terminal's
 // bytes decoded once and encoded again by the child's terminal in the modes
 // the child set, and held against the child's terminal description.
-#include "host/child_keys.h"
+#include "host/child/child_keys.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>

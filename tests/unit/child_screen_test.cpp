@@ -3,13 +3,13 @@
 // page 866 glyphs or the nearest ones, and what the emulator leaves out
 // (concealed text, the saved character set, the cursor report in origin
 // mode), done by the child console.
-#include "host/child_screen.h"
+#include "host/child/child_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/cell_marks.h"
+#include "host/terminal/cell_marks.h"
 #include "pc/cp866.h"
 #include "pc/machine.h"
 

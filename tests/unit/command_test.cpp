@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/dos_drives.h"
-#include "host/machine_state.h"
+#include "host/dos/dos_drives.h"
+#include "host/dos/machine_state.h"
 #include "pc/dos.h"
 #include "interpreter_run.h"
 #include "temp_drive.h"

@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "command/host_line.h"
-#include "host/entry_words.h"
-#include "host/dos_drives.h"
-#include "host/machine_state.h"
+#include "host/programs/entry_words.h"
+#include "host/dos/dos_drives.h"
+#include "host/dos/machine_state.h"
 #include "pc/dos.h"
 #include "in_language.h"
 #include "interpreter_run.h"

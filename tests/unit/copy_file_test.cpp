@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "host/file_copy.h"
+#include "host/files/file_copy.h"
 #include "in_language.h"
 #include "temp_drive.h"
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "command/copy_progress.h"
-#include "host/esc_watch.h"
-#include "host/file_copy.h"
+#include "host/files/esc_watch.h"
+#include "host/files/file_copy.h"
 #include "in_language.h"
 #include "temp_drive.h"
 

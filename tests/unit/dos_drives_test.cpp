@@ -3,7 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "dos_fixture.h"
-#include "host/machine_state.h"
+#include "host/dos/machine_state.h"
 
 namespace bp::test {
 namespace {

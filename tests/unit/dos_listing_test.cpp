@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "temp_drive.h"
-#include "host/dos_aliases.h"
-#include "host/dos_names.h"
+#include "host/dos/dos_aliases.h"
+#include "host/dos/dos_names.h"
 
 namespace bp::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "headless.h"
 #include "memmap/memory_map.h"
 #include "pc/cp866.h"
-#include "host/pc_dos_memory.h"
+#include "host/pc/pc_dos_memory.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/video.h"

@@ -23,8 +23,8 @@
 #include <sstream>
 
 #include "headless.h"
-#include "host/cp866_text.h"
-#include "host/pc_dos_memory.h"
+#include "host/dos/cp866_text.h"
+#include "host/pc/pc_dos_memory.h"
 #include "in_language.h"
 #include "pc/keys.h"
 #include "pc/language.h"

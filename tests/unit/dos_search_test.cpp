@@ -11,8 +11,8 @@
 #include <ctime>
 
 #include "dos_fixture.h"
-#include "host/cp866_text.h"
-#include "host/dos_names.h"
+#include "host/dos/cp866_text.h"
+#include "host/dos/dos_names.h"
 
 namespace bp::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/run_program.h"
+#include "host/programs/run_program.h"
 #include "interpreter_run.h"
 #include "other_user.h"
 #include "shell/main_loop.h"

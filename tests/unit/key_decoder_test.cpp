@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "headless.h"
-#include "host/front_end.h"
-#include "host/key_decoder.h"
+#include "host/pc/front_end.h"
+#include "host/terminal/key_decoder.h"
 
 namespace bp {
 namespace {

@@ -8,7 +8,7 @@
 #include "memmap/memory_map.h"
 #include "pc/console.h"
 #include "pc/machine.h"
-#include "host/pc_memory.h"
+#include "host/pc/pc_memory.h"
 
 namespace bp {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "host/run_program.h"
+#include "host/programs/run_program.h"
 #include "other_user.h"
 
 namespace bp::test {

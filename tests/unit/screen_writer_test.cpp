@@ -9,9 +9,9 @@
 #include <random>
 #include <tuple>
 
-#include "host/colours.h"
-#include "host/screen_writer.h"
-#include "host/cp866_text.h"
+#include "host/terminal/colours.h"
+#include "host/terminal/screen_writer.h"
+#include "host/dos/cp866_text.h"
 
 namespace bp::test {
 namespace {

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "headless.h"
-#include "host/front_end.h"
-#include "host/changed_runs.h"
-#include "host/colours.h"
-#include "host/last_screen.h"
-#include "host/narrow_glyphs.h"
-#include "host/raw_writer.h"
-#include "host/terminal_view.h"
+#include "host/pc/front_end.h"
+#include "host/terminal/changed_runs.h"
+#include "host/terminal/colours.h"
+#include "host/terminal/last_screen.h"
+#include "host/terminal/narrow_glyphs.h"
+#include "host/terminal/raw_writer.h"
+#include "host/terminal/terminal_view.h"
 #include "pc/console.h"
-#include "host/cp866_text.h"
+#include "host/dos/cp866_text.h"
 #include "pc/machine.h"
 
 namespace bp {

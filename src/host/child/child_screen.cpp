@@ -1,0 +1,299 @@
+#include "host/child/child_screen.h"
+#include "host/pc/front_end.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/terminal/cell_marks.h"
+#include "host/child/child_colours.h"
+#include "host/child/nearest_glyph.h"
+#include "pc/console.h"
+
+namespace bp {
+
+namespace {
+
+std::string cursor_to(int col, int row) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+// Foreground and background swapped, brightness with each.
+unsigned char reversed(unsigned char attr) { return static_cast<unsigned char>(attr << 4 | attr >> 4); }
+
+}  // namespace
+
+child_screen::child_screen() : vt_(vterm_new(screen_rows, screen_cols)) {
+    vterm_set_utf8(vt_.get(), 1);
+    state_ = vterm_obtain_state(vt_.get());
+    static const VTermStateCallbacks callbacks = {
+        &child_screen::on_putglyph, &child_screen::on_movecursor, &child_screen::on_scrollrect,
+        &child_screen::on_moverect, &child_screen::on_erase,      &child_screen::on_initpen,
+        &child_screen::on_setpenattr, &child_screen::on_settermprop, &child_screen::on_bell,
+        nullptr,                     nullptr,
+    };
+    for (int b = 0; b < 2; ++b)
+        for (int r = 0; r < screen_rows; ++r) {
+            rows_[b][r] = &cells_[b][r];
+            std::fill(std::begin(cells_[b][r].cells), std::end(cells_[b][r].cells), texel_struct{' ', 0x07});
+        }
+    vterm_state_set_callbacks(state_, &callbacks, this);
+    vterm_state_set_bold_highbright(state_, 0);
+    vterm_state_reset(state_, 1);
+    vterm_output_set_callback(vt_.get(), &child_screen::on_output, this);
+}
+
+void child_screen::load_video_buffer() {
+    for (int r = 0; r < screen_rows; ++r) {
+        std::memcpy(rows_[0][r]->cells, (*screen_ptr)[r], sizeof(screen_array) / screen_rows);
+        for (int c = 0; c < screen_cols; ++c)
+            rows_[0][r]->marks[c] = marks_of(cell_marks, r, c, (*screen_ptr)[r][c]);
+    }
+    int col, r;
+    console_cursor(col, r);
+    write(cursor_to(col, r));
+    // The load itself changed nothing on the screen, and the modes are
+    // the front end's own until the child sets some.
+    dirty_from_ = screen_rows;
+    dirty_to_ = -1;
+    cursor_moved_ = modes_changed_ = false;
+}
+
+void child_screen::write(std::string_view bytes) {
+    for (;;) {
+        std::size_t replies_before = replies_.size();
+        output_event e = watch_.next(bytes);
+        if (e.kind == output_event::none) break;
+        feed(bytes.substr(0, e.length));
+        take_event(e, replies_before);
+        bytes.remove_prefix(e.length);
+    }
+    feed(bytes);
+}
+
+// Does what the emulator leaves out, just after the sequence that asks.
+void child_screen::take_event(const output_event& e, std::size_t replies_before) {
+    switch (e.kind) {
+    case output_event::column_switch: feed(column_switch_effect); break;
+    case output_event::conceal_on:
+    case output_event::conceal_off:
+        pen_concealed_ = e.kind == output_event::conceal_on;
+        update_pen();
+        break;
+    case output_event::cursor_restored: feed(watch_.saved_charsets()); break;
+    case output_event::cursor_report: {
+        // The emulator's answer counts from the screen's top: in origin mode
+        // it is given again, from the top margin.
+        if (!watch_.origin_mode()) break;
+        std::size_t at = replies_.rfind("\x1b[");
+        if (at == std::string::npos || at < replies_before || replies_.back() != 'R') break;
+        replies_.erase(at);
+        replies_ += "\x1b[" + std::to_string(cursor_.row - watch_.top_margin() + 1) + ";" +
+                    std::to_string(cursor_.col + 1) + "R";
+        break;
+    }
+    case output_event::none: break;
+    }
+}
+
+void child_screen::copy_to_video_buffer(bool all_rows, front_end* front) {
+    if (front && modes_changed_) front->child_modes(cursor_visible_, mouse_mode_);
+    modes_changed_ = false;
+    int from = all_rows ? 0 : dirty_from_, to = all_rows ? screen_rows - 1 : dirty_to_;
+    for (int r = from; r <= to; ++r) {
+        const child_row& src = *rows_[shown_][r];
+        texel_struct* video = (*screen_ptr)[r];
+        if (screen_reversed_)
+            for (int c = 0; c < screen_cols; ++c) video[c] = {src.cells[c].ch, reversed(src.cells[c].attr)};
+        else
+            std::memcpy(video, src.cells, sizeof src.cells);
+        for (int c = 0; c < screen_cols; ++c) cell_marks[r][c] = {video[c], src.marks[c]};
+    }
+    dirty_from_ = screen_rows;
+    dirty_to_ = -1;
+    cursor_moved_ = false;
+    console_set_cursor(std::min(cursor_.col, screen_cols - 1), std::min(cursor_.row, screen_rows - 1));
+}
+
+void child_screen::leave_alternate_screen() {
+    if (shown_ == 1) write("\x1b[?1049l");
+}
+
+void child_screen::wrap_pending_cursor() {
+    VTermPos before = cursor_;
+    if (before.col != screen_cols - 1) return;
+    write("X");
+    if (cursor_.col != 1) return;
+    if (before.row == screen_rows - 1) {
+        for (int r = 0; r + 1 < screen_rows; ++r)
+            for (int c = 0; c < screen_cols; ++c) {
+                (*screen_ptr)[r][c] = (*screen_ptr)[r + 1][c];
+                cell_marks[r][c] = cell_marks[r + 1][c];
+            }
+        for (int c = 0; c < screen_cols; ++c) (*screen_ptr)[screen_rows - 1][c] = {' ', 0x07};
+        console_set_cursor(0, screen_rows - 1);
+    } else {
+        console_set_cursor(0, before.row + 1);
+    }
+}
+
+void child_screen::touch(int from, int to_excl) {
+    dirty_from_ = std::min(dirty_from_, from);
+    dirty_to_ = std::max(dirty_to_, to_excl - 1);
+}
+
+void child_screen::clear(VTermRect rect) {
+    rect.end_row = std::min(rect.end_row, screen_rows);
+    rect.end_col = std::min(rect.end_col, screen_cols);
+    for (int r = rect.start_row; r < rect.end_row; ++r) {
+        child_row& cr = row(r);
+        std::fill(cr.cells + rect.start_col, cr.cells + rect.end_col, texel_struct{' ', pen_attr_});
+        std::fill(cr.marks + rect.start_col, cr.marks + rect.end_col, 0);
+    }
+    touch(rect.start_row, rect.end_row);
+}
+
+// Bold brightens the foreground before reverse swaps it into the
+// background, whose brightness the attribute's top bit keeps; concealed
+// text is drawn in its background colour.
+void child_screen::update_pen() {
+    int fg = pc_colour(state_, pen_fg_, 0x7), bg = pc_colour(state_, pen_bg_, 0x0);
+    if (pen_bold_) fg |= 8;
+    if (pen_reverse_) std::swap(fg, bg);
+    if (pen_concealed_) fg = bg;
+    pen_attr_ = static_cast<unsigned char>(bg << 4 | fg);
+}
+
+int child_screen::on_putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    auto& s = self(user);
+    if (pos.row < 0 || pos.row >= screen_rows || pos.col < 0 || pos.col >= screen_cols) return 0;
+    child_row& r = s.row(pos.row);
+    unsigned char marks = s.pen_concealed_ ? 0 : s.pen_marks_;
+    r.cells[pos.col] = {nearest_cp866(info->chars[0], info->chars[0] ? info->chars[1] : 0), s.pen_attr_};
+    r.marks[pos.col] = marks;
+    // The right half of a wide character is a blank of the same colours.
+    for (int col = pos.col + 1; col < pos.col + info->width && col < screen_cols; ++col) {
+        r.cells[col] = {' ', s.pen_attr_};
+        r.marks[col] = marks;
+    }
+    s.touch(pos.row, pos.row + 1);
+    return 1;
+}
+
+int child_screen::on_movecursor(VTermPos pos, VTermPos, int, void* user) {
+    auto& s = self(user);
+    if (pos.row != s.cursor_.row || pos.col != s.cursor_.col) s.cursor_moved_ = true;
+    s.cursor_ = pos;
+    return 1;
+}
+
+// Regions the width of the screen are turned round by their row pointers;
+// the emulator moves and erases narrower ones itself.
+int child_screen::on_scrollrect(VTermRect rect, int downward, int rightward, void* user) {
+    auto& s = self(user);
+    int height = rect.end_row - rect.start_row;
+    if (rightward != 0 || rect.start_col != 0 || rect.end_col != screen_cols || height <= 0) return 0;
+    child_row** rows = s.rows_[s.shown_];
+    if (downward >= height || -downward >= height) {
+        s.clear(rect);
+        return 1;
+    }
+    if (downward > 0) {
+        std::rotate(rows + rect.start_row, rows + rect.start_row + downward, rows + rect.end_row);
+        s.clear({rect.end_row - downward, rect.end_row, 0, screen_cols});
+    } else if (downward < 0) {
+        std::rotate(rows + rect.start_row, rows + rect.end_row + downward, rows + rect.end_row);
+        s.clear({rect.start_row, rect.start_row - downward, 0, screen_cols});
+    }
+    s.touch(rect.start_row, rect.end_row);
+    return 1;
+}
+
+int child_screen::on_moverect(VTermRect dest, VTermRect src, void* user) {
+    auto& s = self(user);
+    auto width = static_cast<std::size_t>(src.end_col - src.start_col);
+    // Rows are taken in the order that does not overwrite a row still to be moved.
+    bool upward = dest.start_row <= src.start_row;
+    int height = src.end_row - src.start_row;
+    for (int i = 0; i < height; ++i) {
+        int k = upward ? i : height - 1 - i;
+        child_row &to = s.row(dest.start_row + k), &from = s.row(src.start_row + k);
+        std::memmove(to.cells + dest.start_col, from.cells + src.start_col, width * sizeof(texel_struct));
+        std::memmove(to.marks + dest.start_col, from.marks + src.start_col, width);
+    }
+    s.touch(dest.start_row, dest.end_row);
+    return 1;
+}
+
+int child_screen::on_erase(VTermRect rect, int, void* user) {
+    self(user).clear(rect);
+    return 1;
+}
+
+int child_screen::on_initpen(void* user) {
+    auto& s = self(user);
+    vterm_state_get_default_colors(s.state_, &s.pen_fg_, &s.pen_bg_);
+    s.pen_bold_ = s.pen_reverse_ = false;
+    s.pen_marks_ = 0;
+    s.update_pen();
+    return 1;
+}
+
+int child_screen::on_setpenattr(VTermAttr attr, VTermValue* val, void* user) {
+    auto& s = self(user);
+    auto mark = [&](unsigned char m, bool on) {
+        s.pen_marks_ = static_cast<unsigned char>(on ? s.pen_marks_ | m : s.pen_marks_ & ~m);
+    };
+    switch (attr) {
+    case VTERM_ATTR_BOLD: s.pen_bold_ = val->boolean; break;
+    case VTERM_ATTR_REVERSE: s.pen_reverse_ = val->boolean; break;
+    case VTERM_ATTR_FOREGROUND: s.pen_fg_ = val->color; break;
+    case VTERM_ATTR_BACKGROUND: s.pen_bg_ = val->color; break;
+    case VTERM_ATTR_UNDERLINE: mark(mark_underline, val->number != 0); break;
+    case VTERM_ATTR_ITALIC: mark(mark_italic, val->boolean); break;
+    case VTERM_ATTR_STRIKE: mark(mark_strike, val->boolean); break;
+    case VTERM_ATTR_BLINK: mark(mark_blink, val->boolean); break;
+    default: return 1;
+    }
+    s.update_pen();
+    return 1;
+}
+
+int child_screen::on_settermprop(VTermProp prop, VTermValue* val, void* user) {
+    auto& s = self(user);
+    switch (prop) {
+    case VTERM_PROP_ALTSCREEN:
+        // Entering, the emulator clears the alternate screen itself;
+        // leaving shows the primary one again as it was.
+        s.shown_ = val->boolean ? 1 : 0;
+        s.touch(0, screen_rows);
+        break;
+    case VTERM_PROP_REVERSE:
+        s.screen_reversed_ = val->boolean;
+        s.touch(0, screen_rows);
+        break;
+    case VTERM_PROP_CURSORVISIBLE:
+        s.cursor_visible_ = val->boolean;
+        s.modes_changed_ = true;
+        break;
+    case VTERM_PROP_MOUSE:
+        s.mouse_mode_ = val->number;
+        s.keys_.set_mouse_mode(val->number);
+        s.modes_changed_ = true;
+        break;
+    default: break;
+    }
+    return 1;
+}
+
+int child_screen::on_bell(void*) {
+    putch(7);
+    return 1;
+}
+
+// Answers the terminal gives the child (cursor reports, device attributes).
+void child_screen::on_output(const char* s, std::size_t len, void* user) {
+    auto& r = self(user).replies_;
+    if (r.size() + len <= max_pending_input) r.append(s, len);
+}
+
+}  // namespace bp

@@ -1,0 +1,430 @@
+// The DOS directory search and file services over the host's files.
+#include "host/dos/dos_drives.h"
+#include "pc/dos.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "host/dos/dos_bindings.h"
+#include "host/dos/dos_file.h"
+#include "host/dos/dos_host.h"
+#include "host/dos/dos_names.h"
+#include "host/dos/dos_search.h"
+#include "host/dos/cp866_text.h"
+
+namespace bp {
+namespace dosfs {
+
+namespace {
+
+bool writable_by_user(const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return st.st_mode & S_IWUSR;
+    if (st.st_gid == ::getegid()) return st.st_mode & S_IWGRP;
+    gid_t groups[256];
+    int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == st.st_gid) return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
+}
+
+}  // namespace
+
+unsigned char host_attrib(const std::string& name, const struct stat& st) {
+    unsigned char a = 0;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FA_HIDDEN;
+    if (S_ISDIR(st.st_mode))
+        a |= FA_DIREC;
+    else if (S_ISREG(st.st_mode))
+        a |= FA_ARCH;
+    else
+        a |= FA_SYSTEM;  // devices, sockets, pipes
+    if (!writable_by_user(st)) a |= FA_RDONLY;
+    return a;
+}
+
+namespace {
+
+void pack_time(time_t t, std::uint16_t& ftime, std::uint16_t& fdate) {
+    tm lt{};
+    ::localtime_r(&t, &lt);
+    int year = lt.tm_year + 1900;
+    if (year < 1980) {
+        ftime = 0;
+        fdate = (1 << 5) | 1;
+        return;
+    }
+    if (year > 2107) {
+        ftime = (23 << 11) | (59 << 5) | 29;
+        fdate = (127 << 9) | (12 << 5) | 31;
+        return;
+    }
+    ftime = static_cast<std::uint16_t>((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
+    fdate = static_cast<std::uint16_t>(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
+}
+
+// The record's reserved bytes: a mark, the search's slot and generation
+// (so a copied record still continues its search, and a stale one cannot
+// continue another), and the true size.
+constexpr char mark[4] = {'b', 'p', 'f', 'f'};
+
+void write_reserved(ffblk* b, std::uint32_t slot, std::uint32_t gen, std::uint64_t size) {
+    std::memcpy(b->ff_reserved, mark, 4);
+    std::memcpy(b->ff_reserved + 4, &slot, 4);
+    std::memcpy(b->ff_reserved + 8, &gen, 4);
+    std::memcpy(b->ff_reserved + 12, &size, 8);
+    b->ff_reserved[20] = 0;
+}
+
+search* search_of(const ffblk* b) {
+    if (std::memcmp(b->ff_reserved, mark, 4) != 0) return nullptr;
+    std::uint32_t slot, gen;
+    std::memcpy(&slot, b->ff_reserved + 4, 4);
+    std::memcpy(&gen, b->ff_reserved + 8, 4);
+    auto& slots = machine_searches().slots;
+    if (slot >= slots.size() || !slots[slot].active || slots[slot].generation != gen) return nullptr;
+    return &slots[slot];
+}
+
+void fill(ffblk* b, const search& s, const std::string& name, const struct stat& st,
+          unsigned char attrib, std::uint64_t size) {
+    write_reserved(b, static_cast<std::uint32_t>(&s - machine_searches().slots.data()), s.generation, size);
+    b->ff_attrib = attrib;
+    pack_time(st.st_mtime, b->ff_ftime, b->ff_fdate);
+    b->ff_fsize = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        size > 0xFFFFFFFFull ? 0xFFFFFFFFull : size));
+    std::memset(b->ff_name, 0, sizeof b->ff_name);
+    std::memcpy(b->ff_name, name.data(), std::min(name.size(), sizeof b->ff_name - 1));
+}
+
+// An inactive slot from the next one on, else the next one.
+search& free_search() {
+    search_table& t = machine_searches();
+    std::size_t slot = t.next_slot;
+    for (std::size_t i = 0; i < t.slots.size(); ++i) {
+        std::size_t k = (t.next_slot + i) % t.slots.size();
+        if (!t.slots[k].active) {
+            slot = k;
+            break;
+        }
+    }
+    t.next_slot = (slot + 1) % t.slots.size();
+    return t.slots[slot];
+}
+
+bool wanted(const search& s, unsigned char attrib) {
+    // Read-only and archive restrict nothing; the other bits must be asked for.
+    return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~s.attrib) == 0;
+}
+
+// Finds the next entry and fills the record; the entry alone is stat'ed,
+// so a caller that stops early never pays for the rest of a big directory.
+bool next_match(search& s, ffblk* b) {
+    struct stat st;
+    while (s.active) {
+        if (s.next < 0) {
+            const char* name = s.next == -2 ? "." : "..";
+            const std::string& host = s.next == -2 ? s.dir : s.parent;
+            ++s.next;
+            if (s.below_root && (s.attrib & FA_DIREC) && matches(s.pat, name) &&
+                ::stat(host.c_str(), &st) == 0) {
+                fill(b, s, name, st, FA_DIREC, 0);
+                return true;
+            }
+            continue;
+        }
+        if (s.next >= static_cast<long>(s.listing->size())) break;
+        auto i = static_cast<std::size_t>(s.next++);
+        const char* dos = s.listing->dos(i);
+        std::string host(s.listing->host(i));
+        bool hidden = host[0] == '.';
+        if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;
+        std::string path = host_join(s.dir, {host});
+        struct stat own;
+        if (::lstat(path.c_str(), &own) != 0) continue;  // gone since the directory was read
+        unsigned char attrib;
+        std::uint64_t size = 0;
+        if (!S_ISLNK(own.st_mode) || ::stat(path.c_str(), &st) != 0) st = own;
+        if (S_ISLNK(st.st_mode)) {
+            attrib = static_cast<unsigned char>(FA_ARCH | (hidden ? FA_HIDDEN : 0));  // broken link
+        } else {
+            attrib = host_attrib(host, st);
+            if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
+        }
+        if (!wanted(s, attrib)) continue;
+        // The name handed out means this entry, the link itself for a link.
+        bind(s.dir, dos, {host, own.st_dev, own.st_ino});
+        fill(b, s, dos, st, attrib, size);
+        return true;
+    }
+    int end = s.end_errno;
+    s = search{};
+    errno = end;
+    return false;
+}
+
+}  // namespace
+
+}  // namespace dosfs
+
+using namespace dosfs;
+
+int findfirst(const char* pat, ffblk* blk, int attrib) {
+    if (search* old = search_of(blk)) *old = search{};
+    if (!pat) return fail(ENOENT_DOS);
+    std::string p = pat;
+    std::size_t cut = p.find_last_of("\\/");
+    std::string dir_part, name_part;
+    if (cut != std::string::npos) {
+        dir_part = p.substr(0, cut + 1);
+        name_part = p.substr(cut + 1);
+    } else if (p.size() >= 2 && p[1] == ':') {
+        dir_part = p.substr(0, 2);
+        name_part = p.substr(2);
+    } else {
+        name_part = p;
+    }
+    resolved r;
+    if (!resolve(dir_part.empty() ? "." : dir_part.c_str(), r)) return fail(ENOPATH_DOS);
+    if (name_part.empty()) return fail(ENOENT_DOS);
+
+    search& s = free_search();
+    s = search{};
+    s.dir = host_join(r.drive, r.dir);
+    s.listing = list_dir(s.dir);
+    if (!s.listing) {
+        // A directory that cannot be read still shows the way out; the
+        // search then ends with the error instead of "no more files".
+        if (errno == ENOENT || errno == ENOTDIR) return fail(ENOPATH_DOS);
+        s.listing = std::make_shared<dir_listing>();
+        s.end_errno = EACCES_DOS;
+    }
+    s.active = true;
+    s.generation = ++machine_searches().generations;
+    s.below_root = !r.dir.empty();
+    if (s.below_root)
+        s.parent = host_join(r.drive, std::vector<std::string>(r.dir.begin(), r.dir.end() - 1));
+    s.pat = make_pattern(name_part);
+    if (std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; }))
+        unbind_dir(s.dir);
+    s.attrib = attrib;
+    s.next = -2;
+    if (next_match(s, blk)) return 0;
+    return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
+}
+
+int findnext(ffblk* blk) {
+    search* s = search_of(blk);
+    if (!s) return fail(ENMFILE_DOS);
+    if (next_match(*s, blk)) return 0;
+    return errno == ENMFILE_DOS ? -1 : fail(errno);
+}
+
+std::uint64_t ffblk_size(const ffblk& blk) {
+    if (std::memcmp(blk.ff_reserved, mark, 4) != 0) return static_cast<std::uint32_t>(blk.ff_fsize);
+    std::uint64_t size;
+    std::memcpy(&size, blk.ff_reserved + 12, 8);
+    return size;
+}
+
+namespace {
+
+// Stat of what a resolved path names; false when it names nothing.
+bool stat_of(const resolved& r, struct stat& st) {
+    return r.found && ::stat(r.host().c_str(), &st) == 0;
+}
+
+bool read_only(const resolved& r) {
+    struct stat st;
+    return stat_of(r, st) && (host_attrib(r.host_last, st) & FA_RDONLY);
+}
+
+// errno numbers of the host become DOS's; "access denied" covers what DOS
+// has no finer word for.
+int fail_host(int host_errno) {
+    switch (host_errno) {
+    case ENOENT: return fail(ENOENT_DOS);
+    case ENOTDIR: return fail(ENOPATH_DOS);
+    case EXDEV: return fail(EACCES_DOS);  // two file systems under one drive
+    default: return fail(EACCES_DOS);
+    }
+}
+
+}  // namespace
+
+int mkdir(const char* path) {
+    resolved r;
+    if (!resolve(path, r)) return -1;
+    std::string name;
+    if (r.found || !new_host_name(r.last, name)) return fail(EACCES_DOS);
+    if (::mkdir(r.host().c_str(), 0777) != 0) return fail_host(errno);
+    return 0;
+}
+
+namespace {
+
+bool is_link(const std::string& host) {
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+int rmdir(const char* path) {
+    resolved r;
+    if (!resolve(path, r)) return -1;
+    if (!r.found) return fail(ENOPATH_DOS);
+    std::vector<std::string> comps = r.dir;
+    if (!r.last.empty()) comps.push_back(r.host_last);
+    struct stat st;
+    std::string host = host_join(r.drive, comps);
+    // A link to a directory shows as a directory; removing it removes the
+    // link, never what it points to.
+    if (!r.last.empty() && is_link(host)) return ::unlink(host.c_str()) == 0 ? 0 : fail_host(errno);
+    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(ENOPATH_DOS);
+    // Neither a root nor a drive's current directory can go, as on DOS.
+    if (comps.empty() || comps == the_machine().drives[r.drive].cwd) return fail(EACCES_DOS);
+    if (::rmdir(host.c_str()) != 0) return fail_host(errno == ENOTDIR ? EACCES : errno);
+    return 0;
+}
+
+int unlink(const char* path) {
+    resolved r;
+    if (!resolve(path, r)) return -1;
+    if (r.last.empty()) return fail(EACCES_DOS);
+    if (!r.found) return fail(ENOENT_DOS);
+    std::string host = r.host();
+    struct stat st;
+    if (!is_link(host) && stat_of(r, st) &&
+        (S_ISDIR(st.st_mode) || (host_attrib(r.host_last, st) & FA_RDONLY)))
+        return fail(EACCES_DOS);
+    if (::unlink(host.c_str()) != 0) return fail_host(errno);
+    return 0;
+}
+
+namespace dosfs {
+
+namespace {
+
+bool case_variant(const std::string& typed_cp866, const std::string& host) {
+    std::string host_866;
+    return utf8_to_cp866(host, host_866) && upper_866(host_866) == upper_866(typed_cp866);
+}
+
+}  // namespace
+
+// The host name an entry gets when it is renamed, moved or copied to the
+// DOS path to.
+bool new_name_for(const resolved& from, const resolved& to, std::string& name) {
+    bool same_dir = to.drive == from.drive && to.dir == from.dir;
+    if (same_dir) {
+        // The entry's own name given back: in another case it is a case-only
+        // rename, as an alias or the host name itself it names the entry.
+        if (to.found && to.host_last == from.host_last && !case_variant(to.last, from.host_last)) {
+            name = from.host_last;
+            return true;
+        }
+        return new_host_name(to.last, name);
+    }
+    // Into another directory under the entry's own DOS name (any case, or
+    // its alias): the new entry gets the host name, byte for byte.
+    auto listing = list_dir(host_join(from.drive, from.dir));
+    if (listing) {
+        name_lookup e = find_entry(host_join(from.drive, from.dir), *listing, to.last);
+        if (e.found && e.host == from.host_last) {
+            name = from.host_last;
+            return true;
+        }
+    }
+    return new_host_name(to.last, name);
+}
+
+}  // namespace dosfs
+
+bool dos_copy_target(const char* src, const char* dest, std::string& src_host, std::string& dest_host) {
+    resolved from, to;
+    if (!resolve(src, from) || !from.found || from.last.empty()) return false;
+    if (!resolve(dest, to)) return false;
+    src_host = from.host();
+    std::string name;
+    if (to.found && is_dir(to.host())) {
+        dest_host = host_join(to.host(), {from.host_last});
+    } else if (to.found) {
+        dest_host = to.host();  // an existing file: the copy refuses it
+    } else if (new_name_for(from, to, name)) {
+        dest_host = host_join(host_join(to.drive, to.dir), {name});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int rename(const char* oldname, const char* newname) {
+    int d_old = drive_of(oldname), d_new = drive_of(newname);
+    if (d_old < 0 || d_new < 0) return fail(ENODEV_DOS);
+    if (d_old != d_new) return fail(ENOTSAM_DOS);
+    resolved from, to;
+    if (!resolve(oldname, from)) return -1;
+    if (from.last.empty() || !from.found) return fail(ENOENT_DOS);
+    if (!resolve(newname, to)) return -1;
+    std::string name;
+    if (to.last.empty() || !new_name_for(from, to, name)) return fail(EACCES_DOS);
+    std::string src = from.host();
+    std::string dst = host_join(host_join(to.drive, to.dir), {name});
+    if (src == dst) return 0;
+    // Never onto another entry, whatever name it was given by.
+    bool itself = to.found && to.dir == from.dir && to.host_last == from.host_last;
+    if (to.found && !itself) return fail(EACCES_DOS);
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return fail_host(errno);
+        // No RENAME_NOREPLACE here: a hard link cannot replace either.
+        struct stat st;
+        if (::lstat(dst.c_str(), &st) == 0) return fail(EACCES_DOS);
+        if (::rename(src.c_str(), dst.c_str()) != 0) return fail_host(errno);
+    }
+    return 0;
+}
+
+int access(const char* path, int mode) {
+    resolved r;
+    if (!resolve(path, r)) return -1;
+    if (!r.found) return fail(ENOENT_DOS);
+    if ((mode & 2) && read_only(r)) return fail(EACCES_DOS);
+    return 0;
+}
+
+FILE* fopen(const char* path, const char* mode) {
+    resolved r;
+    if (!mode || !resolve(path, r)) return nullptr;
+    bool writes = std::strpbrk(mode, "wa+") != nullptr;
+    struct stat st;
+    if (r.last.empty()) return fail(EACCES_DOS), nullptr;
+    if (r.found) {
+        if (!stat_of(r, st)) return fail(ENOENT_DOS), nullptr;
+        if (S_ISDIR(st.st_mode) || (writes && (host_attrib(r.host_last, st) & FA_RDONLY)))
+            return fail(EACCES_DOS), nullptr;
+    } else {
+        std::string name;
+        if (mode[0] == 'r') return fail(ENOENT_DOS), nullptr;
+        if (!new_host_name(r.last, name)) return fail(EACCES_DOS), nullptr;
+    }
+    std::FILE* f = std::fopen(r.host().c_str(), mode);
+    if (!f) return fail_host(errno), nullptr;
+    return new dos_file{f};
+}
+
+int fclose(FILE* f) {
+    if (!f) return fail(EINVAL_DOS);
+    int rc = std::fclose(f->host);
+    delete f;
+    return rc == 0 ? 0 : fail(EACCES_DOS);
+}
+
+}  // namespace bp

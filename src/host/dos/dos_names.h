@@ -1,0 +1,90 @@
+// Host names as DOS sees them: the 8.3 name or alias of every entry of a
+// host directory, the look-up of a DOS name back to its host entry, and the
+// DOS way of matching a search pattern.
+#pragma once
+#include <sys/types.h>
+#include <time.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/dos/dos_aliases.h"
+#include "host/dos/dos_name_rules.h"
+#include "pc/dos.h"
+
+namespace bp::dosfs {
+
+// The most entries a listing keeps, of each of the plain and the hidden
+// names: as many as the directory reader shows.
+constexpr std::size_t listing_max = dir_entries_max;
+
+// The first entries of one host directory but "." and "..", in DOS name
+// order: every entry when complete, else the first listing_max of the names
+// without a leading dot and of those with one.
+struct dir_listing {
+    dos_table table;
+    bool complete = true;
+    std::size_t size() const { return table.size(); }
+    std::string_view host(std::size_t i) const { return table.host(i); }
+    const char* dos(std::size_t i) const { return table.dos(i); }
+    std::size_t bytes() const;
+};
+
+// Listings of directories unchanged since they were read, a few megabytes.
+struct listing_cache {
+    struct cached_listing {
+        timespec mtime;
+        dev_t dev;
+        ino_t ino;
+        std::shared_ptr<const dir_listing> listing;
+        std::uint64_t used;  // when last asked for, to drop the oldest first
+    };
+    std::map<std::string, cached_listing> by_dir;
+    std::size_t bytes = 0;
+    std::uint64_t clock = 0;
+};
+// The machine's (host/dos_machine.h holds it).
+listing_cache& machine_listings();
+
+// Reads a host directory (readdir only; no entry is stat'ed). Null with the
+// host errno set when it cannot be read. Listings of directories unchanged
+// since they were read come from a cache of a few megabytes.
+std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir);
+void forget_listings();
+
+// What a name typed in a directory names. A DOS name the search handed out
+// there means the host entry it was listed for, and nothing when that entry
+// has gone or been replaced (stale); otherwise a DOS name in any case or an
+// alias, then a host name given in full, then a host name in another case
+// when only one matches.
+struct name_identity {
+    bool bound = false;  // found through a binding: the entry it was listed for
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+struct name_lookup {
+    bool found = false;
+    bool stale = false;
+    std::string host;  // the host name, when found
+    name_identity identity;
+};
+name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed_cp866);
+// The same for a name the search handed out in host_dir, answered by its
+// binding alone, without a listing; false when the name is not bound.
+bool find_bound_entry(const std::string& host_dir, std::string_view typed_cp866, name_lookup& out);
+// The DOS name of the entry whose host name is exactly host, also of one
+// the listing left out; false when there is none.
+bool dos_name_of(const std::string& host_dir, const dir_listing& dir, const std::string& host, std::string& dos);
+
+// A search pattern as DOS holds it: 8 + 3 characters, '?' for any.
+struct pattern {
+    char name[11];
+};
+pattern make_pattern(std::string_view cp866);
+bool matches(const pattern& p, std::string_view dos_name);
+
+}  // namespace bp::dosfs

@@ -1,0 +1,27 @@
+// The steps of a copy that a move shares: it keeps the source open from the
+// copy to the check that it is still the same file.
+#pragma once
+#include <sys/stat.h>
+
+#include <string>
+
+#include "host/files/file_copy.h"
+
+namespace bp {
+
+// The regular file src opened for reading, with its stat; -1 with a message
+// for anything else.
+int open_source(const std::string& src, struct stat& st, std::string& error);
+
+// Writes the open regular file from (described by st) to the new dest.
+bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
+                    const copy_options& options);
+
+// Whether a file's stat still shows the state of before: same entry, size,
+// modification and change time (a write, a truncation, a touch, a chmod).
+bool same_state(const struct stat& before, const struct stat& now);
+
+// The directory part of a host path ("." for a bare name).
+std::string dir_of(const std::string& path);
+
+}  // namespace bp

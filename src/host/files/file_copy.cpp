@@ -1,0 +1,255 @@
+#include "host/files/file_copy.h"
+#include "host/files/copy_source.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/dos/command_texts.h"
+
+namespace bp {
+
+namespace {
+
+// The named temporary file being written, for the signal handler.
+char pending_temp[4096];
+
+void remove_pending(int sig) {
+    if (pending_temp[0]) ::unlink(pending_temp);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+bool failed(std::string& error) {
+    error = std::strerror(errno);
+    return false;
+}
+
+const char temp_prefix[] = ".bpcopy-";
+
+// The exact form of the names open_named_temp makes: the prefix, the
+// writer's pid, '-' and the six letters or digits of mkostemp.
+bool temp_form(const char* name) {
+    if (std::strncmp(name, temp_prefix, sizeof temp_prefix - 1) != 0) return false;
+    const char* p = name + sizeof temp_prefix - 1;
+    if (*p < '1' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p++ != '-') return false;
+    int n = 0;
+    for (; std::isalnum(static_cast<unsigned char>(*p)) && n < 7; ++p) ++n;
+    return n == 6 && !*p;
+}
+
+// Whether the name at dir still names the open file fd.
+bool still_named(int dir, const char* name, int fd) {
+    struct stat a, b;
+    return ::fstatat(dir, name, &a, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// A temporary of a copy whose writer is dead: a regular file of this user,
+// of the exact form, that nobody holds locked (its writer holds the lock
+// until it is done, also from another machine where the file system
+// passes locks on). Removed only while this process holds the lock.
+void remove_if_dead(int dir, const char* name) {
+    auto ours = [](const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); };
+    struct stat st;
+    if (!temp_form(name) || ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !ours(st)) return;
+    // Open for writing: a lock over NFS needs that.
+    int fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fstat(fd, &st) == 0 && ours(st) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(dir, name, fd))
+        ::unlinkat(dir, name, 0);
+    ::close(fd);
+}
+
+// A copy killed outright (SIGKILL, power) leaves its named temporary file;
+// the next copy into that directory removes it.
+void remove_dead_temps(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) remove_if_dead(::dirfd(d), e->d_name);
+    ::closedir(d);
+}
+
+// The temporary is locked before it is used; one that a clean-up removed
+// before the lock was taken is made again under another name.
+int open_named_temp(const std::string& dir) {
+    remove_dead_temps(dir);
+    std::string name = dir + "/" + temp_prefix + std::to_string(::getpid()) + "-XXXXXX";
+    if (name.size() >= sizeof pending_temp) return -1;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::strcpy(pending_temp, name.c_str());
+        int fd = ::mkostemp(pending_temp, O_CLOEXEC);
+        if (fd < 0) break;
+        // Where the file system has no locks the clean-up cannot take one
+        // either, and so never removes it.
+        bool locked = ::flock(fd, LOCK_EX) == 0;
+        if (!locked || still_named(AT_FDCWD, pending_temp, fd)) return fd;
+        ::close(fd);
+    }
+    pending_temp[0] = '\0';
+    return -1;
+}
+
+// An unnamed file where the file system allows it: nothing to clean up, even
+// after SIGKILL.
+int open_temp(const std::string& dir, bool named) {
+    if (!named) {
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    }
+    return open_named_temp(dir);
+}
+
+// Chunks grow while the kernel copies them quickly and shrink on a slow
+// drive, so that progress and a cancel are seen a few times a second;
+// large chunks keep the kernel's copy at its own speed.
+std::size_t next_chunk(std::size_t chunk, std::chrono::steady_clock::duration took) {
+    const std::size_t least = std::size_t(1) << 20, most = std::size_t(1) << 30;
+    if (took < std::chrono::milliseconds(100)) return std::min(chunk * 2, most);
+    if (took > std::chrono::milliseconds(300)) return std::max(chunk / 2, least);
+    return chunk;
+}
+
+bool copy_data(int from, int to, long long total, copy_watch* watch, long long& done, std::string& error) {
+    std::size_t chunk = std::size_t(16) << 20;
+    done = 0;
+    for (;;) {
+        auto start = std::chrono::steady_clock::now();
+        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            n = ::sendfile(to, from, nullptr, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(error);
+        if (n == 0) return true;
+        done += n;
+        chunk = next_chunk(chunk, std::chrono::steady_clock::now() - start);
+        if (!watch) continue;
+        watch->copied(done, total);
+        if (watch->cancelled()) {
+            error = ctx(command_text::cancelled);
+            return false;
+        }
+    }
+}
+
+// Gives the finished copy its name, only while that name is free.
+bool place(int fd, const std::string& dest, std::string& error) {
+    if (!pending_temp[0]) {
+        std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != ENOENT) return failed(error);
+        if (::linkat(fd, "", AT_FDCWD, dest.c_str(), AT_EMPTY_PATH) == 0) return true;
+        return failed(error);
+    }
+    if (::renameat2(AT_FDCWD, pending_temp, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return failed(error);
+    // No such rename here: a hard link cannot replace either.
+    if (::link(pending_temp, dest.c_str()) != 0) return failed(error);
+    ::unlink(pending_temp);
+    return true;
+}
+
+}  // namespace
+
+// Writes the open regular file from (described by st) to dest.
+bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
+                    const copy_options& o) {
+    int to = open_temp(dir_of(dest), o.named_temp);
+    if (to < 0) return failed(error);
+    long long done = 0;
+    struct stat end;
+    bool ok = copy_data(from, to, st.st_size, o.watch, done, error);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (ok && (::fchmod(to, st.st_mode & 0777) != 0 || ::futimens(to, times) != 0)) ok = failed(error);
+    if (ok && o.sync && ::fdatasync(to) != 0) ok = failed(error);
+    // A source written while it was read gives a copy that is neither its
+    // old content nor its new one: such a copy gets no name.
+    if (ok && (::fstat(from, &end) != 0 || !same_state(st, end) || end.st_size != done)) {
+        error = ctx(command_text::source_changed_in_copy);
+        ok = false;
+    }
+    if (ok && o.watch) o.watch->before_link();
+    if (ok) ok = place(to, dest, error);
+    if (::close(to) != 0 && ok) {
+        ok = failed(error);
+        ::unlink(dest.c_str());  // just made by this copy, and not whole
+    }
+    if (!ok && pending_temp[0]) ::unlink(pending_temp);
+    pending_temp[0] = '\0';
+    return ok;
+}
+
+
+bool same_host_file(const std::string& a, const std::string& b) {
+    struct stat x, y;
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+bool host_entry_exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_host_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool same_state(const struct stat& a, const struct stat& b) {
+    auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && same(a.st_mtim, b.st_mtim) &&
+           same(a.st_ctim, b.st_ctim);
+}
+
+std::string dir_of(const std::string& path) {
+    auto cut = path.rfind('/');
+    return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
+}
+
+void install_copy_cleanup() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, remove_pending);
+    // A file-size limit must fail the write, not kill the copy half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Opens src for copying; a FIFO, device or socket is refused at once
+// (O_NONBLOCK keeps a FIFO from waiting for a writer).
+int open_source(const std::string& src, struct stat& st, std::string& error) {
+    int from = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return failed(error), -1;
+    bool stated = ::fstat(from, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        error = stated ? ctx(command_text::not_a_regular_file) : std::strerror(errno);
+        ::close(from);
+        return -1;
+    }
+    ::fcntl(from, F_SETFL, 0);
+    return from;
+}
+
+bool copy_host_file(const std::string& src, const std::string& dest, std::string& error,
+                    const copy_options& options) {
+    struct stat st;
+    int from = open_source(src, st, error);
+    if (from < 0) return false;
+    bool ok = copy_open_file(from, st, dest, error, options);
+    ::close(from);
+    return ok;
+}
+
+}  // namespace bp

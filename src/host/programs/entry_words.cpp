@@ -1,0 +1,45 @@
+#include "host/programs/entry_words.h"
+
+#include <sstream>
+
+namespace bp {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// A word stands between blanks or the line's ends; anything else was glued
+// to what the user typed and is no longer the entry's name alone.
+bool whole_word(const word_span& w, std::size_t after_last, const std::string& line) {
+    if (w.len == 0 || w.start < after_last || w.start > line.size() || w.len > line.size() - w.start) return false;
+    std::size_t end = w.start + w.len;
+    return (w.start == 0 || blank(line[w.start - 1])) && (end == line.size() || blank(line[end]));
+}
+
+}  // namespace
+
+std::string entry_words_text(const std::vector<word_span>& words) {
+    std::string out;
+    for (const word_span& w : words)
+        out += (out.empty() ? "" : " ") + std::to_string(w.start) + "+" + std::to_string(w.len);
+    return out;
+}
+
+std::vector<word_span> entry_words_of(const std::string& text, const std::string& line) {
+    std::vector<word_span> out;
+    std::istringstream in(text);
+    std::size_t after_last = 0;
+    for (std::string item; in >> item;) {
+        word_span w;
+        char plus = 0;
+        std::istringstream one(item);
+        if (!(one >> w.start >> plus >> w.len) || plus != '+' || one.peek() != EOF ||
+            !whole_word(w, after_last, line))
+            return {};
+        out.push_back(w);
+        after_last = w.start + w.len;
+    }
+    return out;
+}
+
+}  // namespace bp

@@ -1,0 +1,24 @@
+#include "host/terminal/colours.h"
+
+namespace bp {
+
+int terminal_colour(int pc_colour) {
+    static const int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return order[pc_colour & 7] + (pc_colour & 8);
+}
+
+cell_style style_for(unsigned char attr, int colours) {
+    int fg = attr & 0x0F, bg = (attr >> 4) & (colours >= 16 ? 0x0F : 0x07);
+    cell_style s;
+    if (colours < 8) {
+        s.bold = fg & 8;
+        s.reverse = bg != 0;
+        return s;
+    }
+    s.bg = terminal_colour(bg);
+    s.fg = terminal_colour(colours >= 16 ? fg : fg & 7);
+    s.bold = colours < 16 && (fg & 8);
+    return s;
+}
+
+}  // namespace bp

@@ -1,0 +1,471 @@
+#include "host/terminal/key_decoder.h"
+#include "host/pc/front_end.h"
+
+#include <string_view>
+
+#include "host/terminal/scancodes.h"
+#include "pc/cp866.h"
+#include "pc/keys.h"
+
+namespace bp {
+
+namespace {
+
+constexpr unsigned char esc = 0x1B;
+// A sequence longer than this without its final byte is noise, not a key.
+constexpr std::size_t longest_sequence = 32;
+
+// The BIOS gives each named key a code of its own for plain, Shift, Ctrl
+// and Alt (the grey keys give the plain code with Shift).
+struct named_codes {
+    std::uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr named_codes named_table[] = {
+    {bios_key::up, bios_key::up, 0x8D00, 0x9800}, {bios_key::down, bios_key::down, 0x9100, 0xA000},
+    {bios_key::left, bios_key::left, 0x7300, 0x9B00}, {bios_key::right, bios_key::right, 0x7400, 0x9D00},
+    {bios_key::home, bios_key::home, 0x7700, 0x9700}, {bios_key::end, bios_key::end, 0x7500, 0x9F00},
+    {bios_key::pgup, bios_key::pgup, 0x8400, 0x9900}, {bios_key::pgdn, bios_key::pgdn, 0x7600, 0xA100},
+    {bios_key::insert, bios_key::insert, 0x9200, 0xA200}, {0x5300, 0x5300, 0x9300, 0xA300},
+    {bios_key::f1, 0x5400, 0x5E00, 0x6800}, {bios_key::f2, 0x5500, 0x5F00, 0x6900},
+    {bios_key::f3, 0x5600, 0x6000, 0x6A00}, {bios_key::f4, 0x5700, 0x6100, 0x6B00},
+    {bios_key::f5, 0x5800, 0x6200, 0x6C00}, {bios_key::f6, 0x5900, 0x6300, 0x6D00},
+    {bios_key::f7, 0x5A00, 0x6400, 0x6E00}, {bios_key::f8, 0x5B00, 0x6500, 0x6F00},
+    {bios_key::f9, 0x5C00, 0x6600, 0x7000}, {bios_key::f10, 0x5D00, 0x6700, 0x7100},
+    {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
+};
+
+std::uint16_t named(named_key k, int mods) {
+    const named_codes& c = named_table[k];
+    if (mods & mod_ctrl) return c.ctrl;
+    if (mods & mod_alt) return c.alt;
+    if (mods & mod_shift) return c.shift;
+    return c.plain;
+}
+
+void push(key_queue& q, std::uint16_t code) {
+    if (code) q.push_back({code, 0});
+}
+
+constexpr std::string_view paste_end = "\x1b[201~";
+
+// Terminals number the keys of "ESC [ n ~" the VT220 way.
+int tilde_key(int n) {
+    switch (n) {
+    case 1: case 7: return k_home;
+    case 2: return k_ins;
+    case 3: return k_del;
+    case 4: case 8: return k_end;
+    case 5: return k_pgup;
+    case 6: return k_pgdn;
+    case 11: case 12: case 13: case 14: case 15: return k_f1 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return k_f6 + (n - 17);
+    case 23: return k_f11;
+    case 24: return k_f12;
+    default: return -1;
+    }
+}
+
+// Final letters shared by CSI and SS3 forms; -1 for others.
+int letter_key(char f) {
+    switch (f) {
+    case 'A': return k_up;
+    case 'B': return k_down;
+    case 'C': return k_right;
+    case 'D': return k_left;
+    case 'H': return k_home;
+    case 'F': return k_end;
+    case 'P': return k_f1;
+    case 'Q': return k_f2;
+    case 'R': return k_f3;
+    case 'S': return k_f4;
+    default: return -1;
+    }
+}
+
+// Up to three numeric parameters of a CSI body ("1;5", "27;5;13",
+// "97:65;2"); a missing one is 0, sub-parameters after ':' are ignored.
+struct csi_params {
+    int n[3] = {0, 0, 0};
+    int count = 0;
+    int mods() const { return n[1] > 1 ? n[1] - 1 : 0; }
+};
+
+csi_params parse_params(std::string_view body) {
+    csi_params p;
+    bool in_sub = false;
+    if (!body.empty()) p.count = 1;
+    for (char c : body) {
+        if (c == ';') {
+            if (p.count < 3) ++p.count;
+            else p.count = 4;
+            in_sub = false;
+        } else if (c == ':') {
+            in_sub = true;
+        } else if (c >= '0' && c <= '9' && !in_sub && p.count <= 3) {
+            int& v = p.n[p.count - 1];
+            if (v < 1000000) v = v * 10 + (c - '0');
+        }
+    }
+    return p;
+}
+
+std::uint16_t ctrl_char_key(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return byte_key(static_cast<unsigned char>(c - 'A' + 1));
+    switch (c) {
+    case '2': case '@': return 0x0300;
+    case ' ': return 0x3920;
+    case '6': case '^': return 0x071E;
+    case '-': case '_': return 0x0C1F;
+    case '[': return 0x1A1B;
+    case '\\': return 0x2B1C;
+    case ']': return 0x1B1D;
+    default: return 0;
+    }
+}
+
+// Alt-1 .. Alt-0 stand for F1 .. F10 where the terminal keeps the F-keys.
+std::uint16_t alt_char_key(char c) {
+    if (c >= '1' && c <= '9') return named_table[k_f1 + (c - '1')].plain;
+    if (c == '0') return named_table[k_f10].plain;
+    if (c == '-') return 0x8200;
+    if (c == '=') return 0x8300;
+    if (c == ' ') return 0x3920;
+    int scan = us_scan_code(c);
+    return static_cast<std::uint16_t>(scan << 8);
+}
+
+}  // namespace
+
+std::uint16_t byte_key(unsigned char b) {
+    switch (b) {
+    case 0x00: return 0x0300;
+    case 0x08: return 0x2308;  // Ctrl-H, not the backspace key
+    case 0x09: return 0x0F09;
+    case 0x0A: return 0x1C0A;  // Ctrl-J, which is also Ctrl-Enter
+    case 0x0D: return bios_key::enter;
+    case 0x1B: return bios_key::esc;
+    case 0x1C: return 0x2B1C;
+    case 0x1D: return 0x1B1D;
+    case 0x1E: return 0x071E;
+    case 0x1F: return 0x0C1F;
+    case 0x7F: return 0x0E08;  // what the terminal's backspace key sends
+    default: break;
+    }
+    if (b < 0x20) return static_cast<std::uint16_t>((us_scan_code(static_cast<char>('a' + b - 1)) << 8) | b);
+    if (b < 0x7F) return ascii_key(static_cast<char>(b));
+    return 0;
+}
+
+std::uint16_t modified_char_key(unsigned code, int mods) {
+    switch (code) {
+    case 13:
+        if (mods & mod_ctrl) return 0x1C0A;
+        return (mods & mod_alt) ? 0x1C00 : bios_key::enter;
+    case 27: return (mods & mod_alt) ? 0x0100 : bios_key::esc;
+    case 9:
+        if (mods & mod_ctrl) return 0x9400;
+        if (mods & mod_alt) return 0xA500;
+        return (mods & mod_shift) ? 0x0F00 : 0x0F09;
+    case 8: case 127:
+        if (mods & mod_ctrl) return 0x0E7F;
+        return (mods & mod_alt) ? 0x0E00 : 0x0E08;
+    default: break;
+    }
+    if (code >= 0x20 && code < 0x7F) {
+        char c = static_cast<char>(code);
+        if (mods & mod_ctrl) return ctrl_char_key(c);
+        if (mods & mod_alt) return alt_char_key(c);
+        return ascii_key((mods & mod_shift) ? us_shifted(c) : c);
+    }
+    if (code >= 0x80 && code <= 0x10FFFF && !(mods & (mod_ctrl | mod_alt))) {
+        int b = cp866_from_unicode(static_cast<char32_t>(code));
+        if (b >= 0x80) return static_cast<std::uint16_t>(b);  // a letter, no scan code
+    }
+    return 0;
+}
+
+// The shell's own reading: BIOS codes, a paste cut at its first line break
+// and at the longest line's worth, a beep for what no key can carry.
+class bios_sink final : public key_sink {
+public:
+    bios_sink(key_decoder& d, key_queue& q) : d_(d), q_(q) {}
+
+    void byte(unsigned char b) override { push(q_, byte_key(b)); }
+    void character(char32_t c, int mods) override {
+        std::uint16_t code = modified_char_key(static_cast<unsigned>(c), mods);
+        if (code) push(q_, code);
+        else if (c >= 0x80 && mods == 0) refuse();
+    }
+    void key(named_key k, int mods) override { push(q_, named(k, mods)); }
+    void keypad(char c) override { push(q_, c == '\r' ? bios_key::enter : ascii_key(c)); }
+    void paste_begin() override {
+        d_.paste_cut_ = d_.paste_refused_ = false;
+        d_.paste_keys_ = 0;
+        ++d_.paste_;
+    }
+    void pasted(char32_t c) override {
+        if (c == '\r' || c == '\n') d_.paste_cut_ = true;
+        if (d_.paste_cut_ || c < 0x20 || c == 0x7F) return;
+        std::uint16_t code = c < 0x80 ? ascii_key(static_cast<char>(c)) : modified_char_key(static_cast<unsigned>(c), 0);
+        if (!code) {
+            refuse();
+        } else if (d_.paste_keys_ >= longest_paste) {
+            d_.paste_cut_ = true;
+        } else {
+            q_.push_back({code, d_.paste_});
+            ++d_.paste_keys_;
+        }
+    }
+    void paste_end() override {}
+    void mouse(const mouse_report&) override {}
+    void other(std::string_view) override {}  // focus reports and the like: swallowed
+
+private:
+    void refuse() {
+        if (d_.in_paste_ && d_.paste_refused_) return;
+        d_.paste_refused_ = d_.in_paste_;
+        ++d_.refusals_;
+    }
+
+    key_decoder& d_;
+    key_queue& q_;
+};
+
+void key_decoder::feed(const char* bytes, std::size_t n, key_queue& q) {
+    bios_sink s(*this, q);
+    feed(bytes, n, s);
+}
+
+void key_decoder::feed(const char* bytes, std::size_t n, key_sink& s) {
+    buf_.append(bytes, n);
+    out_ = &s;
+    decode_all(false);
+}
+
+void key_decoder::flush_pending(key_queue& q) {
+    bios_sink s(*this, q);
+    flush_pending(s);
+}
+
+void key_decoder::flush_pending(key_sink& s) {
+    if (in_paste_) return;
+    out_ = &s;
+    decode_all(true);
+}
+
+void key_decoder::decode_all(bool final) {
+    while (!buf_.empty()) {
+        std::size_t used = decode_one(final);
+        if (used == 0) break;
+        buf_.erase(0, used);
+    }
+    out_ = nullptr;
+}
+
+std::size_t key_decoder::unknown(std::size_t used) {
+    out_->other(std::string_view(buf_).substr(0, used));
+    return used;
+}
+
+std::size_t key_decoder::decode_pasted() {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    if (b == esc) {
+        std::string_view have = std::string_view(buf_).substr(0, paste_end.size());
+        if (paste_end.substr(0, have.size()) == have) {
+            if (have.size() < paste_end.size()) return 0;  // the end mark may come in parts
+            in_paste_ = false;
+            out_->paste_end();
+            return paste_end.size();
+        }
+    }
+    if (b < 0x80) {
+        out_->pasted(b);
+        return 1;
+    }
+    return decode_utf8(false);
+}
+
+std::size_t key_decoder::decode_one(bool final) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    if (skipping_) {
+        if (b >= 0x20 && b <= 0x7E) {
+            skipping_ = b < 0x40;
+            return 1;
+        }
+        skipping_ = false;
+    }
+    if (in_paste_) return decode_pasted();
+    if (b == esc) return decode_escape(final);
+    if (b >= 0x80) return decode_utf8(final);
+    out_->byte(b);
+    return 1;
+}
+
+std::size_t key_decoder::decode_escape(bool final) {
+    if (buf_.size() == 1) {
+        if (!final) return 0;
+        out_->byte(esc);
+        return 1;
+    }
+    auto c = static_cast<unsigned char>(buf_[1]);
+    if (c == '[') return decode_csi(final);
+    if (c == 'O') return decode_ss3(final);
+    if (c > 0x20 && c < 0x7F) {  // Alt and a character
+        out_->character(c, mod_alt);
+        return 2;
+    }
+    // Esc and then another key (a control byte, a second Esc): two keys.
+    out_->byte(esc);
+    return 1;
+}
+
+std::size_t key_decoder::decode_csi(bool final) {
+    if (buf_.size() == 2) {
+        if (!final) return 0;
+        out_->character('[', mod_alt);
+        return 2;
+    }
+    if (buf_[2] == '[') {  // the Linux console's F1 .. F5: ESC [ [ A .. E
+        if (buf_.size() == 3) return final ? 3 : 0;
+        char f = buf_[3];
+        if (f < 'A' || f > 'E') return unknown(4);
+        out_->key(static_cast<named_key>(k_f1 + (f - 'A')), 0);
+        return 4;
+    }
+    if (buf_[2] == 'M') return decode_x10_mouse(final);
+    std::size_t i = 2;
+    while (i < buf_.size()) {
+        auto c = static_cast<unsigned char>(buf_[i]);
+        if (c < 0x20 || c > 0x7E) return i;  // broken off: drop it, keep the byte
+        bool rxvt_shift = c == '$' && i > 2;  // rxvt ends Shift keys with '$'
+        if ((c >= 0x40 && c <= 0x7E) || rxvt_shift) break;
+        if (++i > longest_sequence) {
+            skipping_ = true;
+            return i;
+        }
+    }
+    if (i == buf_.size()) return final ? i : 0;
+    char f = buf_[i];
+    csi_params p = parse_params(std::string_view(buf_).substr(2, i - 2));
+    std::size_t used = i + 1;
+    if (buf_[2] == '<' && (f == 'M' || f == 'm') && p.count == 3) {  // an SGR mouse report
+        int b = p.n[0];
+        mouse_report m;
+        m.motion = b & 32;
+        m.button = (b & 64) ? 4 + (b & 3) : (b & 3) == 3 ? 0 : 1 + (b & 3);
+        m.press = f == 'M' && !m.motion;
+        m.mods = (b & 4 ? mod_shift : 0) | (b & 8 ? mod_alt : 0) | (b & 16 ? mod_ctrl : 0);
+        m.col = p.n[1] - 1;
+        m.row = p.n[2] - 1;
+        out_->mouse(m);
+        return used;
+    }
+    if (p.count > 3 || (buf_[2] >= '<' && buf_[2] <= '?')) return unknown(used);  // private forms: not keys
+    int k = letter_key(f);
+    if (k >= 0) {
+        out_->key(static_cast<named_key>(k), p.mods());
+        return used;
+    }
+    switch (f) {
+    case '~': case '^': case '@': case '$': {
+        if (f == '~' && p.n[0] == 27) {  // xterm modifyOtherKeys: 27;mods;code~
+            out_->character(static_cast<char32_t>(p.n[2]), p.mods());
+            break;
+        }
+        if (f == '~' && p.n[0] == 200) {  // a paste begins
+            in_paste_ = true;
+            out_->paste_begin();
+            break;
+        }
+        int mods = f == '^' ? mod_ctrl : f == '$' ? mod_shift : f == '@' ? mod_ctrl | mod_shift : p.mods();
+        int t = tilde_key(p.n[0]);
+        if (t < 0) return unknown(used);
+        out_->key(static_cast<named_key>(t), mods);
+        break;
+    }
+    case 'u':  // kitty and fixterms: code;mods u
+        out_->character(static_cast<char32_t>(p.n[0]), p.mods());
+        break;
+    case 'Z': out_->character('\t', mod_shift); break;  // Shift-Tab
+    case 'a': case 'b': case 'c': case 'd': {  // rxvt's Shift arrows
+        static const named_key arrows[] = {k_up, k_down, k_right, k_left};
+        out_->key(arrows[f - 'a'], mod_shift);
+        break;
+    }
+    default: return unknown(used);  // focus reports and the like
+    }
+    return used;
+}
+
+// ESC [ M and three bytes, each 32 more than its value: the terminal's
+// mouse report where it has no SGR form.
+std::size_t key_decoder::decode_x10_mouse(bool final) {
+    if (buf_.size() < 6) return final ? buf_.size() : 0;
+    int b = static_cast<unsigned char>(buf_[3]) - 32;
+    mouse_report m;
+    m.motion = b & 32;
+    bool wheel = b & 64;
+    m.button = wheel ? 4 + (b & 3) : (b & 3) == 3 ? 0 : 1 + (b & 3);
+    m.press = !m.motion && (wheel || (b & 3) != 3);
+    m.mods = (b & 4 ? mod_shift : 0) | (b & 8 ? mod_alt : 0) | (b & 16 ? mod_ctrl : 0);
+    m.col = static_cast<unsigned char>(buf_[4]) - 33;
+    m.row = static_cast<unsigned char>(buf_[5]) - 33;
+    out_->mouse(m);
+    return 6;
+}
+
+std::size_t key_decoder::decode_ss3(bool final) {
+    if (buf_.size() == 2) {
+        if (!final) return 0;
+        out_->character('O', mod_alt);
+        return 2;
+    }
+    std::size_t i = 2;
+    while (i < buf_.size() && ((buf_[i] >= '0' && buf_[i] <= '9') || buf_[i] == ';')) {
+        if (++i > longest_sequence) {
+            skipping_ = true;
+            return i;
+        }
+    }
+    if (i == buf_.size()) return final ? i : 0;
+    auto f = static_cast<unsigned char>(buf_[i]);
+    if (f < 0x20 || f > 0x7E) return i;
+    // Old xterms put the modifier alone: ESC O 5 P.
+    std::string_view body = std::string_view(buf_).substr(2, i - 2);
+    csi_params p = parse_params(body);
+    int mods = p.count >= 2 ? p.mods() : (p.n[0] > 1 ? p.n[0] - 1 : 0);
+    int k = letter_key(static_cast<char>(f));
+    if (k >= 0) {
+        out_->key(static_cast<named_key>(k), mods);
+    } else if (f >= 'a' && f <= 'd') {  // rxvt's Ctrl arrows
+        static const named_key arrows[] = {k_up, k_down, k_right, k_left};
+        out_->key(arrows[f - 'a'], mod_ctrl);
+    } else if (f == 'M') {  // keypad Enter
+        out_->keypad('\r');
+    } else if (f >= 'j' && f <= 'y') {  // application keypad: * + , - . / 0 .. 9
+        out_->keypad("*+,-./0123456789"[f - 'j']);
+    } else if (f == 'X') {
+        out_->keypad('=');
+    } else {
+        return unknown(i + 1);
+    }
+    return i + 1;
+}
+
+std::size_t key_decoder::decode_utf8(bool final) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (len == 1 || b >= 0xF8) return 1;  // a stray continuation byte
+    for (std::size_t i = 1; i < len && i < buf_.size(); ++i)
+        if ((static_cast<unsigned char>(buf_[i]) & 0xC0) != 0x80) return i;  // broken: drop the lead
+    if (buf_.size() < len) return final ? buf_.size() : 0;
+    std::size_t at = 0;
+    char32_t c = utf8_next(std::string_view(buf_).substr(0, len), at);
+    if (in_paste_) out_->pasted(c);
+    else out_->character(c, 0);
+    return len;
+}
+
+}  // namespace bp

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/dos_tree_watch.h"
+#include "host/dos/dos_tree_watch.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"
 #include "temp_drive.h"

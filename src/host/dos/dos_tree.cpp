@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/dos_host.h"
-#include "host/dos_names.h"
-#include "host/dos_tree_watch.h"
-#include "host/file_copy.h"
+#include "host/dos/dos_host.h"
+#include "host/dos/dos_names.h"
+#include "host/dos/dos_tree_watch.h"
+#include "host/files/file_copy.h"
 #include "pc/dos.h"
 
 namespace bp {

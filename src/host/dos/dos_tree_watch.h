@@ -1,7 +1,7 @@
 // The points of a tree's file copies that a test may watch: another
 // program's file made at an exact step of a walk.
 #pragma once
-#include "host/file_copy.h"
+#include "host/files/file_copy.h"
 
 namespace bp {
 

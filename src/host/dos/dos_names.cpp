@@ -213,11 +213,11 @@ std::string dos_key(std::string_view typed) {
 
 }  // namespace
 
-bool find_bound_entry(const std::string& host_dir, std::string_view typed, name_lookup& out) {
+bool find_bound_entry(const std::string& host_dir, std::string_view typed, name_lookup& out, bool checked) {
     const binding* b = bound(host_dir, dos_key(typed));
     if (!b) return false;
     out = name_lookup{};
-    out.stale = !same_entry(host_dir, *b);
+    out.stale = checked && !same_entry(host_dir, *b);
     out.found = !out.stale;
     if (out.found) out.host = b->host;
     out.identity = {out.found, b->dev, b->ino};

@@ -75,7 +75,10 @@ struct name_lookup {
 name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std::string_view typed_cp866);
 // The same for a name the search handed out in host_dir, answered by its
 // binding alone, without a listing; false when the name is not bound.
-bool find_bound_entry(const std::string& host_dir, std::string_view typed_cp866, name_lookup& out);
+// Unchecked, the entry is not looked at on the disk: the caller compares
+// out.identity with what it opens, which leaves no gap between look and use.
+bool find_bound_entry(const std::string& host_dir, std::string_view typed_cp866, name_lookup& out,
+                      bool checked = true);
 // The DOS name of the entry whose host name is exactly host, also of one
 // the listing left out; false when there is none.
 bool dos_name_of(const std::string& host_dir, const dir_listing& dir, const std::string& host, std::string& dos);

@@ -12,6 +12,7 @@
 #include "host/dos/dos_host.h"
 #include "host/dos/dos_names.h"
 #include "host/dos/dos_tree_watch.h"
+#include "host/files/copy_source.h"
 #include "host/files/file_copy.h"
 #include "pc/dos.h"
 
@@ -52,23 +53,31 @@ bool walk_dir_of(const std::string& dos, dir_memo& m, std::string& host) {
 }
 
 // The host path of an existing entry (links not followed) and its name: a
-// name the walk's search handed out is found by its binding.
-bool source_of(const char* path, std::string& host, std::string& name) {
+// name the walk's search handed out is found by its binding. Given id, a
+// bound entry is not looked at: the caller compares id with what it opens.
+bool source_of(const char* path, std::string& host, std::string& name, name_identity* id = nullptr) {
     const char* cut = std::strrchr(path, '\\');
     std::string dir;
     name_lookup e;
     if (cut && walk_dir_of(std::string(path, static_cast<std::size_t>(cut - path)), src_memo, dir) &&
-        find_bound_entry(dir, cut + 1, e)) {
+        find_bound_entry(dir, cut + 1, e, !id)) {
         if (!e.found) return false;
         host = host_join(dir, {e.host});
         name = e.host;
+        if (id) *id = e.identity;
         return true;
     }
     resolved r;
     if (!resolve(path, r) || !r.found || r.last.empty() || r.stale) return false;
     host = r.host();
     name = r.host_last;
+    if (id) *id = {};
     return true;
+}
+
+// Whether st is the entry id was bound to (any, when it was not bound).
+bool is_entry(const name_identity& id, const struct stat& st) {
+    return !id.bound || (st.st_dev == id.dev && st.st_ino == id.ino);
 }
 
 // The link from made anew at to, with its own time; never replaces.
@@ -154,29 +163,63 @@ int copy_link(const char* src, const char* dest_dir) {
 void set_tree_copy_watch(copy_watch* watch) { tree_watch = watch; }
 void set_tree_progress(void (*handler)(std::uint64_t)) { tree_progress = handler; }
 
-// In this process, not through the interpreter: a tree of thousands of files
-// cannot start a program for each. The copy is the single file's own.
-copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
-    std::string from, own, into, error;
+// The link from, bound as id, made anew at to (and gone from from when
+// moving).
+copy_result copy_link_file(const std::string& from, const name_identity& id, const std::string& to, int move) {
     struct stat st;
-    if (!source_of(src, from, own) || !walk_dir_of(dest_dir, dst_memo, into)) return fail(ENOENT_DOS), copy_failed;
-    std::string to = host_join(into, {own});
-    if (lstat_of(to, st)) return fail(EEXIST_DOS), copy_failed;
-    // A link to a file is copied as a link, as any other.
-    if (lstat_of(from, st) && S_ISLNK(st.st_mode)) {
-        if (link_like(from, st, to) != 0) return copy_failed;
-        if (move && ::unlink(from.c_str()) != 0) return fail(EACCES_DOS), copy_failed;
-        return copy_done;
-    }
-    walk_watch watch;
-    copy_options options;
-    options.watch = &watch;
-    if (!move) return copy_host_file(from, to, error, options) ? copy_done : tree_failure(to, false);
-    switch (move_host_file(from, to, error, options)) {
+    if (!lstat_of(from, st) || !is_entry(id, st)) return fail(ENOENT_DOS), copy_failed;
+    if (link_like(from, st, to) != 0) return copy_failed;
+    if (move && ::unlink(from.c_str()) != 0) return fail(EACCES_DOS), copy_failed;
+    return copy_done;
+}
+
+// The move of from (bound as id) to to, from the open fd described by st,
+// or by its path when it could not be opened (fd -1).
+copy_result moved(const std::string& from, const name_identity& id, const std::string& to, int fd,
+                  const struct stat& st, const copy_options& options) {
+    std::string error;
+    struct stat now;
+    if (fd < 0 && (!lstat_of(from, now) || !is_entry(id, now))) return fail(ENOENT_DOS), copy_failed;
+    switch (fd < 0 ? move_host_file(from, to, error, options) : move_open_file(fd, st, from, to, error, options)) {
     case move_outcome::moved: return copy_done;
     case move_outcome::source_kept: return tree_failure(to, true);
     default: return tree_failure(to, false);
     }
+}
+
+// In this process, not through the interpreter: a tree of thousands of files
+// cannot start a program for each. The copy is the single file's own, from
+// the source opened once: what is open is checked to be the listed entry,
+// so no look before it is needed.
+copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
+    std::string from, own, into, error;
+    name_identity id;
+    struct stat st, there;
+    if (!source_of(src, from, own, &id) || !walk_dir_of(dest_dir, dst_memo, into))
+        return fail(ENOENT_DOS), copy_failed;
+    std::string to = host_join(into, {own});
+    int fd = open_source(from, st, error, O_NOFOLLOW);
+    const int not_opened = fd < 0 ? errno : 0;
+    // A taken name is never replaced: the link or rename that names the copy
+    // refuses it. A look first spares a large file's copy made in vain.
+    if ((fd < 0 || st.st_size >= (1 << 20)) && lstat_of(to, there)) {
+        if (fd >= 0) ::close(fd);
+        return fail(EEXIST_DOS), copy_failed;
+    }
+    // A link to a file is copied as a link, as any other.
+    if (not_opened == ELOOP) return copy_link_file(from, id, to, move);
+    walk_watch watch;
+    copy_options options;
+    options.watch = &watch;
+    // One this process may not read still moves by a rename.
+    if (fd < 0 && move) return moved(from, id, to, -1, st, options);
+    if (fd < 0) return tree_failure(to, false);
+    copy_result r = !is_entry(id, st) ? (fail(ENOENT_DOS), copy_failed)
+                    : move            ? moved(from, id, to, fd, st, options)
+                    : copy_open_file(fd, st, to, error, options) ? copy_done
+                                                                : tree_failure(to, false);
+    ::close(fd);
+    return r;
 }
 
 void take_dir_stamp(const char* dir, dir_stamp& stamp) {

@@ -10,12 +10,17 @@
 namespace bp {
 
 // The regular file src opened for reading, with its stat; -1 with a message
-// for anything else.
-int open_source(const std::string& src, struct stat& st, std::string& error);
+// (and errno) for anything else. flags: more open flags, e.g. O_NOFOLLOW.
+int open_source(const std::string& src, struct stat& st, std::string& error, int flags = 0);
 
 // Writes the open regular file from (described by st) to the new dest.
 bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
                     const copy_options& options);
+
+// move_host_file for the regular file src already open as from (its stat
+// st taken then): the caller has made sure it is the file it means.
+move_outcome move_open_file(int from, const struct stat& st, const std::string& src, const std::string& dest,
+                            std::string& error, const copy_options& options);
 
 // Whether a file's stat still shows the state of before: same entry, size,
 // modification and change time (a write, a truncation, a touch, a chmod).

@@ -105,10 +105,11 @@ int open_named_temp(const std::string& dir) {
 }
 
 // An unnamed file where the file system allows it: nothing to clean up, even
-// after SIGKILL.
-int open_temp(const std::string& dir, bool named) {
+// after SIGKILL. Nobody can open it by a name, so it is made with the mode
+// the copy gets (the umask or a default ACL may still change it).
+int open_temp(const std::string& dir, bool named, mode_t mode) {
     if (!named) {
-        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     }
     return open_named_temp(dir);
@@ -124,10 +125,16 @@ std::size_t next_chunk(std::size_t chunk, std::chrono::steady_clock::duration to
     return chunk;
 }
 
-bool copy_data(int from, int to, long long total, copy_watch* watch, long long& done, std::string& error) {
+// A file whose size its stat tells truthfully is done at that size: the
+// stat after the copy catches one that grew. A file of no blocks (a
+// pseudo-file, whose stat tells no size) is read to its end.
+bool copy_data(int from, int to, const struct stat& st, copy_watch* watch, long long& done, std::string& error) {
     std::size_t chunk = std::size_t(16) << 20;
+    const long long total = st.st_size;
+    const bool sized = total > 0 && st.st_blocks > 0;
     done = 0;
     for (;;) {
+        if (sized && done >= total) return true;
         auto start = std::chrono::steady_clock::now();
         ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
@@ -146,14 +153,22 @@ bool copy_data(int from, int to, long long total, copy_watch* watch, long long& 
     }
 }
 
-// Gives the finished copy its name, only while that name is free.
+// Whether the kernel refused this process a link made from a descriptor
+// alone (it takes a privilege); then the link goes through /proc.
+bool link_by_fd_refused;
+
+// Gives the finished copy its name, only while that name is free. A link
+// never replaces, whichever way it is made.
 bool place(int fd, const std::string& dest, std::string& error) {
     if (!pending_temp[0]) {
+        if (!link_by_fd_refused) {
+            if (::linkat(fd, "", AT_FDCWD, dest.c_str(), AT_EMPTY_PATH) == 0) return true;
+            if (errno != ENOENT && errno != EPERM) return failed(error);
+        }
         std::string proc = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != ENOENT) return failed(error);
-        if (::linkat(fd, "", AT_FDCWD, dest.c_str(), AT_EMPTY_PATH) == 0) return true;
-        return failed(error);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) != 0) return failed(error);
+        link_by_fd_refused = true;
+        return true;
     }
     if (::renameat2(AT_FDCWD, pending_temp, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return failed(error);
@@ -168,13 +183,16 @@ bool place(int fd, const std::string& dest, std::string& error) {
 // Writes the open regular file from (described by st) to dest.
 bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
                     const copy_options& o) {
-    int to = open_temp(dir_of(dest), o.named_temp);
+    const mode_t mode = st.st_mode & 0777;
+    int to = open_temp(dir_of(dest), o.named_temp, mode);
     if (to < 0) return failed(error);
     long long done = 0;
     struct stat end;
-    bool ok = copy_data(from, to, st.st_size, o.watch, done, error);
+    bool ok = copy_data(from, to, st, o.watch, done, error);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (ok && (::fchmod(to, st.st_mode & 0777) != 0 || ::futimens(to, times) != 0)) ok = failed(error);
+    // A change of mode is a write to the disk's journal; a look is not.
+    bool has_mode = !pending_temp[0] && ::fstat(to, &end) == 0 && (end.st_mode & 0777) == mode;
+    if (ok && ((!has_mode && ::fchmod(to, mode) != 0) || ::futimens(to, times) != 0)) ok = failed(error);
     if (ok && o.sync && ::fdatasync(to) != 0) ok = failed(error);
     // A source written while it was read gives a copy that is neither its
     // old content nor its new one: such a copy gets no name.
@@ -229,13 +247,14 @@ void install_copy_cleanup() {
 
 // Opens src for copying; a FIFO, device or socket is refused at once
 // (O_NONBLOCK keeps a FIFO from waiting for a writer).
-int open_source(const std::string& src, struct stat& st, std::string& error) {
-    int from = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int open_source(const std::string& src, struct stat& st, std::string& error, int flags) {
+    int from = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
     if (from < 0) return failed(error), -1;
     bool stated = ::fstat(from, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
         error = stated ? ctx(command_text::not_a_regular_file) : std::strerror(errno);
         ::close(from);
+        errno = EINVAL;  // not a link, for a caller that opened with O_NOFOLLOW
         return -1;
     }
     ::fcntl(from, F_SETFL, 0);

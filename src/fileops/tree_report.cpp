@@ -131,10 +131,11 @@ void tree_summary() {
 bool ask_delete_tree(const char* name, const tree_totals& holds) {
     char line[64];
     make_window(12, 8, 66, 13, attr::dialog);
+    // Rows 3 and 4: the frame's top is row 2, its bottom row 5.
     std::snprintf(line, sizeof line, tx(text::delete_tree_first), name);
-    centre(2, line);
-    std::snprintf(line, sizeof line, tx(text::delete_tree_second), holds.files, holds.dirs);
     centre(3, line);
+    std::snprintf(line, sizeof line, tx(text::delete_tree_second), holds.files, holds.dirs);
+    centre(4, line);
     bool yes = yes_or_no();
     close_window();
     return yes;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "host/dos/dos_tree_watch.h"
 #include "shell/main_loop.h"
@@ -145,6 +146,20 @@ protected:
     bool shown(const std::string& text) const {
         for (const auto& s : screens)
             if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    // Shown on a row of a window, between the two sides of its frame.
+    bool framed(const std::string& text) const {
+        for (const auto& s : screens) {
+            std::istringstream rows(s);
+            for (std::string row; std::getline(rows, row);) {
+                std::size_t at = row.find(text);
+                if (at != std::string::npos && row.rfind("║", at) != std::string::npos &&
+                    row.find("║", at + text.size()) != std::string::npos)
+                    return true;
+            }
+        }
         return false;
     }
 
@@ -329,8 +344,8 @@ TEST_F(Trees, RenameWithinADriveAndIntoItselfRefused) {
 TEST_F(Trees, DeleteAsksAgainThenRemovesAllButTheReadOnly) {
     ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
     run(keys({{bios_key::f5, yes, key_char('n')}}));
-    EXPECT_TRUE(shown("Удалить директорий SRC со всем,"));
-    EXPECT_TRUE(shown("что в нём: файлов 9, директорий 3? (Y/N)"));
+    EXPECT_TRUE(framed("Удалить директорий SRC со всем,"));
+    EXPECT_TRUE(framed("что в нём: файлов 9, директорий 3? (Y/N)"));
     EXPECT_EQ(tree_names(c / "SRC").size(), copied_names().size() + 1);
     run(keys({{bios_key::f5, yes, yes, any_key}}));
     EXPECT_EQ(tree_names(c / "SRC"), (std::vector<std::string>{"SUB", "SUB/B.TXT"}));

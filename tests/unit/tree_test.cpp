@@ -149,14 +149,20 @@ protected:
         return false;
     }
 
-    // Shown on a row of a window, between the two sides of its frame.
+    // Shown on a row of a window, with only blanks between it and the two
+    // sides of the frame.
     bool framed(const std::string& text) const {
+        const std::string side = "║";
+        auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
         for (const auto& s : screens) {
             std::istringstream rows(s);
             for (std::string row; std::getline(rows, row);) {
                 std::size_t at = row.find(text);
-                if (at != std::string::npos && row.rfind("║", at) != std::string::npos &&
-                    row.find("║", at + text.size()) != std::string::npos)
+                if (at == std::string::npos) continue;
+                std::size_t left = row.rfind(side, at), right = row.find(side, at + text.size());
+                if (left == std::string::npos || right == std::string::npos) continue;
+                std::size_t after_left = left + side.size(), after_text = at + text.size();
+                if (blank(row.substr(after_left, at - after_left)) && blank(row.substr(after_text, right - after_text)))
                     return true;
             }
         }
@@ -302,6 +308,7 @@ TEST_F(Trees, MoveLeavesWhatItCannotTakeWhole) {
     EXPECT_TRUE(shown("Только для чтения, оставлено: 1 (B.TXT)"));
     EXPECT_TRUE(shown("Ошибка, оставлено: 1 ("));
     EXPECT_TRUE(shown("Директорий не пуст, оставлен: 2 (SUB)"));
+    EXPECT_TRUE(framed("Press any key")) << "the summary's prompt stands on its frame";
     EXPECT_TRUE(e.no_copy_temps("SRC"));
 }
 

@@ -107,7 +107,8 @@ void tree_summary() {
     int lines = tree_stopped ? 1 : 0;
     for (const skip_count& s : skips) lines += s.count > 0;
     if (lines == 0) return;
-    make_window(8, 6, 72, 10 + lines, attr::dialog);
+    // The frame: rows 2 and 5 + lines; a line of each kind, a blank row, the prompt.
+    make_window(8, 6, 72, 11 + lines, attr::dialog);
     gotoxy(28, 2);
     cputs(tx(text::summary_title));
     int row = 3;
@@ -122,7 +123,7 @@ void tree_summary() {
         gotoxy(6, row++);
         cputs(tx(text::tree_stopped));
     }
-    gotoxy(6, row + 1);
+    gotoxy((65 - 13) / 2 + 1, row + 1);  // centred as in the error box
     cputs("Press any key");
     bioskey(0);
     close_window();
@@ -131,10 +132,11 @@ void tree_summary() {
 bool ask_delete_tree(const char* name, const tree_totals& holds) {
     char line[64];
     make_window(12, 8, 66, 13, attr::dialog);
+    // Rows 3 and 4: the frame's top is row 2, its bottom row 5.
     std::snprintf(line, sizeof line, tx(text::delete_tree_first), name);
-    centre(2, line);
-    std::snprintf(line, sizeof line, tx(text::delete_tree_second), holds.files, holds.dirs);
     centre(3, line);
+    std::snprintf(line, sizeof line, tx(text::delete_tree_second), holds.files, holds.dirs);
+    centre(4, line);
     bool yes = yes_or_no();
     close_window();
     return yes;

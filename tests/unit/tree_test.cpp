@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "host/dos/dos_tree_watch.h"
 #include "shell/main_loop.h"
@@ -145,6 +146,26 @@ protected:
     bool shown(const std::string& text) const {
         for (const auto& s : screens)
             if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    // Shown on a row of a window, with only blanks between it and the two
+    // sides of the frame.
+    bool framed(const std::string& text) const {
+        const std::string side = "║";
+        auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
+        for (const auto& s : screens) {
+            std::istringstream rows(s);
+            for (std::string row; std::getline(rows, row);) {
+                std::size_t at = row.find(text);
+                if (at == std::string::npos) continue;
+                std::size_t left = row.rfind(side, at), right = row.find(side, at + text.size());
+                if (left == std::string::npos || right == std::string::npos) continue;
+                std::size_t after_left = left + side.size(), after_text = at + text.size();
+                if (blank(row.substr(after_left, at - after_left)) && blank(row.substr(after_text, right - after_text)))
+                    return true;
+            }
+        }
         return false;
     }
 
@@ -287,6 +308,7 @@ TEST_F(Trees, MoveLeavesWhatItCannotTakeWhole) {
     EXPECT_TRUE(shown("Только для чтения, оставлено: 1 (B.TXT)"));
     EXPECT_TRUE(shown("Ошибка, оставлено: 1 ("));
     EXPECT_TRUE(shown("Директорий не пуст, оставлен: 2 (SUB)"));
+    EXPECT_TRUE(framed("Press any key")) << "the summary's prompt stands on its frame";
     EXPECT_TRUE(e.no_copy_temps("SRC"));
 }
 
@@ -329,8 +351,8 @@ TEST_F(Trees, RenameWithinADriveAndIntoItselfRefused) {
 TEST_F(Trees, DeleteAsksAgainThenRemovesAllButTheReadOnly) {
     ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
     run(keys({{bios_key::f5, yes, key_char('n')}}));
-    EXPECT_TRUE(shown("Удалить директорий SRC со всем,"));
-    EXPECT_TRUE(shown("что в нём: файлов 9, директорий 3? (Y/N)"));
+    EXPECT_TRUE(framed("Удалить директорий SRC со всем,"));
+    EXPECT_TRUE(framed("что в нём: файлов 9, директорий 3? (Y/N)"));
     EXPECT_EQ(tree_names(c / "SRC").size(), copied_names().size() + 1);
     run(keys({{bios_key::f5, yes, yes, any_key}}));
     EXPECT_EQ(tree_names(c / "SRC"), (std::vector<std::string>{"SUB", "SUB/B.TXT"}));

@@ -78,7 +78,7 @@ TEST(CopyProgress, ALongNameIsCutToOneLine) {
         {language::english, std::string(200, 'n')},
         {language::russian, std::string(200, 'n')},
         {language::russian, [] { std::string s; for (int i = 0; i < 100; ++i) s += "\xD1\x84"; return s; }()},
-        {language::english, "a" + [] { std::string s; for (int i = 0; i < 100; ++i) s += "\xD1\x84"; return s; }()},
+        {language::english, [] { std::string s = "a"; for (int i = 0; i < 100; ++i) s += "\xD1\x84"; return s; }()},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name.substr(0, 4));

@@ -314,8 +314,16 @@ std::vector<walk> walks() {
 }
 
 std::string walk_dir(std::size_t i) {
-    char name[8];
+    char name[24];
     std::snprintf(name, sizeof name, "W%02zu", i);
+    return name;
+}
+
+// A file of the DOS run's drive D: for walk i: K (its keys), S (its screens).
+std::string walk_file(char kind, std::size_t i) {
+    std::string name(1, kind);
+    name += std::to_string(i);
+    name += ".BIN";
     return name;
 }
 
@@ -369,7 +377,7 @@ std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vec
     autoexec << "mount c \"" << m.c.path() << "\" -size " << dos_c_size << "\nmount d \"" << m.d.path()
              << "\"\nmount e \"" << m.e.path() << "\"\nimgmount f \"" << m.image() << "\" -t floppy\n";
     for (std::size_t i = 0; i < walks.size(); ++i) {
-        std::ofstream k(m.d / ("K" + std::to_string(i) + ".BIN"), std::ios::binary);
+        std::ofstream k(m.d / walk_file('K', i), std::ios::binary);
         for (std::uint16_t code : walks[i].keys) k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8));
         // A walk may leave another drive current.
         autoexec << "c:\ncd \\" << walk_dir(i) << "\n";
@@ -389,7 +397,7 @@ std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vec
     log = "dosbox exit status " + std::to_string(WEXITSTATUS(status));
     std::vector<std::vector<screen>> all;
     for (std::size_t i = 0; i < walks.size(); ++i) {
-        std::string bytes = read_file(m.d / ("S" + std::to_string(i) + ".BIN"));
+        std::string bytes = read_file(m.d / walk_file('S', i));
         std::vector<screen> s;
         for (std::size_t at = 0; at + screen_bytes_size <= bytes.size(); at += screen_bytes_size)
             s.push_back(bytes.substr(at, screen_bytes_size));

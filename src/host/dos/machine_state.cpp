@@ -135,7 +135,10 @@ std::string dos_state_save() {
     std::string out = std::string(state_header) + "\n";
     for (const state_line& l : lines) {
         out += l.kind;
-        for (const std::string& w : l.words) out += " " + state_word(w);
+        for (const std::string& w : l.words) {
+            out += ' ';
+            out += state_word(w);
+        }
         out += "\n";
     }
     return out;

@@ -20,8 +20,12 @@ bool whole_word(const word_span& w, std::size_t after_last, const std::string& l
 
 std::string entry_words_text(const std::vector<word_span>& words) {
     std::string out;
-    for (const word_span& w : words)
-        out += (out.empty() ? "" : " ") + std::to_string(w.start) + "+" + std::to_string(w.len);
+    for (const word_span& w : words) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(w.start);
+        out += '+';
+        out += std::to_string(w.len);
+    }
     return out;
 }
 

@@ -3,7 +3,8 @@
 // small files (100 directories of 100) and one of 10 large files; each pair
 // alternated, ROUNDS times (default 3). The shell runs on the headless
 // machine: the times are the walk's own, without a terminal to draw on.
-// Figures only; goal: within 1.2 times the other program.
+// Figures only; goal: within 1.2 times the other program. TREES=small or
+// large, OPS=copy or move: that part alone (all by default).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -151,9 +152,13 @@ int main() {
     int rounds = env ? std::atoi(env) : 3;
     const tree_kind small{"10000 files of 100 bytes", 100, 100, 100};
     const tree_kind large{"10 files of 64 MiB", 1, 10, std::size_t(64) << 20};
+    const char* trees = std::getenv("TREES");
+    const char* ops = std::getenv("OPS");
+    auto chosen = [](const char* which, const char* word) { return !which || std::string(which) == word; };
     std::printf("seconds, ours/theirs per round\n");
-    for (const tree_kind& k : {small, large}) {
-        copy_round(k, rounds);
-        move_round(k, rounds);
+    for (const tree_kind* k : {&small, &large}) {
+        if (!chosen(trees, k == &small ? "small" : "large")) continue;
+        if (chosen(ops, "copy")) copy_round(*k, rounds);
+        if (chosen(ops, "move")) move_round(*k, rounds);
     }
 }

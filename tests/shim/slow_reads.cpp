@@ -1,10 +1,13 @@
 // A slow disk for the tests, preloaded into the shell (LD_PRELOAD): the
 // directory named by BP_SLOW_DIR takes BP_SLOW_READDIR seconds for the first
 // read of its names after each open, and BP_SLOW_STAT seconds for each stat
-// of an entry in it. Nothing else is touched.
+// of an entry in it (by its path, or one step from the directory held open).
+// Nothing else is touched.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <cstdlib>
@@ -39,6 +42,18 @@ bool in_slow_dir(const char* path) {
     if (!dir || !*dir || !path) return false;
     std::size_t n = std::strlen(dir);
     return std::strncmp(path, dir, n) == 0 && path[n] == '/' && path[n + 1] && !std::strchr(path + n + 1, '/');
+}
+
+// The look at name one step from the directory open as fd is slow too.
+bool in_slow_dir_at(int fd, const char* name) {
+    if (fd == AT_FDCWD || !name) return in_slow_dir(name);
+    if (!*name || std::strchr(name, '/')) return false;
+    char dir[4096];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(link.c_str(), dir, sizeof dir - 1);
+    if (n <= 0) return false;
+    dir[n] = '\0';
+    return is_slow_dir(dir);
 }
 
 // Directories of the slow path still to be read for the first time.
@@ -98,6 +113,18 @@ int lstat(const char* path, struct stat* st) {
     static auto real = next<int (*)(const char*, struct stat*)>("lstat");
     if (in_slow_dir(path)) pause_for("BP_SLOW_STAT");
     return real(path, st);
+}
+
+int fstatat(int fd, const char* path, struct stat* st, int flags) {
+    static auto real = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    if (in_slow_dir_at(fd, path)) pause_for("BP_SLOW_STAT");
+    return real(fd, path, st, flags);
+}
+
+int fstatat64(int fd, const char* path, struct stat64* st, int flags) {
+    static auto real = next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+    if (in_slow_dir_at(fd, path)) pause_for("BP_SLOW_STAT");
+    return real(fd, path, st, flags);
 }
 
 }  // extern "C"

@@ -25,8 +25,8 @@ namespace dosfs {
 
 namespace {
 
-bool writable_by_user(const struct stat& st) {
-    if (st.st_uid == ::geteuid()) return st.st_mode & S_IWUSR;
+bool writable_by_user(const struct stat& st, uid_t euid) {
+    if (st.st_uid == euid) return st.st_mode & S_IWUSR;
     if (st.st_gid == ::getegid()) return st.st_mode & S_IWGRP;
     gid_t groups[256];
     int n = ::getgroups(256, groups);
@@ -37,7 +37,9 @@ bool writable_by_user(const struct stat& st) {
 
 }  // namespace
 
-unsigned char host_attrib(const std::string& name, const struct stat& st) {
+namespace {
+
+unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t euid) {
     unsigned char a = 0;
     if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FA_HIDDEN;
     if (S_ISDIR(st.st_mode))
@@ -46,8 +48,14 @@ unsigned char host_attrib(const std::string& name, const struct stat& st) {
         a |= FA_ARCH;
     else
         a |= FA_SYSTEM;  // devices, sockets, pipes
-    if (!writable_by_user(st)) a |= FA_RDONLY;
+    if (!writable_by_user(st, euid)) a |= FA_RDONLY;
     return a;
+}
+
+}  // namespace
+
+unsigned char host_attrib(const std::string& name, const struct stat& st) {
+    return attrib_for(name, st, ::geteuid());
 }
 
 namespace {
@@ -146,16 +154,18 @@ bool next_match(search& s, ffblk* b) {
         std::string host(s.listing->host(i));
         bool hidden = host[0] == '.';
         if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;
-        std::string path = host_join(s.dir, {host});
+        // One step from the directory held, not the whole path again.
+        const int at = s.at.fd >= 0 ? s.at.fd : AT_FDCWD;
+        const std::string path = at == AT_FDCWD ? host_join(s.dir, {host}) : host;
         struct stat own;
-        if (::lstat(path.c_str(), &own) != 0) continue;  // gone since the directory was read
+        if (::fstatat(at, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since it was read
         unsigned char attrib;
         std::uint64_t size = 0;
-        if (!S_ISLNK(own.st_mode) || ::stat(path.c_str(), &st) != 0) st = own;
+        if (!S_ISLNK(own.st_mode) || ::fstatat(at, path.c_str(), &st, 0) != 0) st = own;
         if (S_ISLNK(st.st_mode)) {
             attrib = static_cast<unsigned char>(FA_ARCH | (hidden ? FA_HIDDEN : 0));  // broken link
         } else {
-            attrib = host_attrib(host, st);
+            attrib = attrib_for(host, st, s.euid);
             if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
         }
         if (!wanted(s, attrib)) continue;
@@ -206,6 +216,10 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
         s.listing = std::make_shared<dir_listing>();
         s.end_errno = EACCES_DOS;
     }
+    // Its entries are looked at one step from the directory held, which the
+    // path named when the search began; each is bound to what was seen.
+    s.at = held_dir(::open(s.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    s.euid = ::geteuid();
     s.active = true;
     s.generation = ++machine_searches().generations;
     s.below_root = !r.dir.empty();

@@ -6,16 +6,41 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "host/dos/dos_names.h"
 #include "pc/dos.h"
 
 namespace bp::dosfs {
 
+// A directory held open by a search, closed when the search ends or its
+// slot is taken again.
+struct held_dir {
+    int fd = -1;
+    held_dir() = default;
+    explicit held_dir(int f) : fd(f) {}
+    held_dir(held_dir&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    held_dir& operator=(held_dir&& o) noexcept {
+        if (this != &o) {
+            if (fd >= 0) ::close(fd);
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~held_dir() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 struct search {
     bool active = false;
     std::uint32_t generation = 0;
     std::string dir;                          // host directory searched
+    held_dir at;                              // it, for one-step looks at its entries
+    uid_t euid = 0;                           // who searches, for read-only
     std::string parent;                       // its parent, for ".."
     bool below_root = false;
     std::shared_ptr<const dir_listing> listing;

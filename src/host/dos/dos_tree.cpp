@@ -32,39 +32,48 @@ bool dir_of(const char* path, std::string& host) {
 }
 
 // A walk names the same directory for each of its entries: the host
-// directory found for a DOS path is kept while it is still the same one
-// (device and inode), which one stat tells.
+// directory found for a DOS path is held open, and its files are opened,
+// made and named one step from it. It is held from the first file to the
+// next search (a walk reads each directory before it copies its files, so
+// a new walk starts afresh) or to another DOS path: the walk goes on in the
+// directory it found even if that is renamed meanwhile, and never acts on
+// another that took its path.
 struct dir_memo {
     std::string dos, host;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    int fd = -1;
+    void drop() {
+        if (fd >= 0) ::close(fd);
+        *this = {};
+    }
 };
 dir_memo src_memo, dst_memo;
 
-bool walk_dir_of(const std::string& dos, dir_memo& m, std::string& host) {
-    struct stat st;
-    if (m.dos == dos && ::stat(m.host.c_str(), &st) == 0 && st.st_dev == m.dev && st.st_ino == m.ino) {
-        host = m.host;
-        return true;
-    }
-    if (!dir_of(dos.c_str(), host) || ::stat(host.c_str(), &st) != 0) return false;
-    m = {dos, host, st.st_dev, st.st_ino};
-    return true;
+const dir_memo* walk_dir_of(const std::string& dos, dir_memo& m) {
+    if (m.fd >= 0 && m.dos == dos) return &m;
+    m.drop();
+    std::string host;
+    if (!dir_of(dos.c_str(), host)) return nullptr;
+    int fd = ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    m = {dos, host, fd};
+    return &m;
 }
 
 // The host path of an existing entry (links not followed) and its name: a
 // name the walk's search handed out is found by its binding. Given id, a
-// bound entry is not looked at: the caller compares id with what it opens.
-bool source_of(const char* path, std::string& host, std::string& name, name_identity* id = nullptr) {
+// bound entry is not looked at: the caller compares id with what it opens,
+// by name from *at (the directory held, else AT_FDCWD and the host path).
+bool source_of(const char* path, std::string& host, std::string& name, name_identity* id = nullptr,
+               int* at = nullptr) {
     const char* cut = std::strrchr(path, '\\');
-    std::string dir;
     name_lookup e;
-    if (cut && walk_dir_of(std::string(path, static_cast<std::size_t>(cut - path)), src_memo, dir) &&
-        find_bound_entry(dir, cut + 1, e, !id)) {
+    const dir_memo* m = cut ? walk_dir_of(std::string(path, static_cast<std::size_t>(cut - path)), src_memo) : nullptr;
+    if (m && find_bound_entry(m->host, cut + 1, e, !id)) {
         if (!e.found) return false;
-        host = host_join(dir, {e.host});
+        host = host_join(m->host, {e.host});
         name = e.host;
         if (id) *id = e.identity;
+        if (at) *at = m->fd;
         return true;
     }
     resolved r;
@@ -72,6 +81,7 @@ bool source_of(const char* path, std::string& host, std::string& name, name_iden
     host = r.host();
     name = r.host_last;
     if (id) *id = {};
+    if (at) *at = AT_FDCWD;
     return true;
 }
 
@@ -161,6 +171,11 @@ int copy_link(const char* src, const char* dest_dir) {
 }
 
 void set_tree_copy_watch(copy_watch* watch) { tree_watch = watch; }
+
+void drop_walk_dirs() {
+    src_memo.drop();
+    dst_memo.drop();
+}
 void set_tree_progress(void (*handler)(std::uint64_t)) { tree_progress = handler; }
 
 // The link from, bound as id, made anew at to (and gone from from when
@@ -192,17 +207,19 @@ copy_result moved(const std::string& from, const name_identity& id, const std::s
 // the source opened once: what is open is checked to be the listed entry,
 // so no look before it is needed.
 copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
-    std::string from, own, into, error;
+    std::string from, own, error;
     name_identity id;
     struct stat st, there;
-    if (!source_of(src, from, own, &id) || !walk_dir_of(dest_dir, dst_memo, into))
+    int src_at = AT_FDCWD;
+    const dir_memo* into = nullptr;
+    if (!source_of(src, from, own, &id, &src_at) || !(into = walk_dir_of(dest_dir, dst_memo)))
         return fail(ENOENT_DOS), copy_failed;
-    std::string to = host_join(into, {own});
-    int fd = open_source(from, st, error, O_NOFOLLOW);
+    std::string to = host_join(into->host, {own});
+    int fd = src_at == AT_FDCWD ? open_source(from, st, error, O_NOFOLLOW) : open_source(own, st, error, O_NOFOLLOW, src_at);
     const int not_opened = fd < 0 ? errno : 0;
     // A taken name is never replaced: the link or rename that names the copy
     // refuses it. A look first spares a large file's copy made in vain.
-    if ((fd < 0 || st.st_size >= (1 << 20)) && lstat_of(to, there)) {
+    if ((fd < 0 || st.st_size >= (1 << 20)) && ::fstatat(into->fd, own.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         if (fd >= 0) ::close(fd);
         return fail(EEXIST_DOS), copy_failed;
     }
@@ -216,8 +233,8 @@ copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
     if (fd < 0) return tree_failure(to, false);
     copy_result r = !is_entry(id, st) ? (fail(ENOENT_DOS), copy_failed)
                     : move            ? moved(from, id, to, fd, st, options)
-                    : copy_open_file(fd, st, to, error, options) ? copy_done
-                                                                : tree_failure(to, false);
+                    : copy_open_file_at(fd, st, into->fd, into->host, own, error, options) ? copy_done
+                                                                                          : tree_failure(to, false);
     ::close(fd);
     return r;
 }

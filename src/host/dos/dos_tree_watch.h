@@ -8,4 +8,7 @@ namespace bp {
 // Watches every file copy of a walk from now on; null for none.
 void set_tree_copy_watch(copy_watch* watch);
 
+// A search starts: the directories a walk held open are let go.
+void drop_walk_dirs();
+
 }  // namespace bp

@@ -1,6 +1,7 @@
 // The steps of a copy that a move shares: it keeps the source open from the
 // copy to the check that it is still the same file.
 #pragma once
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -9,13 +10,18 @@
 
 namespace bp {
 
-// The regular file src opened for reading, with its stat; -1 with a message
-// (and errno) for anything else. flags: more open flags, e.g. O_NOFOLLOW.
-int open_source(const std::string& src, struct stat& st, std::string& error, int flags = 0);
+// The regular file src (relative to the directory at) opened for reading,
+// with its stat; -1 with a message (and errno) for anything else. flags:
+// more open flags, e.g. O_NOFOLLOW.
+int open_source(const std::string& src, struct stat& st, std::string& error, int flags = 0, int at = AT_FDCWD);
 
 // Writes the open regular file from (described by st) to the new dest.
 bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
                     const copy_options& options);
+
+// The same into the directory dir, held open as dir_fd, under name.
+bool copy_open_file_at(int from, const struct stat& st, int dir_fd, const std::string& dir, const std::string& name,
+                       std::string& error, const copy_options& options);
 
 // move_host_file for the regular file src already open as from (its stat
 // st taken then): the caller has made sure it is the file it means.

@@ -104,12 +104,21 @@ int open_named_temp(const std::string& dir) {
     return -1;
 }
 
+// Where a copy is named: leaf relative to the directory at (the directory
+// dir held open), or, with AT_FDCWD, leaf the whole path.
+struct copy_place {
+    int at;
+    const std::string& dir;
+    const std::string& leaf;
+};
+
 // An unnamed file where the file system allows it: nothing to clean up, even
 // after SIGKILL. Nobody can open it by a name, so it is made with the mode
 // the copy gets (the umask or a default ACL may still change it).
-int open_temp(const std::string& dir, bool named, mode_t mode) {
+int open_temp(const copy_place& p, bool named, mode_t mode) {
+    const std::string& dir = p.dir;
     if (!named) {
-        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        int fd = ::openat(p.at, p.at == AT_FDCWD ? dir.c_str() : ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     }
     return open_named_temp(dir);
@@ -159,32 +168,31 @@ bool link_by_fd_refused;
 
 // Gives the finished copy its name, only while that name is free. A link
 // never replaces, whichever way it is made.
-bool place(int fd, const std::string& dest, std::string& error) {
+bool place(int fd, const copy_place& p, std::string& error) {
+    const char* dest = p.leaf.c_str();
     if (!pending_temp[0]) {
         if (!link_by_fd_refused) {
-            if (::linkat(fd, "", AT_FDCWD, dest.c_str(), AT_EMPTY_PATH) == 0) return true;
+            if (::linkat(fd, "", p.at, dest, AT_EMPTY_PATH) == 0) return true;
             if (errno != ENOENT && errno != EPERM) return failed(error);
         }
         std::string proc = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) != 0) return failed(error);
+        if (::linkat(AT_FDCWD, proc.c_str(), p.at, dest, AT_SYMLINK_FOLLOW) != 0) return failed(error);
         link_by_fd_refused = true;
         return true;
     }
-    if (::renameat2(AT_FDCWD, pending_temp, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, pending_temp, p.at, dest, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return failed(error);
     // No such rename here: a hard link cannot replace either.
-    if (::link(pending_temp, dest.c_str()) != 0) return failed(error);
+    if (::linkat(AT_FDCWD, pending_temp, p.at, dest, 0) != 0) return failed(error);
     ::unlink(pending_temp);
     return true;
 }
 
-}  // namespace
-
-// Writes the open regular file from (described by st) to dest.
-bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
-                    const copy_options& o) {
+// Writes the open regular file from (described by st) to its place p.
+bool copy_to_place(int from, const struct stat& st, const copy_place& p, std::string& error,
+                   const copy_options& o) {
     const mode_t mode = st.st_mode & 0777;
-    int to = open_temp(dir_of(dest), o.named_temp, mode);
+    int to = open_temp(p, o.named_temp, mode);
     if (to < 0) return failed(error);
     long long done = 0;
     struct stat end;
@@ -201,14 +209,26 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
         ok = false;
     }
     if (ok && o.watch) o.watch->before_link();
-    if (ok) ok = place(to, dest, error);
+    if (ok) ok = place(to, p, error);
     if (::close(to) != 0 && ok) {
         ok = failed(error);
-        ::unlink(dest.c_str());  // just made by this copy, and not whole
+        ::unlinkat(p.at, p.leaf.c_str(), 0);  // just made by this copy, and not whole
     }
     if (!ok && pending_temp[0]) ::unlink(pending_temp);
     pending_temp[0] = '\0';
     return ok;
+}
+
+}  // namespace
+
+bool copy_open_file(int from, const struct stat& st, const std::string& dest, std::string& error,
+                    const copy_options& o) {
+    return copy_to_place(from, st, {AT_FDCWD, dir_of(dest), dest}, error, o);
+}
+
+bool copy_open_file_at(int from, const struct stat& st, int dir_fd, const std::string& dir, const std::string& name,
+                       std::string& error, const copy_options& o) {
+    return copy_to_place(from, st, {dir_fd, dir, name}, error, o);
 }
 
 
@@ -247,8 +267,8 @@ void install_copy_cleanup() {
 
 // Opens src for copying; a FIFO, device or socket is refused at once
 // (O_NONBLOCK keeps a FIFO from waiting for a writer).
-int open_source(const std::string& src, struct stat& st, std::string& error, int flags) {
-    int from = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+int open_source(const std::string& src, struct stat& st, std::string& error, int flags, int at) {
+    int from = ::openat(at, src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
     if (from < 0) return failed(error), -1;
     bool stated = ::fstat(from, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {

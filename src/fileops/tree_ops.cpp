@@ -138,14 +138,15 @@ void delete_entry(const tree_entry& e) {
 }
 
 // The directory the copy fills, made unless already there (made says
-// which); false when it cannot be made.
-bool make_target(const char* src, const char* dest, bool into, char* target, bool& made) {
-    if (!into) {
+// which); false when it cannot be made. dir_len is the length of the
+// directory it goes into, at the front of target, or -1 for none.
+bool make_target(const char* src, const char* dest, int dir_len, char* target, bool& made) {
+    if (dir_len < 0) {
         made = true;
         return access(dest, 0) != 0 && mkdir(dest) == 0;
     }
     char name[13];
-    full_dir_path(dest, target);
+    path_pop(target, dir_len);
     int r = mkdir_like(src, target, name);
     made = r == 0;
     return r >= 0 && path_push(target, name) >= 0;
@@ -170,13 +171,14 @@ tree_totals count_tree(const char* dir) {
 
 tree_start copy_tree(const char* src, const char* dest, bool move) {
     char target[64];
-    bool into = is_directory(dest);
-    bool named = into ? full_dir_path(dest, target) && path_push(target, last_name(src)) >= 0
-                      : full_path_to(dest, target);
+    // dest is looked up once: each look is a change of directory and back.
+    bool into = full_dir_path(dest, target);
+    int dir_len = into ? path_push(target, last_name(src)) : -1;
+    bool named = into ? dir_len >= 0 : full_path_to(dest, target);
     if (!named) return tree_not_made;
     if (lies_inside(target, src)) return tree_into_itself;
     bool made;
-    if (!make_target(src, dest, into, target, made)) return tree_not_made;
+    if (!make_target(src, dest, dir_len, target, made)) return tree_not_made;
     path_copy(src_path, src);
     path_copy(dst_path, target);
     moving = move;

@@ -50,8 +50,6 @@ copy_result copy_or_move(int m, const char* fs, const char* str) {
     return m == 1 ? move_file(fs, str) : copy_file(fs, str);
 }
 
-int drive_named(const char* path) { return path[0] && path[1] == ':' ? (path[0] & ~0x20) - 'A' : getdisk(); }
-
 // A directory is copied as a whole tree; moved by a rename within a drive
 // (DOS renames a directory only there) and as a tree across drives.
 void treat_dir(int m, const ffblk& entry, const char* str) {

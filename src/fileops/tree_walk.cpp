@@ -84,13 +84,15 @@ const char* last_name(const char* path) {
     return path[0] && path[1] == ':' ? path + 2 : path;
 }
 
+int drive_named(const char* path) { return path[0] && path[1] == ':' ? (path[0] & ~0x20) - 'A' : getdisk(); }
+
 bool full_dir_path(const char* path, char* full) {
     char p[64], saved[64];
     std::snprintf(p, sizeof p, "%s", path);
     int len = static_cast<int>(std::strlen(p));
     bool root = len == 1 || (len == 3 && p[1] == ':');
     if (len > 1 && (p[len - 1] == '\\' || p[len - 1] == '/') && !root) p[len - 1] = '\0';
-    int drive = p[0] && p[1] == ':' ? (p[0] & ~0x20) - 'A' : getdisk();
+    int drive = drive_named(p);
     // Nothing, or a drive alone, names that drive's current directory.
     bool here = len == 0 || (len == 2 && p[1] == ':');
     if (getcurdir(drive + 1, saved) != 0 || (!here && chdir(p) != 0)) return false;

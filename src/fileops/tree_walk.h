@@ -35,6 +35,9 @@ void path_copy(char* out, const char* in);
 // The last part of a path.
 const char* last_name(const char* path);
 
+// The drive a path names, 0 for A:; the current drive when it names none.
+int drive_named(const char* path);
+
 // The full DOS path ("X:\DIR", 64 bytes) of the directory path names, as
 // the machine names it; false when path is no directory. The drive's current
 // directory is put back at once.

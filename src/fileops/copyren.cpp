@@ -22,12 +22,6 @@ namespace {
 // it with room.
 constexpr int path_size = 128;
 
-void report(const char* text, const char* fs) {
-    char name[path_size];
-    std::snprintf(name, sizeof name, "%s%s", text, fs);
-    prerr(name);
-}
-
 bool blank(const char* str) {
     for (; *str; ++str)
         if (*str != ' ') return false;
@@ -56,25 +50,25 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     const char* fs = entry.ff_name;
     const char* refused = tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory);
     char src[64], dest[path_size], full[64];
-    if (std::strcmp(fs, "..") == 0 || blank(str)) return report(refused, fs);
+    if (std::strcmp(fs, "..") == 0 || blank(str)) return prerr_about(refused, fs);
     // A name DOS cannot give in full is never walked: the walk would start elsewhere.
-    if (!entry_path(fs, src)) return report(tx(text::copy_failed), fs);
+    if (!entry_path(fs, src)) return prerr_about(tx(text::copy_failed), fs);
     destination_of(str, fs, dest);
-    if (full_path_to(dest, full) && lies_inside(full, src)) return report(tx(text::copy_into_itself), fs);
+    if (full_path_to(dest, full) && lies_inside(full, src)) return prerr_about(tx(text::copy_into_itself), fs);
     // Within a drive a rename; where the drive cannot rename it there (DOS
     // moves no directory to another parent, a host drive may span two file
     // systems) and the name is free, the tree is moved as across drives.
     if (m == 1 && drive_named(str) == getdisk()) {
         if (rename(fs, dest) == 0) return;
-        if (errno != EACCES_DOS || access(dest, 0) == 0) return report(refused, fs);
+        if (errno != EACCES_DOS || access(dest, 0) == 0) return prerr_about(refused, fs);
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);
     count_tree(src);
     // Esc while counting: nothing is begun.
     tree_start started = tree_stopped ? tree_started : copy_tree(src, str, m == 1);
     progress_close();
-    if (started == tree_into_itself) report(tx(text::copy_into_itself), fs);
-    else if (started != tree_started) report(tx(text::copy_failed), fs);
+    if (started == tree_into_itself) prerr_about(tx(text::copy_into_itself), fs);
+    else if (started != tree_started) prerr_about(tx(text::copy_failed), fs);
 }
 
 void treat_entry(int m, const ffblk& entry, const char* str) {
@@ -83,7 +77,7 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
     // A pipe, socket or device is no file to copy: refused before anything
     // can block or make an empty file.
     if (blank(str) || (entry.ff_attrib & FA_SYSTEM)) {
-        report(refused, fs);
+        prerr_about(refused, fs);
         return;
     }
     if (m == 1) {
@@ -91,15 +85,15 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
         destination_of(str, fs, dest);
         if (rename(fs, dest) == 0) return;
         if (errno != ENOTSAM_DOS) {
-            report(refused, fs);
+            prerr_about(refused, fs);
             return;
         }
     }
     switch (copy_or_move(m, fs, str)) {
     case copy_done: break;
-    case copy_not_made: report(tx(text::copy_failed), fs); break;
+    case copy_not_made: prerr_about(tx(text::copy_failed), fs); break;
     case copy_no_interpreter: prerr(tx(text::no_interpreter)); break;
-    default: report(refused, fs); break;
+    default: prerr_about(refused, fs); break;
     }
 }
 

@@ -89,10 +89,7 @@ void end_on_user_screen() {
 // The box of an Enter that runs nothing: the entry has gone, changed or is
 // no program.
 void entry_refused(const char* name) {
-    char text[80];
-    const char* why = tx(errno == EACCES_DOS ? text::not_a_program : text::file_gone);
-    std::snprintf(text, sizeof text, "%s%s", why, name);
-    prerr(text);
+    prerr_about(tx(errno == EACCES_DOS ? text::not_a_program : text::file_gone), name);
 }
 
 // A command's output belongs on the user screen: it starts on a fresh line
@@ -268,9 +265,7 @@ void key_enter(loop_locals& L) {
     if (entry.ff_attrib & FA_DIREC) {
         if (chdir(entry.ff_name) != 0) {
             // Too deep for a DOS path, no permission, or gone: said, not silence.
-            char text[80];
-            std::snprintf(text, sizeof text, "%s%s", tx(text::cannot_enter_directory), entry.ff_name);
-            prerr(text);
+            prerr_about(tx(text::cannot_enter_directory), entry.ff_name);
         }
         // Whatever chdir gave: the listing read again drops an entry that went.
         reread_listing(L);

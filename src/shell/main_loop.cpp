@@ -83,9 +83,7 @@ void key_edit(loop_locals& L) {
         say_on_user_screen(problem);
     } else {
         if (spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr) == -1 && errno == ENOENT_DOS) {
-            char text[80];
-            std::snprintf(text, sizeof text, "%s%s", tx(text::file_gone), files[curfile].ff_name);
-            prerr(text);
+            prerr_about(tx(text::file_gone), files[curfile].ff_name);
         }
     }
     L.quit = true;

@@ -1,5 +1,6 @@
 #include "ui/window.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "pc/attributes.h"
@@ -97,6 +98,12 @@ void prerr(const char* strerr) {
     cputs("Press any key");
     bioskey(0);
     close_window();
+}
+
+void prerr_about(const char* why, const char* name) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s%s", why, name);
+    prerr(text);
 }
 
 void out_str(const char* str) {

@@ -23,6 +23,8 @@ void release_window();
 
 // The error box: shows the message and waits for any key.
 void prerr(const char* strerr);
+// The error box of a message followed by a name.
+void prerr_about(const char* why, const char* name);
 // The message window: shows one line and stays open; the caller closes it.
 void out_str(const char* str);
 

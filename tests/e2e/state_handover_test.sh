@@ -31,6 +31,8 @@ for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the shell outlived SIGKILL"
 kill "$cmd" 2>/dev/null || true
 [ -z "$(ls -A "$T")" ] || fail "left in the temporary directory: $(ls -A "$T")"
-left=$(find /tmp -maxdepth 1 -name 'bluepanel-state-*' -newer "$WORK/before" 2>/dev/null)
+# Other tests' directories come and go in /tmp meanwhile: find's complaint
+# about one that went must not end the script unsaid.
+left=$(find /tmp -maxdepth 1 -name 'bluepanel-state-*' -newer "$WORK/before" 2>/dev/null || true)
 [ -z "$left" ] || fail "left in /tmp: $left"
 echo "ok"

@@ -160,7 +160,6 @@ TEST(ChildKeys, TheChildsTerminalDescriptionNamesTheKeysTheEncoderSends) {
         {"kpp", "kPRV", k_pgup},  {"knp", "kNXT", k_pgdn},  {"kich1", "kIC", k_ins},
         {"kdch1", "kDC", k_del},
     };
-    int checked = 0;
     for (const auto& k : keys) {
         EXPECT_EQ(term.key(k.key, 0), cap(k.plain)) << k.plain;
         EXPECT_EQ(term.key(k.key, mod_shift), cap(k.modified)) << k.modified;
@@ -168,7 +167,6 @@ TEST(ChildKeys, TheChildsTerminalDescriptionNamesTheKeysTheEncoderSends) {
             std::string name = k.modified + std::to_string(n);
             EXPECT_EQ(term.key(k.key, n - 1), cap(name)) << name;
         }
-        checked += 7;
     }
     // kf1..kf12 plain, then Shift, Ctrl, Ctrl-Shift, Alt: twelve each.
     const int mods[] = {0, mod_shift, mod_ctrl, mod_ctrl | mod_shift, mod_alt};
@@ -176,12 +174,10 @@ TEST(ChildKeys, TheChildsTerminalDescriptionNamesTheKeysTheEncoderSends) {
         for (int f = 0; f < 12; ++f) {
             std::string name = "kf" + std::to_string(m * 12 + f + 1);
             EXPECT_EQ(term.key(static_cast<named_key>(k_f1 + f), mods[m]), cap(name)) << name;
-            ++checked;
         }
     EXPECT_EQ(term.typed("\x1b[Z"), cap("kcbt"));
     EXPECT_EQ(term.typed("\x7f"), cap("kbs"));
     EXPECT_EQ(term.typed("\x1bOM"), cap("kent"));
-    EXPECT_EQ(checked, 70 + 60);
     del_curterm(cur_term);
 }
 

@@ -494,7 +494,6 @@ std::string differences(const screen& host, const screen& dos, const std::vector
     return out.str();
 }
 
-// The first row that holds the text, or 0.
 // The date and time a panel row shows (columns 25 to 38), as seconds of
 // the local clock; -1 where the row shows none.
 long shown_time(const screen& s, int row) {
@@ -528,6 +527,7 @@ void accept_fresh_times(const screen& host, screen& dos, std::time_t from, std::
     }
 }
 
+// The first row that holds the text, or 0.
 int row_saying(const screen& s, const std::string& text) {
     for (int row = 1; row <= screen_rows; ++row)
         if (row_text(s, row).find(text) != std::string::npos) return row;

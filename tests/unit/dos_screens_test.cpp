@@ -494,12 +494,16 @@ std::string differences(const screen& host, const screen& dos, const std::vector
     return out.str();
 }
 
-// The date and time a panel row shows (columns 25 to 38), as seconds of
-// the local clock; -1 where the row shows none.
+// A panel row's date and time field: "dd.mm.yy│ hh.mm", its last digit in
+// column 39.
+constexpr int time_col_from = 25, time_col_to = 39;
+
+// The date and time a panel row shows, as seconds of the local clock; -1
+// where the row shows none.
 long shown_time(const screen& s, int row) {
     int day, month, year, hour, minute;
     std::string text;
-    for (int col = 25; col <= 38; ++col) {
+    for (int col = time_col_from; col <= time_col_to; ++col) {
         unsigned char c = char_of(s, row, col);
         text += is_digit(c) || c == '.' ? static_cast<char>(c) : ' ';
     }
@@ -522,8 +526,9 @@ void accept_fresh_times(const screen& host, screen& dos, std::time_t from, std::
     for (int row = 1; row <= screen_rows; ++row) {
         long h = shown_time(host, row), d = shown_time(dos, row);
         if (h == d || !fresh(h) || !fresh(d)) continue;
-        std::size_t at = static_cast<std::size_t>(((row - 1) * screen_cols + 24) * 2);
-        dos.replace(at, 28, host, at, 28);
+        std::size_t at = static_cast<std::size_t>(((row - 1) * screen_cols + time_col_from - 1) * 2);
+        std::size_t cells = time_col_to - time_col_from + 1;
+        dos.replace(at, cells * 2, host, at, cells * 2);
     }
 }
 
@@ -598,6 +603,49 @@ void expect_chain(const screen& s, const char* machine) {
     }
     EXPECT_TRUE(own);
     EXPECT_EQ(blocks.back().owner, "Free block");
+}
+
+// A panel row's time field written into a blank screen, as a panel shows it.
+screen with_time_row(int row, const char* field) {
+    screen s(static_cast<std::size_t>(screen_rows * screen_cols * 2), '\x07');
+    for (std::size_t at = 0; at < s.size(); at += 2) s[at] = ' ';
+    for (int i = 0; field[i]; ++i) s[static_cast<std::size_t>(((row - 1) * screen_cols + time_col_from - 1 + i) * 2)] = field[i];
+    return s;
+}
+
+std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// The two runs of a walk can straddle a minute (or an hour) boundary: an
+// entry made by each then shows the minute it was made in, and that must
+// pass, while a time outside the run must still be told apart.
+TEST(DosScreens, FreshTimesAcrossAMinuteBoundaryCountAsTheSame) {
+    struct {
+        const char *host, *dos;
+        std::time_t from, to;
+        bool same;
+    } cases[] = {
+        {"01.01.27\xB3 12.34", "01.01.27\xB3 12.35", local_time(2027, 1, 1, 12, 34, 50), local_time(2027, 1, 1, 12, 35, 4), true},
+        {"01.01.27\xB3  9.59", "01.01.27\xB3 10.00", local_time(2027, 1, 1, 9, 59, 58), local_time(2027, 1, 1, 10, 0, 9), true},
+        {"31.12.26\xB3 23.59", "01.01.27\xB3  0.00", local_time(2026, 12, 31, 23, 59, 30), local_time(2027, 1, 1, 0, 0, 20), true},
+        // An entry older than the run differs for real, in its last digit too.
+        {"01.01.27\xB3 12.24", "01.01.27\xB3 12.35", local_time(2027, 1, 1, 12, 34, 50), local_time(2027, 1, 1, 12, 35, 4), false},
+        {"01.01.27\xB3 12.34", "01.01.27\xB3 12.33", local_time(2027, 1, 1, 12, 34, 50), local_time(2027, 1, 1, 12, 35, 4), false},
+    };
+    for (const auto& c : cases) {
+        screen host = with_time_row(5, c.host), dos = with_time_row(5, c.dos);
+        accept_fresh_times(host, dos, c.from, c.to);
+        EXPECT_EQ(host == dos, c.same) << c.host << " against " << c.dos;
+    }
 }
 
 TEST(DosScreens, BothBuildsShowTheSameScreens) {

@@ -12,7 +12,11 @@
 // (Ctrl-Enter), and an alias the listing handed out (a NAME~N form). Each
 // goes as its entry's host name, quoted, "./name" for a leading "-", so
 // that a file name never becomes an option or shell syntax; one whose entry
-// has gone or been replaced since it was listed refuses the line.
+// has gone or been replaced since it was listed refuses the line. A
+// Ctrl-Enter word glued to typed text or inside the user's quotes is still
+// a quoted word of its own (the user's quote closed before it, opened again
+// after it); where the shell would read it again (inside a command
+// substitution, backquotes, a parameter expansion) the line is refused.
 #pragma once
 #include <string>
 #include <vector>

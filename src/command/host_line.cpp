@@ -328,13 +328,17 @@ word_result mixed_word(const piece& p) {
     return {true, text};
 }
 
+// A word without a path is a command of the host shell or of the PATH,
+// never a file of the browsed directory: that runs only when typed with a
+// path (".\\prog"), or put on the line with Ctrl-Enter, which names it.
 word_result command_word(const piece& p) {
-    if (p.quoted) return {true, p.word};
-    if (!has_dos_path(p.word)) {
-        if (host_builtin(p.word)) return {true, p.word};
-        const char* path = std::getenv("PATH");
-        if (!find_on_path(p.word, absolute_path_entries(path ? path : "")).empty()) return {true, p.word};
+    // A quoted word, or one the shell expands ("$EDITOR"), is the shell's to read.
+    if (p.quoted || (!p.entry && p.word.find('$') != std::string::npos)) return {true, p.word};
+    if (!p.entry && !has_dos_path(p.word)) {
+        if (host_knows_command(p.word)) return {true, p.word};
+        return refused(ctx(command_text::bad_command));
     }
+    if (p.entry && host_knows_command(p.word)) return {true, p.word};
     typed_name t = p.entry ? entry_reading(p.word) : typed_entry(p.word);
     if (t.kind == typed_name::stale) return refused(stale_error(p.word));
     if (t.kind == typed_name::none) return {true, p.word};
@@ -354,6 +358,12 @@ std::string shell_quoted(const std::string& s) {
         else q += c;
     }
     return q + "'";
+}
+
+bool host_knows_command(const std::string& word) {
+    if (host_builtin(word)) return true;
+    const char* path = std::getenv("PATH");
+    return !find_on_path(word, absolute_path_entries(path ? path : "")).empty();
 }
 
 std::string absolute_path_entries(const std::string& path_var) {

@@ -3,9 +3,10 @@
 //
 // The command word (the first word, and the first after an operator such
 // as "|" or ";") is looked for among the host shell's built-ins and on the
-// PATH before the browsed directory, and there only as a file with the
-// execute bit: a local file never shadows a command. A command word written
-// with a path names that file.
+// PATH, and nowhere else: a word without a path that names neither is a
+// bad command, whatever file of that name the browsed directory holds. A
+// command word written with a path names that file (with the execute bit),
+// as does one Ctrl-Enter put there that is no command of the host.
 //
 // Every other word reaches the shell as typed, with two exceptions that
 // cannot be mistaken: a word the shell put on the line for a listed entry
@@ -35,6 +36,10 @@ struct host_line {
 // for listed entries (see entry_words.h); names are looked up in the
 // current DOS directory.
 host_line make_host_line(const std::string& line, const std::vector<word_span>& entry_words = {});
+
+// A command word the host shell runs by that exact spelling: one of its
+// built-ins, or a program on the PATH's absolute entries.
+bool host_knows_command(const std::string& word);
 
 // A text as one word for the host shell, whatever it holds.
 std::string shell_quoted(const std::string& s);

@@ -158,13 +158,17 @@ TEST_F(CommandWords, TypedWordsGoAsTypedAndOnlyEntriesWordsAndAliasesAreNames) {
         {"command word with a path", ".\\run.sh go", "", "'./run.sh' go", "", false},
         {"command word in a subdirectory", "SUB\\PROG", "", "'" + c.path() + "/SUB/prog'", "", false},
         {"command word with a drive", "C:\\SUB\\prog", "", "'" + c.path() + "/SUB/prog'", "", false},
-        {"local program", "RUN.SH a", "", "'./run.sh' a", "", false},
+        {"a local program without a path", "RUN.SH a", "", "", "Bad command or file name", true,
+         "Bad command or file name"},
+        {"a local program put there with Ctrl-Enter", "run.sh a", "0+6", "'./run.sh' a", "", true, "ran a"},
         {"command shadowed by a local file", "ls", "", "ls", "", true},
         {"command shadowed by a local program", "cat readme.txt", "", "cat readme.txt", "", true},
         {"shadowed after a pipe", "echo x | cat", "", "echo x | cat", "", true},
         {"host shell built-in", "echo ls", "", "echo ls", "", false},
-        {"script without the execute bit", "notes.sh", "", "", "Cannot run notes.sh: not a program", true},
-        {"directory as a command", "sub", "", "", "Cannot run sub: not a program", false},
+        {"script without the execute bit", "notes.sh", "", "", "Bad command or file name", true},
+        {"script without the execute bit, with a path", ".\\notes.sh", "", "",
+         "Cannot run .\\notes.sh: not a program", true},
+        {"directory as a command", "sub", "", "", "Bad command or file name", false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what + ": " + r.line + " [" + r.entry_words + "]");

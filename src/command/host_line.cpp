@@ -332,8 +332,10 @@ word_result mixed_word(const piece& p) {
 // never a file of the browsed directory: that runs only when typed with a
 // path (".\\prog"), or put on the line with Ctrl-Enter, which names it.
 word_result command_word(const piece& p) {
-    // A quoted word, or one the shell expands ("$EDITOR"), is the shell's to read.
-    if (p.quoted || (!p.entry && p.word.find('$') != std::string::npos)) return {true, p.word};
+    // A quoted word, one the shell expands ("$EDITOR") or one glued to an
+    // operator ("make;") is the shell's to read: it looks it up on the
+    // PATH's absolute entries only.
+    if (p.quoted || (!p.entry && p.word.find_first_of("$;&|<>()") != std::string::npos)) return {true, p.word};
     if (!p.entry && !has_dos_path(p.word)) {
         if (host_knows_command(p.word)) return {true, p.word};
         return refused(ctx(command_text::bad_command));

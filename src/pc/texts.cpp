@@ -85,6 +85,8 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::tree_stopped, "Остановлено: сделанное цело"_866},
     {t::delete_tree_first, "Удалить директорий %s со всем,"_866},
     {t::delete_tree_second, "что в нём: файлов %ld, директорий %ld? (Y/N)"_866},
+    {t::skipped_unseen, "Нет доступа или подменено, пропущено"_866},
+    {t::skipped_busy, "Занят (точка монтирования), оставлен"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -155,6 +157,8 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::tree_stopped, "Stopped: what was done is whole"},
     {t::delete_tree_first, "Delete the directory %s with all"},
     {t::delete_tree_second, "it holds: %ld files, %ld directories? (Y/N)"},
+    {t::skipped_unseen, "Not accessible or replaced, skipped"},
+    {t::skipped_busy, "Busy (a mount point), kept"},
 });
 
 }  // namespace

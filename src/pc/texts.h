@@ -60,6 +60,8 @@ enum class text : unsigned char {
     tree_stopped,
     delete_tree_first,   // "%s" the directory
     delete_tree_second,  // "%ld" files, "%ld" directories
+    skipped_unseen,      // more of the summary's lines, as skipped_exists
+    skipped_busy,
     count
 };
 

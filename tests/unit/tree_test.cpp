@@ -384,17 +384,31 @@ TEST_F(Trees, AFullDiskKeepsWhatFitsWholeAndNothingPartial) {
     EXPECT_TRUE(shown("Ошибка, оставлено: 1 (C.TXT)"));
 }
 
-// A directory DOS can name where it is but not in the deeper copy is left
-// out, and nothing is made for it.
-TEST_F(Trees, WhatTheCopyCouldNotNameIsLeftOut) {
-    const std::string chain = "SRC/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
-    c.file(chain + "/E.TXT", "e");
-    c.file(chain + "/FFFF/F.TXT", "f");  // C:\SRC\...\FFFF: 56 characters
-    d.dir("LONGDEST1");                 // D:\LONGDEST1\SRC\...\FFFF: 66
-    run(keys({to(bios_key::f2, "D:\\LONGDEST1"), {any_key}}));
-    EXPECT_EQ(read(d / ("LONGDEST1/" + chain + "/E.TXT")), "e");
-    EXPECT_FALSE(fs::exists(d / ("LONGDEST1/" + chain + "/FFFF")));
-    EXPECT_TRUE(shown("Путь длиннее 63 символов: 1 (FFFF)"));
+// Below the cursor entry no DOS limit holds on the host: a path far longer
+// than DOS's 63 characters and a directory of more entries than a listing
+// shows are copied, moved and deleted whole.
+TEST_F(Trees, DeepPathsAndBigDirectoriesGoWhole) {
+    if (!e.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    const std::string chain = "BIG/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
+    c.file(chain + "/DEEP.TXT", "deep");
+    c.dir("BIG/MANY");
+    for (int i = 0; i < 1600; ++i) std::ofstream(c / ("BIG/MANY/f" + std::to_string(i) + ".txt")) << i;
+    auto whole = [&](const std::string& root) {
+        EXPECT_EQ(read(root + "/" + chain.substr(4) + "/DEEP.TXT"), "deep");
+        EXPECT_EQ(tree_names(root + "/MANY").size(), 1600u);
+        EXPECT_EQ(read(root + "/MANY/f1599.txt"), "1599");
+    };
+    // Entries: BIG, SRC, XOUT.
+    run(keys({to(bios_key::f2, "D:\\")}));
+    whole(d / "BIG");
+    run(keys({to(bios_key::f3, "E:\\")}));
+    whole(e / "BIG");
+    EXPECT_FALSE(fs::exists(c / "BIG"));
+    mount_drives({&c, &d, &e, &f}, d.path());
+    run(keys({{bios_key::f5, yes, yes}}));
+    EXPECT_TRUE(framed("что в нём: файлов 1601, директорий 9? (Y/N)"));
+    EXPECT_FALSE(fs::exists(d / "BIG"));
+    EXPECT_FALSE(shown("Итог"));
 }
 
 // In a directory of 63 characters, an entry's full path is longer than DOS

@@ -18,7 +18,6 @@
 #include "host/dos/dos_host.h"
 #include "host/dos/dos_names.h"
 #include "host/dos/dos_search.h"
-#include "host/dos/dos_tree_watch.h"
 #include "host/dos/cp866_text.h"
 
 namespace bp {
@@ -188,7 +187,6 @@ bool next_match(search& s, ffblk* b) {
 using namespace dosfs;
 
 int findfirst(const char* pat, ffblk* blk, int attrib) {
-    drop_walk_dirs();
     if (search* old = search_of(blk)) *old = search{};
     if (!pat) return fail(ENOENT_DOS);
     std::string p = pat;

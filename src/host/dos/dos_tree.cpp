@@ -104,12 +104,15 @@ const int dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Names of the directory fd, "." and ".." left out; false when it cannot
 // be read.
 bool read_names(int fd, std::vector<std::string>& names) {
-    int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A copy of the descriptor, not "." opened again: a directory that may
+    // be read but not searched can still be listed.
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* d = own >= 0 ? ::fdopendir(own) : nullptr;
     if (!d) {
         if (own >= 0) ::close(own);
         return false;
     }
+    ::rewinddir(d);
     errno = 0;
     while (dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);

@@ -416,6 +416,21 @@ TEST_F(Trees, DeepPathsAndBigDirectoriesGoWhole) {
     EXPECT_FALSE(shown("Итог"));
 }
 
+// F3 of a file or a directory to its own place renames nothing and says so.
+TEST_F(Trees, RenameOntoItsOwnPlaceSaysSo) {
+    c.file("AFILE", "a");
+    // Entries: AFILE, SRC, XOUT. (A name in another case renames: "afile".)
+    for (const char* dest : {".", "C:", "C:\\", "AFILE", "C:\\AFILE"}) {
+        SCOPED_TRACE(dest);
+        run(keys({to(bios_key::f3, dest), {any_key}}));
+        EXPECT_TRUE(shown("Нельзя переименовывать файл afile"));
+        EXPECT_EQ(read(c / "AFILE"), "a");
+    }
+    run(keys({{bios_key::down}, to(bios_key::f3, "."), {any_key}}));
+    EXPECT_TRUE(shown("Нельзя переместить директорий SRC"));
+    EXPECT_TRUE(fs::exists(c / "SRC/A.TXT"));
+}
+
 // Into itself through the drive table: the destination is the source, or
 // lies inside it, by what the directories are, though no DOS path says so.
 TEST_F(Trees, IntoItselfThroughTheDriveTableIsRefused) {

@@ -411,7 +411,8 @@ int rename(const char* oldname, const char* newname) {
     if (to.last.empty() || !new_name_for(from, to, name)) return fail(EACCES_DOS);
     std::string src = from.host();
     std::string dst = host_join(host_join(to.drive, to.dir), {name});
-    if (src == dst) return 0;
+    // Onto its own place: nothing to rename, and DOS says so.
+    if (src == dst) return fail(EACCES_DOS);
     // Never onto another entry, whatever name it was given by.
     bool itself = to.found && to.dir == from.dir && to.host_last == from.host_last;
     if (to.found && !itself) return fail(EACCES_DOS);

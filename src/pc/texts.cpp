@@ -31,7 +31,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::file_gone, "Файл исчез или изменён: "_866},
     {t::not_a_program, "Это не программа: "_866},
     {t::disk_size, "Disk %c have %lu byte,"},
-    {t::path_count, "This path have %u file(s)."},
+    {t::path_count, "This path have %lu file(s)."},
     {t::cancel_button, "[ Cansel ]"},
     {t::reading_directory, "  Читаю каталог...  "_866},
     {t::memory_title, "                Карта оперативной памяти              "_866},
@@ -85,6 +85,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::tree_stopped, "Остановлено: сделанное цело"_866},
     {t::delete_tree_first, "Удалить директорий %s со всем,"_866},
     {t::delete_tree_second, "что в нём: файлов %ld, директорий %ld? (Y/N)"_866},
+    {t::entries_not_listed, "Не показано записей: %ld"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -101,7 +102,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::not_a_program, "Not a program: "},
     // The shell's own English words, the same in both languages.
     {t::disk_size, "Disk %c have %lu byte,"},
-    {t::path_count, "This path have %u file(s)."},
+    {t::path_count, "This path have %lu file(s)."},
     {t::cancel_button, "[ Cansel ]"},
     {t::reading_directory, "  Reading the directory...  "},
     {t::memory_title, "                       Memory map                     "},
@@ -155,6 +156,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::tree_stopped, "Stopped: what was done is whole"},
     {t::delete_tree_first, "Delete the directory %s with all"},
     {t::delete_tree_second, "it holds: %ld files, %ld directories? (Y/N)"},
+    {t::entries_not_listed, "Entries not listed: %ld"},
 });
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::file_gone, "Файл исчез или изменён: "_866},
     {t::not_a_program, "Это не программа: "_866},
     {t::disk_size, "Disk %c have %lu byte,"},
-    {t::path_count, "This path have %u file(s)."},
+    {t::path_count, "This path have %lu file(s)."},
     {t::cancel_button, "[ Cansel ]"},
     {t::reading_directory, "  Читаю каталог...  "_866},
     {t::memory_title, "                Карта оперативной памяти              "_866},
@@ -87,6 +87,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::delete_tree_second, "что в нём: файлов %ld, директорий %ld? (Y/N)"_866},
     {t::skipped_unseen, "Нет доступа или подменено, пропущено"_866},
     {t::skipped_busy, "Занят (точка монтирования), оставлен"_866},
+    {t::entries_not_listed, "Не показано записей: %ld"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -103,7 +104,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::not_a_program, "Not a program: "},
     // The shell's own English words, the same in both languages.
     {t::disk_size, "Disk %c have %lu byte,"},
-    {t::path_count, "This path have %u file(s)."},
+    {t::path_count, "This path have %lu file(s)."},
     {t::cancel_button, "[ Cansel ]"},
     {t::reading_directory, "  Reading the directory...  "},
     {t::memory_title, "                       Memory map                     "},
@@ -159,6 +160,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::delete_tree_second, "it holds: %ld files, %ld directories? (Y/N)"},
     {t::skipped_unseen, "Not accessible or replaced, skipped"},
     {t::skipped_busy, "Busy (a mount point), kept"},
+    {t::entries_not_listed, "Entries not listed: %ld"},
 });
 
 }  // namespace

@@ -21,7 +21,7 @@ enum class text : unsigned char {
     not_a_program,           // the entry's name follows
     // labels and dialogs that the English table words better
     disk_size,   // "%c" the drive letter, "%lu" its size
-    path_count,  // "%u" the entries
+    path_count,  // "%lu" the entries
     cancel_button,
     // windows and notices
     reading_directory,
@@ -62,6 +62,7 @@ enum class text : unsigned char {
     delete_tree_second,  // "%ld" files, "%ld" directories
     skipped_unseen,      // more of the summary's lines, as skipped_exists
     skipped_busy,
+    entries_not_listed,  // "%ld" the entries past the machine's bound
     count
 };
 

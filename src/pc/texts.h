@@ -40,7 +40,7 @@ enum class text : unsigned char {
     child_bad_directory,
     child_bad_command,
     child_not_started,
-    terminal_too_small,  // "%d" x "%d": the terminal's size
+    terminal_too_small,  // "%d" x "%d" the size needed, then "%d" x "%d" the terminal's
     // whole directories: the progress line, boxes, the summary, the question
     tree_copying,
     tree_moving,

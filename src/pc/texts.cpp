@@ -85,6 +85,17 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::tree_stopped, "Остановлено: сделанное цело"_866},
     {t::delete_tree_first, "Удалить директорий %s со всем,"_866},
     {t::delete_tree_second, "что в нём: файлов %ld, директорий %ld? (Y/N)"_866},
+    {t::view_cannot_read, "Нельзя прочитать файл "_866},
+    {t::view_not_found, "Не найдено: "_866},
+    {t::view_searching, "Ищу... (Esc - остановить)"_866},
+    {t::view_search_title, " Search "},
+    {t::view_search_prompt, "Искать текст:"_866},
+    {t::view_position, "%-5.4s%lu/%lu %3u%%"},
+    {t::view_text_label, "Text   "},
+    {t::view_hex_label, "Hex    "},
+    {t::view_search_label, "Search "},
+    {t::view_next_label, "Next   "},
+    {t::view_quit_label, "Quit  "},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -155,6 +166,18 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::tree_stopped, "Stopped: what was done is whole"},
     {t::delete_tree_first, "Delete the directory %s with all"},
     {t::delete_tree_second, "it holds: %ld files, %ld directories? (Y/N)"},
+    {t::view_cannot_read, "Cannot read file "},
+    {t::view_not_found, "Not found: "},
+    {t::view_searching, "Searching... (Esc stops)"},
+    // The shell's own English words, the same in both languages.
+    {t::view_search_title, " Search "},
+    {t::view_search_prompt, "Search for:"},
+    {t::view_position, "%-5.4s%lu/%lu %3u%%"},
+    {t::view_text_label, "Text   "},
+    {t::view_hex_label, "Hex    "},
+    {t::view_search_label, "Search "},
+    {t::view_next_label, "Next   "},
+    {t::view_quit_label, "Quit  "},
 });
 
 }  // namespace

@@ -60,6 +60,18 @@ enum class text : unsigned char {
     tree_stopped,
     delete_tree_first,   // "%s" the directory
     delete_tree_second,  // "%ld" files, "%ld" directories
+    // the file viewer
+    view_cannot_read,    // the entry's name follows
+    view_not_found,      // the text follows
+    view_searching,
+    view_search_title,
+    view_search_prompt,
+    view_position,       // "%-5.4s" the view's label, "%lu" the first byte shown, "%lu" the size, "%u" percent
+    view_text_label,
+    view_hex_label,
+    view_search_label,
+    view_next_label,
+    view_quit_label,     // six characters: the seventh would reach column 80 and scroll
     count
 };
 

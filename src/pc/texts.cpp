@@ -96,6 +96,16 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::view_search_label, "Search "},
     {t::view_next_label, "Next   "},
     {t::view_quit_label, "Quit  "},
+    {t::help_more, " PgDn - ещё "_866},
+    {t::help_page2_first, "Alt-F3     просмотр текущего файла (и Shift-F3); в просмотре:"_866},
+    {t(int(t::help_page2_first) + 1), "Up Down    на строку назад, вперёд"_866},
+    {t(int(t::help_page2_first) + 2), "PgUp PgDn  на экран назад, вперёд"_866},
+    {t(int(t::help_page2_first) + 3), "Home End   начало файла, конец файла"_866},
+    {t(int(t::help_page2_first) + 4), "Left Right на 20 столбцов влево, вправо (длинные строки)"_866},
+    {t(int(t::help_page2_first) + 5), "F7         искать текст вперёд, в любом регистре"_866},
+    {t(int(t::help_page2_first) + 6), "F8         искать дальше"_866},
+    {t(int(t::help_page2_first) + 7), "F4         текст или шестнадцатеричный вид"_866},
+    {t::help_page2_last, "Esc F10    назад к панели"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -178,6 +188,16 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::view_search_label, "Search "},
     {t::view_next_label, "Next   "},
     {t::view_quit_label, "Quit  "},
+    {t::help_more, " PgDn: more "},
+    {t::help_page2_first, "Alt-F3     view the cursor file (also Shift-F3); in the viewer:"},
+    {t(int(t::help_page2_first) + 1), "Up Down    a line back, on"},
+    {t(int(t::help_page2_first) + 2), "PgUp PgDn  a screen back, on"},
+    {t(int(t::help_page2_first) + 3), "Home End   the start of the file, its end"},
+    {t(int(t::help_page2_first) + 4), "Left Right 20 columns left, right (long lines)"},
+    {t(int(t::help_page2_first) + 5), "F7         search forward for a text, in either case"},
+    {t(int(t::help_page2_first) + 6), "F8         search again"},
+    {t(int(t::help_page2_first) + 7), "F4         text or hex view"},
+    {t::help_page2_last, "Esc F10    back to the panel"},
 });
 
 }  // namespace

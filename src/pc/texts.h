@@ -72,10 +72,15 @@ enum class text : unsigned char {
     view_search_label,
     view_next_label,
     view_quit_label,     // six characters: the seventh would reach column 80 and scroll
+    help_more,           // on the help window's frame: PgDn shows its second page
+    help_page2_first,    // the second page: the viewer's keys, one a line
+    help_page2_last = help_page2_first + 8,
     count
 };
 
 constexpr int help_lines = static_cast<int>(text::help_last_line) - static_cast<int>(text::help_first_line) + 1;
+constexpr int help_page2_lines =
+    static_cast<int>(text::help_page2_last) - static_cast<int>(text::help_page2_first) + 1;
 
 // The text in the current language (ui_language).
 const char* tx(text t);

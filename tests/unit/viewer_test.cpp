@@ -258,3 +258,23 @@ TEST_F(Viewer, AFileThatCannotBeReadGetsTheErrorBox) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// F1's second page lists the viewer's keys; a key closes it and the panel
+// is as it was.
+TEST_F(Viewer, HelpTurnsToThePageOfTheViewersKeys) {
+    root.file("a.txt", "x\n");
+    mount();
+    walk w = run_walk({f1, pgdn, down, f10});
+    ASSERT_EQ(w.at.size(), 5u);
+    EXPECT_EQ(row_of(w.at[1], 2, 57, 68), " PgDn - ещё ");
+    EXPECT_EQ(trim_end(row_of(w.at[2], 3, 8, 71)), "Alt-F3     просмотр текущего файла (и Shift-F3); в просмотре:");
+    EXPECT_EQ(trim_end(row_of(w.at[2], 11, 8, 71)), "Esc F10    назад к панели");
+    EXPECT_EQ(trim_end(row_of(w.at[2], 12, 8, 71)), "");  // nothing of the first page left below
+    EXPECT_TRUE(w.at[3] == w.at[0]);
+}
+
+}  // namespace
+}  // namespace bp::test

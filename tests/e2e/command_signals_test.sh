@@ -66,7 +66,9 @@ fi
 enter_line "less lines.txt"
 wait_for "lines.txt"
 keys C-c
-sleep 0.3
+# Still there and answering: G goes to the end of the file.
+keys G
+wait_for "(END)"
 [ -n "$(job_of less)" ] || fail "less ended on Ctrl-C"
 keys q
 wait_panel

@@ -126,7 +126,7 @@ int run_line(const std::string& line, bool& leave, const std::vector<word_span>&
     if (verb == "MOVE") return do_move(w);
     // DOS words the host does not know by that spelling ("DIR"; "dir" is
     // the host's program) are ours.
-    if (own_dos_command(verb) && !host_knows_command(w[0])) return run_dos_command(verb, w);
+    if (own_dos_command(verb) && !host_knows_command(w[0])) return run_dos_command(verb, w, line);
     return run_host(line, entry_words);
 }
 

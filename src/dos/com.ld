@@ -1,5 +1,6 @@
 /* One .COM image: code, data, zeroed data and stack in the 64 KB of the
-   PSP's segment, loaded at offset 0x100. */
+   PSP's segment, loaded at offset 0x100. The stack is 12 KB unless the link
+   says otherwise (--defsym=__stack_size=...). */
 OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 SECTIONS {
@@ -16,7 +17,7 @@ SECTIONS {
     __image_end = .;
     .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.* COMMON) . = ALIGN(16); __bss_end = .; }
     __bss_size = __bss_end - __bss_start;
-    __stack_top = __bss_end + 0x3000;
+    __stack_top = __bss_end + (DEFINED(__stack_size) ? __stack_size : 0x3000);
     __image_paragraphs = (__stack_top + 15) / 16;
     ASSERT(__stack_top <= 0xFFF0, "image and stack do not fit in one 64 KB segment")
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) }

@@ -1,8 +1,8 @@
 // The DOS program's own vectors, as DOS sees them (in DOSBox, with the test
-// machine BPTEST.COM): the guard of its 4 GB limits on 0Dh, its Ctrl-Break
-// and critical-error handlers on 23h and 24h. Each is on while the shell
-// runs, off while a child runs (a child sees the vector as it was before the
-// shell), and given back when the shell ends. What the guard does on a fault
+// machine BPTEST.COM): the guard of its 4 GB limits on 0Ch and 0Dh, its
+// Ctrl-Break and critical-error handlers on 23h and 24h. Each is on while the
+// shell runs, off while a child runs (a child sees the vector as it was
+// before the shell), and given back when the shell ends. What the guard does on a fault
 // is the flat-memory test's (a DOS emulator does not enforce segment limits).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -47,7 +47,7 @@ struct vector_at {
     const char* name;
     std::size_t offset;
 };
-constexpr vector_at ours[] = {{"0Dh", 4}, {"23h", 8}, {"24h", 12}};
+constexpr vector_at ours[] = {{"0Ch", 0}, {"0Dh", 4}, {"23h", 8}, {"24h", 12}};
 
 std::string vector_of(const std::string& file, const vector_at& v) { return file.size() == 16 ? file.substr(v.offset, 4) : file; }
 

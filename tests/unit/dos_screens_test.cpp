@@ -326,6 +326,20 @@ std::vector<walk> walks() {
                  }
              },
          .box = "Не показано записей: 128"},
+        // The file viewer on VIEW.TXT (the entry after README.TXT): text with
+        // a tab, control bytes, DOS and host line ends and a long line,
+        // moved through, searched in another case and again, shown in hex,
+        // and the panel back as it was.
+        {.name = "Alt-F3 file viewer",
+         .keys = keys({downs(28), {alt_f3, down, right, left, pgdn, end, home, f7}, key_text("WORD"),
+                       {enter, f8, f8, any, f4, down, end, f4, esc}, {f10}}),
+         .setup = [](const side& at) {
+             std::string text = "a\tb\x01\x02 control\r\n";
+             for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + (i == 7 || i == 31 ? " word\n" : "\r\n");
+             text += std::string(150, 'L') + "\n";
+             put(at.dir + "/VIEW.TXT", text);
+         },
+         .box = "Не найдено: WORD"},
     };
 }
 

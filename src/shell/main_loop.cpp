@@ -25,6 +25,7 @@
 #include "shell/movement.h"
 #include "shell/state.h"
 #include "ui/window.h"
+#include "viewer/viewer.h"
 
 namespace bp {
 
@@ -99,6 +100,12 @@ void key_memory(loop_locals& L) {
     L.quit = true;
 }
 
+// A directory is no file to look into: the key does nothing there.
+void key_file_viewer(loop_locals&) {
+    if (numfile == 0 || (files[curfile].ff_attrib & FA_DIREC)) return;
+    view_file(files[curfile].ff_name);
+}
+
 void key_quit(loop_locals& L) {
     puttext(1, 1, 80, 23, L.bm);
     gotoxy(1, 25);
@@ -115,6 +122,7 @@ const key_row key_table[] = {
     {bios_key::f9, key_view},  {bios_key::f10, key_quit},   {bios_key::home, key_home},       {bios_key::up, key_up},
     {bios_key::pgup, key_pgup},  {bios_key::left, key_left},  {bios_key::right, key_right},  {bios_key::end, key_end},
     {bios_key::down, key_down},  {bios_key::pgdn, key_pgdn},  {bios_key::insert, key_insert},
+    {bios_key::shift_f3, key_file_viewer}, {bios_key::alt_f3, key_file_viewer},
 };
 
 void dispatch_key(loop_locals& L) {

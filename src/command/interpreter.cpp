@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command/copy_command.h"
+#include "command/dos_commands.h"
 #include "command/host_line.h"
 #include "host/dos/dos_drives.h"
 #include "host/programs/programs.h"
@@ -109,6 +110,9 @@ int run_line(const std::string& line, bool& leave, const std::vector<word_span>&
     if (verb.rfind("CD\\", 0) == 0 || verb.rfind("CD.", 0) == 0) return do_cd(w[0].substr(2));
     if (verb == "COPY") return do_copy(w);
     if (verb == "MOVE") return do_move(w);
+    // DOS words the host does not know by that spelling ("DIR"; "dir" is
+    // the host's program) are ours.
+    if (own_dos_command(verb) && !host_knows_command(w[0])) return run_dos_command(verb, w);
     return run_host(line, entry_words);
 }
 

@@ -185,6 +185,9 @@ int findnext(ffblk* blk) {
     return 0;
 }
 
+// The records one 16-bit block holds.
+int dir_entries_max() { return 1500; }
+
 // A DOS directory read is one disk's worth at most: nothing to show meanwhile.
 void set_slow_read(void (*)()) {}
 

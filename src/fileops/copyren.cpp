@@ -40,6 +40,14 @@ void destination_of(const char* str, const char* fs, char* dest) {
     std::snprintf(dest, path_size, "%s%s%s", str, ends ? "" : "\\", fs);
 }
 
+// The directory the entries are in, as the destination of a move: the
+// names in the panel are its own (in the panel's case), so nothing is to
+// be renamed, and the box says so.
+bool own_place(const char* str) {
+    char full[64];
+    return full_dir_path(str, full) && lies_inside(full, full_path) && lies_inside(full_path, full);
+}
+
 copy_result copy_or_move(int m, const char* fs, const char* str) {
     return m == 1 ? move_file(fs, str) : copy_file(fs, str);
 }
@@ -54,6 +62,7 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     // A name DOS cannot give in full is never walked: the walk would start elsewhere.
     if (!entry_path(fs, src)) return prerr_about(tx(text::copy_failed), fs);
     destination_of(str, fs, dest);
+    if (m == 1 && own_place(str)) return prerr_about(refused, fs);
     if (full_path_to(dest, full) && lies_inside(full, src)) return prerr_about(tx(text::copy_into_itself), fs);
     // Within a drive a rename; where the drive cannot rename it there (DOS
     // moves no directory to another parent, a host drive may span two file
@@ -80,6 +89,7 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
         prerr_about(refused, fs);
         return;
     }
+    if (m == 1 && own_place(str)) return prerr_about(refused, fs);
     if (m == 1) {
         char dest[path_size];
         destination_of(str, fs, dest);

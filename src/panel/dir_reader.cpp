@@ -1,6 +1,7 @@
 #include "panel/dir_reader.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "pc/attributes.h"
@@ -63,28 +64,60 @@ void slow_read_end() {
     notice_shown = false;
 }
 
+namespace {
+
+// Room for one more record: by half again on a big listing, so that a
+// million entries cost a few dozen moves, not twenty thousand; by 50 where
+// memory is short, as near the machine's bound as it allows.
+bool grow(int& room, int bound) {
+    int want = room + (room / 2 > 50 ? room / 2 : 50);
+    if (want > bound || want < room) want = bound;
+    for (; want > room; want = want - room > 50 ? room + 50 : want - 1) {
+        auto* grown = static_cast<ffblk*>(realloc(files, static_cast<std::size_t>(want) * sizeof(ffblk)));
+        if (grown) {
+            files = grown;
+            room = want;
+            return true;
+        }
+    }
+    return false;
+}
+
+long left_out;  // entries of the last read past the machine's bound
+
+}  // namespace
+
+void report_unlisted() {
+    static char told_dir[64];
+    static int told_disk = -1;
+    if (left_out == 0) {
+        told_disk = -1;
+        return;
+    }
+    if (told_disk == curdisk && std::strcmp(told_dir, dirr) == 0) return;
+    told_disk = curdisk;
+    std::strcpy(told_dir, dirr);
+    char text[64];
+    std::snprintf(text, sizeof text, tx(text::entries_not_listed), left_out);
+    prerr(text);
+}
+
 int get_dir() {
-    int n = 100;
-    const int blk_size = sizeof(ffblk);
+    int room = 100;
     int numfiles = 0;
+    left_out = 0;
+    const int bound = dir_entries_max();
     if (f_dir) free(files);
     else f_dir = 1;
-    files = static_cast<ffblk*>(calloc(100, blk_size));
+    files = static_cast<ffblk*>(calloc(100, sizeof(ffblk)));
     if (!files) return 0;
     // The whole read is timed, the entries' own details with the names.
     slow_read_begin();
     int nomatch = findfirst("*.*", &scratch, 0x34);
     while (nomatch == 0) {
         if (std::strcmp(scratch.ff_name, ".") != 0) {
-            // The block's size is a 16-bit number: 1500 records are all it holds.
-            if (numfiles == max_entries) break;
-            if (numfiles + 1 > n) {
-                ffblk* grown = static_cast<ffblk*>(realloc(files, static_cast<std::size_t>(n + 50) * blk_size));
-                if (!grown) break;
-                files = grown;
-                n += 50;
-            }
-            files[numfiles++] = scratch;
+            if (numfiles == room && (numfiles == bound || !grow(room, bound))) ++left_out;
+            else files[numfiles++] = scratch;
         }
         nomatch = findnext(&scratch);
     }

@@ -49,9 +49,9 @@ int getdisk();                 // 0 = A
 // Makes drive current (a drive that is not there is ignored, as on DOS);
 // returns the number of drive letters, 26.
 int setdisk(int drive);
-// The most entries the shell's directory reader shows: the records a 16-bit
-// block holds. The host's listings keep as many.
-constexpr int dir_entries_max = 1500;
+// The most entries the shell's directory reader keeps: the machine's bound.
+// DOS keeps the records a 16-bit block holds (1500); the host every entry.
+int dir_entries_max();
 // The longest directory getcurdir gives, so that "X:\" and it fit DOS's 63.
 constexpr std::size_t max_dir_chars = 60;
 // Drive 0 = current, 1 = A. A directory removed meanwhile gives -1 once and

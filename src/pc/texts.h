@@ -21,7 +21,7 @@ enum class text : unsigned char {
     not_a_program,           // the entry's name follows
     // labels and dialogs that the English table words better
     disk_size,   // "%c" the drive letter, "%lu" its size
-    path_count,  // "%u" the entries
+    path_count,  // "%lu" the entries
     cancel_button,
     // windows and notices
     reading_directory,
@@ -40,7 +40,7 @@ enum class text : unsigned char {
     child_bad_directory,
     child_bad_command,
     child_not_started,
-    terminal_too_small,  // "%d" x "%d": the terminal's size
+    terminal_too_small,  // "%d" x "%d" the size needed, then "%d" x "%d" the terminal's
     // whole directories: the progress line, boxes, the summary, the question
     tree_copying,
     tree_moving,
@@ -60,6 +60,9 @@ enum class text : unsigned char {
     tree_stopped,
     delete_tree_first,   // "%s" the directory
     delete_tree_second,  // "%ld" files, "%ld" directories
+    skipped_unseen,      // more of the summary's lines, as skipped_exists
+    skipped_busy,
+    entries_not_listed,  // "%ld" the entries past the machine's bound
     // the file viewer
     view_cannot_read,    // the entry's name follows
     view_not_found,      // the text follows

@@ -24,6 +24,7 @@
 
 #include "headless.h"
 #include "host/dos/cp866_text.h"
+#include "host/dos/dos_machine_bound.h"
 #include "host/pc/pc_dos_memory.h"
 #include "in_language.h"
 #include "pc/keys.h"
@@ -310,6 +311,21 @@ std::vector<walk> walks() {
          .map_screen = 1, .box = "Memory map", .lang = "en"},
         {.name = "F4 onto an existing name, LANG=C: the Russian box", .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
          .box = "Ошибка при создании директории", .lang = "C"},
+        // The DOS machine keeps 1500 entries and says how many it did not
+        // list. The host lists every one, so its runs play the DOS machine's
+        // bound from here on (for the other walks too, which list fewer).
+        {.name = "1600 entries: the notice names those not listed",
+         .keys = keys({{any, end, ctrl_r, up}, {f10}}),
+         .setup =
+             [](const side& at) {
+                 if (!at.dos) set_dir_entries_max(1500);
+                 for (int i = 0; i < 1600; ++i) {
+                     char name[16];
+                     std::snprintf(name, sizeof name, "/H%04d.DAT", i);
+                     put(at.dir + name, "");
+                 }
+             },
+         .box = "Не показано записей: 128"},
         // The file viewer on VIEW.TXT (the entry after README.TXT): text with
         // a tab, control bytes, DOS and host line ends and a long line,
         // moved through, searched in another case and again, shown in hex,

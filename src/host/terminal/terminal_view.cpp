@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,12 +21,15 @@
 #include "host/terminal/last_screen.h"
 #include "host/terminal/raw_writer.h"
 #include "host/terminal/screen_writer.h"
+#include "host/terminal/size_notice.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminal_tty.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/format.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
 #include "pc/texts.h"
 
 namespace bp {
@@ -156,11 +160,27 @@ void terminal_view::take_size() {
 void terminal_view::show_notice() {
     if (notice_shown_) return;
     notice_shown_ = true;
-    std::string text = cp866_to_utf8(format_text(tx(text::terminal_too_small), {term_cols_, term_rows_}));
+    std::string text = format_text(tx(text::terminal_too_small), {least_cols, least_rows, term_cols_, term_rows_});
     ::werase(stdscr);
-    ::mvwaddnstr(stdscr, 0, 0, text.c_str(), term_cols_);
+    int row = 0;
+    for (const std::string& line : notice_lines(text, term_cols_, term_rows_, utf8_))
+        ::mvwaddstr(stdscr, row++, 0, line.c_str());
     ::wrefresh(stdscr);
     pump();
+}
+
+// At 24 rows the key bar is left out; a child's screen is then its last
+// 24 rows (its pseudo-terminal has as many), the panel's its first.
+int terminal_view::shown_rows() const { return term_rows_ >= screen_rows ? screen_rows : least_rows; }
+
+int terminal_view::child_rows() {
+    start();
+    if (ended_) return screen_rows;
+    if (drain_resizes()) {
+        take_size();
+        present();
+    }
+    return shown_rows();
 }
 
 void terminal_view::present() {
@@ -175,6 +195,9 @@ void terminal_view::present() {
     // update with an attribute reset and sends foreground and background
     // apart, which more than doubles the bytes of a small change.
     cell_painter& painter = writer_ ? static_cast<cell_painter&>(*writer_) : curses_;
+    int rows = shown_rows(), top = child_running_ ? screen_rows - rows : 0;
+    if (writer_) writer_->clip(rows, screen_cols, top);
+    else curses_.clip(rows, top);
     if (full_redraw_) {
         painter.forget();
         full_redraw_ = false;
@@ -204,9 +227,7 @@ void terminal_view::pump() {
     }
 }
 
-bool terminal_view::too_small() const {
-    return term_rows_ < screen_rows || term_cols_ < screen_cols;
-}
+bool terminal_view::too_small() const { return term_rows_ < least_rows || term_cols_ < least_cols; }
 
 void terminal_view::take_keys(const char* bytes, std::size_t n, key_queue& q) {
     std::size_t had = q.size();
@@ -220,9 +241,27 @@ void terminal_view::settle_keys(key_queue& q, std::size_t had) {
         ::beep();
         pump();
     }
-    // Keys pressed while the notice hides the screen would act on a
-    // screen the user cannot see.
-    if (too_small()) q.resize(had);
+    if (too_small()) notice_keys(q, had);
+}
+
+// Keys pressed while the notice hides the screen would act on a screen the
+// user cannot see; only the ways out the notice names act: F10 ends the
+// shell (status 1, as F10 does), Ctrl-C and Ctrl-\ are the interrupt and
+// the quit they would be in a terminal of their own.
+void terminal_view::notice_keys(key_queue& q, std::size_t had) {
+    for (std::size_t k = had; k < q.size(); ++k) {
+        std::uint16_t code = q[k].code;
+        if (code == bios_key::f10) {
+            q.resize(had);
+            exit(1);
+        }
+        if ((code & 0xFF) == 0x03 || (code & 0xFF) == 0x1C) {
+            q.resize(had);
+            std::raise((code & 0xFF) == 0x03 ? SIGINT : SIGQUIT);
+            return;
+        }
+    }
+    q.resize(had);
 }
 
 bool terminal_view::read_input(key_queue& q) {
@@ -328,7 +367,7 @@ unsigned long long terminal_view::paint_last_screen() {
     static screen_array last;
     std::memcpy(&last, screen_ptr, sizeof last);
     for (texel_struct& t : last[screen_rows - 1]) t = {' ', 0x0F};
-    int rows = 25, cols = 80;
+    int rows = screen_rows, cols = screen_cols;
     query_size(out_fd_, rows, cols);
     raw_writer out(out_fd_);
     paint_screen(out, last, colours_, utf8_, rows, cols, 0, screen_rows - 1);

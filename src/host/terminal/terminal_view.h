@@ -36,6 +36,7 @@ public:
     int raw_input_fd() override;
     void child_running(bool running) override;
     void child_modes(bool shown, int mouse) override;
+    int child_rows() override;
 
     // Gives the terminal back, showing the last screen, the cursor at the
     // console cursor and the modes as they were. Safe to call twice.
@@ -63,7 +64,9 @@ private:
     void read_waiting(key_queue& q);  // every byte that waits, without waiting
     void take_keys(const char* bytes, std::size_t n, key_queue& q);
     void settle_keys(key_queue& q, std::size_t had);  // beeps; drops keys the user cannot see
+    void notice_keys(key_queue& q, std::size_t had);  // the ways out of the notice
     bool too_small() const;
+    int shown_rows() const;  // of the PC's screen: 25, or 24 without its last
 
     bool started_ = false;
     bool ended_ = false;

@@ -34,7 +34,8 @@ unsigned percent_shown() {
     long past = view_hex ? view_top + long{view_rows} * hex_width : view_rows_at[view_rows];
     if (view_size == 0 || past >= view_size) return 100;
     // Without a product that a long on DOS could not hold.
-    return static_cast<unsigned>(view_size >= 100 ? past / (view_size / 100) : past * 100 / view_size);
+    long p = view_size >= 100 ? past / (view_size / 100) : past * 100 / view_size;
+    return static_cast<unsigned>(p < 99 ? p : 99);  // 100 is for the end alone
 }
 
 constexpr int place_col = 48;  // the place (label, first byte shown, size, percent), after 46 of the name

@@ -342,3 +342,34 @@ TEST_F(Viewer, EscStopsALongSearch) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// A log that grows while it is viewed: End takes the new size. Until the
+// end is shown, the place says less than 100%.
+TEST_F(Viewer, EndShowsWhatALogGrewBy) {
+    auto lines = [](int from, int to) {
+        std::string s;
+        for (int i = from; i < to; ++i) s += "l " + std::to_string(10 + i) + "\n";  // 5 bytes each
+        return s;
+    };
+    root.file("grow.log", lines(0, 30));
+    mount();
+    walk w;
+    run_with_keys([] { bp::main(); }, {alt_f3, end}, [&](std::size_t i) {
+        if (i == 1) {
+            FILE* f = std::fopen((root / "grow.log").c_str(), "ab");
+            std::fputs(lines(30, 40).c_str(), f);
+            std::fclose(f);
+        }
+        w.at.push_back(video_now());
+    });
+    w.at.push_back(video_now());
+    EXPECT_EQ(trim(row_of(w.at[1], 1, 48)), "Text 0/150  99%");
+    EXPECT_EQ(trim_end(row_of(w.at[2], 24)), "l 49");
+    EXPECT_EQ(trim(row_of(w.at[2], 1, 48)), "Text 85/200 100%");
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -1,5 +1,6 @@
 #include "host/programs/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,6 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 extern char** environ;
 
@@ -130,6 +135,53 @@ pid_t start_child(const child_start& c, int* pty_master, const winsize* size) {
     return pid;
 }
 
+// Every process of /proc, read one at a time: it may end while it is read.
+std::vector<group_member> group_members(pid_t pgid, const std::string& terminal) {
+    std::vector<group_member> out;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return out;
+    while (dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end) continue;
+        std::string dir = std::string("/proc/") + e->d_name;
+        std::ifstream stat(dir + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        std::size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long ppid = 0, group = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &group) != 3 || group != pgid ||
+            state == 'Z' || state == 'X')
+            continue;
+        char link[4096];
+        ssize_t n = terminal.empty() ? -1 : ::readlink((dir + "/fd/0").c_str(), link, sizeof link - 1);
+        bool reads = n > 0 && std::string(link, static_cast<std::size_t>(n)) == terminal;
+        out.push_back({static_cast<pid_t>(pid), state, reads, ppid == ::getpid()});
+    }
+    ::closedir(proc);
+    return out;
+}
+
+namespace {
+
+// A stopped process below a child we wait for without blocking (a program
+// a script started) is looked for this often: its stop reaches no wait of
+// ours.
+constexpr auto stop_look_period = std::chrono::milliseconds(200);
+
+void continue_stopped_in_group(pid_t pgid) {
+    static auto last = std::chrono::steady_clock::time_point{};
+    auto now = std::chrono::steady_clock::now();
+    if (now - last < stop_look_period) return;
+    last = now;
+    for (const group_member& m : group_members(pgid, ""))
+        if (m.state == 'T' && !m.ours) ::kill(m.pid, SIGCONT);
+}
+
+}  // namespace
+
 pid_t wait_child(pid_t pid, int& wait_status, bool block) {
     for (;;) {
         pid_t r = ::waitpid(pid, &wait_status, WUNTRACED | (block ? 0 : WNOHANG));
@@ -142,6 +194,7 @@ pid_t wait_child(pid_t pid, int& wait_status, bool block) {
             if (!block) return 0;
             continue;
         }
+        if (r == 0) continue_stopped_in_group(pid);
         return r;
     }
 }

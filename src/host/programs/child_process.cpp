@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
 extern char** environ;
 
@@ -135,32 +135,85 @@ pid_t start_child(const child_start& c, int* pty_master, const winsize* size) {
     return pid;
 }
 
-// Every process of /proc, read one at a time: it may end while it is read.
-std::vector<group_member> group_members(pid_t pgid, const std::string& terminal) {
-    std::vector<group_member> out;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    while (dirent* e = ::readdir(proc)) {
-        char* end = nullptr;
-        long pid = std::strtol(e->d_name, &end, 10);
-        if (pid <= 0 || *end) continue;
-        std::string dir = std::string("/proc/") + e->d_name;
-        std::ifstream stat(dir + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        std::size_t close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        long ppid = 0, group = 0;
-        if (std::sscanf(text.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &group) != 3 || group != pgid ||
-            state == 'Z' || state == 'X')
-            continue;
+namespace {
+
+// A file of /proc read with one plain read into text; its length, or -1.
+ssize_t read_proc(const char* path, char* text, std::size_t size) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ssize_t n = ::read(fd, text, size - 1);
+    ::close(fd);
+    if (n >= 0) text[n] = '\0';
+    return n;
+}
+
+// The process's entry when it belongs to pgid (and has not ended).
+bool read_member(long pid, pid_t pgid, const std::string& terminal, group_member& m) {
+    char path[64], text[512];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    if (read_proc(path, text, sizeof text) <= 0) return false;
+    const char* close = std::strrchr(text, ')');
+    char state = 0;
+    long ppid = 0, group = 0;
+    if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &group) != 3 || group != pgid ||
+        state == 'Z' || state == 'X')
+        return false;
+    bool reads = false;
+    if (!terminal.empty()) {
         char link[4096];
-        ssize_t n = terminal.empty() ? -1 : ::readlink((dir + "/fd/0").c_str(), link, sizeof link - 1);
-        bool reads = n > 0 && std::string(link, static_cast<std::size_t>(n)) == terminal;
-        out.push_back({static_cast<pid_t>(pid), state, reads, ppid == ::getpid()});
+        std::snprintf(path, sizeof path, "/proc/%ld/fd/0", pid);
+        ssize_t len = ::readlink(path, link, sizeof link - 1);
+        reads = len > 0 && terminal.compare(0, std::string::npos, link, static_cast<std::size_t>(len)) == 0;
     }
-    ::closedir(proc);
+    m = {static_cast<pid_t>(pid), state, reads, ppid == ::getpid()};
+    return true;
+}
+
+// Our descendants, from each one's list of children (a thread's children
+// but the main one's are missed, as a fork from a thread is rare); false
+// where the kernel keeps no such lists.
+bool descendants(std::vector<long>& out) {
+    std::vector<long> todo{static_cast<long>(::getpid())};
+    while (!todo.empty()) {
+        long pid = todo.back();
+        todo.pop_back();
+        char path[80], text[4096];
+        std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/children", pid, pid);
+        if (read_proc(path, text, sizeof text) < 0) {
+            if (pid == ::getpid()) return false;
+            continue;  // it has ended meanwhile
+        }
+        for (char* p = text; *p;) {
+            char* end = nullptr;
+            long child = std::strtol(p, &end, 10);
+            if (end == p) break;
+            out.push_back(child);
+            todo.push_back(child);
+            p = end;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// This runs a few times a second while a command runs: only our
+// descendants are looked at, with plain reads; all of /proc only where the
+// kernel keeps no lists of children.
+std::vector<group_member> group_members(pid_t pgid, const std::string& terminal) {
+    std::vector<long> pids;
+    if (!descendants(pids)) {
+        pids.clear();
+        if (DIR* proc = ::opendir("/proc")) {
+            while (dirent* e = ::readdir(proc))
+                if (e->d_name[0] >= '1' && e->d_name[0] <= '9') pids.push_back(std::strtol(e->d_name, nullptr, 10));
+            ::closedir(proc);
+        }
+    }
+    std::vector<group_member> out;
+    group_member m{};
+    for (long pid : pids)
+        if (read_member(pid, pgid, terminal, m)) out.push_back(m);
     return out;
 }
 
@@ -169,7 +222,7 @@ namespace {
 // A stopped process below a child we wait for without blocking (a program
 // a script started) is looked for this often: its stop reaches no wait of
 // ours.
-constexpr auto stop_look_period = std::chrono::milliseconds(200);
+constexpr auto stop_look_period = std::chrono::milliseconds(250);
 
 void continue_stopped_in_group(pid_t pgid) {
     static auto last = std::chrono::steady_clock::time_point{};

@@ -88,8 +88,8 @@ void show_match() {
         return;
     }
     view_top = line_of(match_at);
-    long column = match_at - view_top;  // near enough: tabs and wide spellings aside
-    view_left = column < screen_cols - column_step ? 0 : static_cast<int>(column / column_step * column_step) - column_step;
+    int column = line_cells(0, view_top, match_at);
+    view_left = column < screen_cols - column_step ? 0 : column / column_step * column_step - column_step;
 }
 
 // One key of the viewer; false when it ends the viewer.

@@ -373,3 +373,24 @@ TEST_F(Viewer, EndShowsWhatALogGrewBy) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// A match 55 letters along a Cyrillic line (110 bytes of UTF-8) is shown
+// where its letters stand, with no scroll to the right.
+TEST_F(Viewer, AMatchAlongAUtf8LineIsInSight) {
+    std::string line;
+    for (int i = 0; i < 55; ++i) line += "ж";
+    root.file("r.txt", "first\n" + line + "цель\n");
+    mount();
+    // "цель" typed in code page 866.
+    walk w = run_walk(keys({{alt_f3, f7}, std::vector<std::uint16_t>{0x00E6, 0x00A5, 0x00AB, 0x00EC}, {enter}}));
+    const screen& found = w.at.back();
+    EXPECT_EQ(trim_end(row_of(found, 2)), line + "цель");
+    EXPECT_EQ(attr_of(found, 56, 2), attr::cursor_bar);
+    EXPECT_EQ(attr_of(found, 55, 2), attr::panel);
+}
+
+}  // namespace
+}  // namespace bp::test

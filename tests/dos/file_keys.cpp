@@ -27,7 +27,9 @@
 #include "pc/video.h"
 
 extern "C" {
-void dos_calls_on(unsigned handle);
+// Assembly, which takes its argument from the stack (the build passes
+// arguments in registers elsewhere, -mregparm=3).
+__attribute__((regparm(0))) void dos_calls_on(unsigned handle);
 void dos_calls_off();
 extern volatile unsigned char dos_calls_quiet, dos_calls_break, dos_calls_critical;
 }

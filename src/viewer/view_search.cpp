@@ -1,6 +1,5 @@
 #include "viewer/view_search.h"
 
-#include <cstring>
 
 #include "pc/file_text.h"
 #include "pc/keyboard.h"

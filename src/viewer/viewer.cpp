@@ -118,7 +118,7 @@ void view_file(const char* name) {
     char shown[256];
     host_name(name, shown, sizeof shown);
     auto* saved = static_cast<texel_struct*>(malloc(screen_rows * screen_cols * sizeof(texel_struct)));
-    if (!saved || !view_open(name)) {
+    if (!saved || !view_open(name)) {  // no room for the screen is a file not read, too
         if (saved) free(saved);
         prerr_about(tx(errno == ENOENT_DOS ? text::file_gone : text::view_cannot_read), name);
         return;

@@ -14,7 +14,7 @@ namespace bp {
 
 namespace {
 
-char find_text[64];  // the text last searched for, proposed the next time
+char find_text[64];  // the text last searched for in this file, proposed the next time
 
 constexpr long esc_check_bytes = 1L << 20;  // a search looks for Esc this often
 
@@ -141,5 +141,7 @@ bool search_next() {
     if (!find_text[0]) return search_asked();
     return search_from(match_in_sight() ? match_at + 1 : view_top);
 }
+
+void search_forget() { find_text[0] = '\0'; }
 
 }  // namespace bp

@@ -130,6 +130,7 @@ void view_file(const char* name) {
     view_top = 0;
     view_left = 0;
     match_at = -1;
+    search_forget();
     for (;;) {
         if (!view_hex) fill_rows();
         draw_view(shown);

@@ -71,7 +71,8 @@ void count_entries(tree_dir dir) {
 // The source directory e of dir goes once it is empty; rmdir refuses any other.
 void remove_emptied(tree_dir dir, const tree_entry& e) {
     if (tree_rmdir(dir, e) == 0 || stopped) return;
-    skip(errno == EBUSY_DOS ? skip_busy : errno == ECHANGED_DOS ? skip_unseen : skip_dir_kept, e.name);
+    // Something mounted on it is no "not empty": it failed, for its own reason.
+    skip(errno == EBUSY_DOS ? skip_failed : errno == ECHANGED_DOS ? skip_unseen : skip_dir_kept, e.name);
 }
 
 bool copy_entries(tree_dir from, tree_dir into, const char* name);

@@ -75,8 +75,13 @@ void tree_unmake_dir(tree_dir from, const tree_entry& e, tree_dir into);
 // Copies (move: moves) the file or link e of from into into under its own
 // name through the single file's never-replacing copy; a link goes as a
 // link. copy_failed with EEXIST_DOS when into holds that name; a move that
-// cannot remove its source keeps it.
-copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move);
+// cannot remove its source keeps it. Given later, a move that must copy
+// (another file system) leaves its source and its copy unsynced, with the
+// source's state in *later (st_ino 0: nothing was put off): the caller
+// makes a batch of copies durable at once and then removes their sources.
+copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move, struct stat* later = nullptr);
+// Tells the test's watch that a moved source is about to be looked at again.
+void before_source_check();
 
 // Whether the directory inner is the directory outer or lies below it, by
 // device and inode of each directory on the way up, whatever drive letters

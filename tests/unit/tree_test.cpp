@@ -381,6 +381,23 @@ TEST_F(Trees, DeleteAsksAgainThenAboutTheReadOnly) {
     EXPECT_EQ(read(c / "RO.TXT"), "ro");
 }
 
+// For another user the same: the owner's write bit decides, not whether
+// this user may write the file (A.TXT stays root's, 0644).
+TEST_F(Trees, ReadOnlyIsTheOwnersWriteBitForAnotherUserToo) {
+    ::unlink((c / "SRC/PIPE").c_str());
+    open_to_all(c.path());
+    for (const auto& entry : fs::recursive_directory_iterator(c / "SRC")) ::lchown(entry.path().c_str(), 65534, 65534);
+    ::chown((c / "SRC").c_str(), 65534, 65534);
+    ::chown((c / "SRC/A.TXT").c_str(), 0, 0);
+    ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
+    int got = as_nobody([&] {
+        run(keys({{bios_key::f5, yes, yes, yes}}));
+        return shown("Только для чтения: 1. Удалить и их? (Y/N)") ? 0 : 1;
+    });
+    EXPECT_EQ(got, 0);
+    EXPECT_FALSE(fs::exists(c / "SRC"));
+}
+
 TEST_F(Trees, MarkedFilesAndDirectoriesEachGoTheirWay) {
     c.file("Z.TXT", "zulu");
     // Entries: SRC, XOUT, Z.TXT; SRC and Z.TXT marked.

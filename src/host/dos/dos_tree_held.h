@@ -57,8 +57,11 @@ tree_dir tree_hold_in(tree_dir dir, const tree_entry& e);
 void tree_let_go(tree_dir dir);
 
 // Reads every entry of dir but "." and "..", hidden ones included, in host
-// name order, each looked at once; false when it cannot be read.
-bool tree_read(tree_dir dir, tree_list& l);
+// name order, each looked at once; false when it cannot be read. A light
+// read takes what the directory says of its files and links (no size, no
+// mode: for a delete that need not tell read-only ones apart) and looks
+// only at its directories.
+bool tree_read(tree_dir dir, tree_list& l, bool light = false);
 void tree_free(tree_list& l);
 
 // Removes the file, link or special entry e of dir (0, or -1 with errno).

@@ -218,7 +218,8 @@ bool copy_entries(tree_dir from, tree_dir into, const char* name) {
 // points at is never looked into.
 void delete_entries(tree_dir dir, const char* name) {
     tree_list l;
-    if (!tree_read(dir, l)) return skip(skip_failed, name);
+    // Where no read-only file is to be kept, no file needs a look.
+    if (!tree_read(dir, l, take_read_only || hooks->total->read_only == 0)) return skip(skip_failed, name);
     for (int i = 0; i < l.count && !cancelled(); ++i) {
         const tree_entry& e = l.list[i];
         if (e.kind == tree_unseen) {

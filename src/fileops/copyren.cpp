@@ -81,9 +81,11 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
         if (errno != EACCES_DOS || access(dest, 0) == 0) return prerr_about(refused, fs);
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);
-    count_tree(src);
+    tree_totals found = count_tree(src);
+    // A move that removes read-only files asks first; anything but 'y' keeps them.
+    bool read_only_too = m == 1 && found.read_only > 0 && !tree_stopped && ask_read_only(found.read_only, true);
     // Esc while counting: nothing is begun.
-    tree_start started = tree_stopped ? tree_started : copy_tree(src, str, m == 1);
+    tree_start started = tree_stopped ? tree_started : copy_tree(src, str, m == 1, read_only_too);
     progress_close();
     if (started == tree_into_itself) prerr_about(tx(text::copy_into_itself), fs);
     else if (started != tree_started) prerr_about(tx(text::copy_failed), fs);
@@ -107,6 +109,8 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
             prerr_about(refused, fs);
             return;
         }
+        // Its source could not be removed: said before anything is copied.
+        if (entry.ff_attrib & FA_RDONLY) return prerr(tx(text::skipped_read_only));
     }
     switch (copy_or_move(m, fs, str)) {
     case copy_done: break;

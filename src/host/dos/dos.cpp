@@ -25,21 +25,7 @@ namespace dosfs {
 
 namespace {
 
-bool writable_by_user(const struct stat& st, uid_t euid) {
-    if (st.st_uid == euid) return st.st_mode & S_IWUSR;
-    if (st.st_gid == ::getegid()) return st.st_mode & S_IWGRP;
-    gid_t groups[256];
-    int n = ::getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] == st.st_gid) return st.st_mode & S_IWGRP;
-    return st.st_mode & S_IWOTH;
-}
-
-}  // namespace
-
-namespace {
-
-unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t euid) {
+unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t) {
     unsigned char a = 0;
     if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FA_HIDDEN;
     if (S_ISDIR(st.st_mode))
@@ -48,7 +34,9 @@ unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t e
         a |= FA_ARCH;
     else
         a |= FA_SYSTEM;  // devices, sockets, pipes
-    if (!writable_by_user(st, euid)) a |= FA_RDONLY;
+    // The DOS attribute's meaning: the owner has no write bit, for every
+    // user who looks, root included.
+    if (!(st.st_mode & S_IWUSR)) a |= FA_RDONLY;
     return a;
 }
 

@@ -85,6 +85,8 @@ extern "C" int flat_mode_on();
 extern "C" volatile unsigned char dos_break_seen, dos_critical_seen;
 // Runs the program file (DS offset of its name) with the DOS exec parameter
 // block (DS offset) and waits; 0, or minus the DOS error.
-extern "C" int dos_exec(std::uint16_t path, std::uint16_t params);
+// Written in assembly, which takes its arguments from the stack (the build
+// passes them in registers elsewhere).
+extern "C" __attribute__((regparm(0))) int dos_exec(std::uint16_t path, std::uint16_t params);
 
 }  // namespace bp::real

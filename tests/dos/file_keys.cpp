@@ -32,7 +32,7 @@
 #include "pc/video.h"
 
 extern "C" {
-void dos_calls_on(unsigned handle);
+__attribute__((regparm(0))) void dos_calls_on(unsigned handle);  // its argument on the stack
 void dos_calls_off();
 extern volatile unsigned char dos_calls_quiet, dos_calls_break, dos_calls_critical;
 }

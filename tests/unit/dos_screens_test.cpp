@@ -27,6 +27,7 @@
 
 #include "headless.h"
 #include "host/dos/cp866_text.h"
+#include "host/dos/dos_machine_bound.h"
 #include "host/pc/pc_dos_memory.h"
 #include "in_language.h"
 #include "pc/keys.h"
@@ -397,6 +398,35 @@ std::vector<walk> walks() {
          .map_screen = 1, .box = "Memory map", .lang = "en"},
         {.name = "F4 onto an existing name, LANG=C: the Russian box", .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
          .box = "Ошибка при создании директории", .lang = "C"},
+        // The DOS machine keeps 1500 entries and says how many it did not
+        // list. The host lists every one, so its runs play the DOS machine's
+        // bound from here on (for the other walks too, which list fewer).
+        {.name = "1600 entries: the notice names those not listed",
+         .keys = keys({{any, end, ctrl_r, up}, {f10}}),
+         .setup =
+             [](const side& at) {
+                 if (!at.dos) set_dir_entries_max(1500);
+                 for (int i = 0; i < 1600; ++i) {
+                     char name[16];
+                     std::snprintf(name, sizeof name, "/H%04d.DAT", i);
+                     put(at.dir + name, "");
+                 }
+             },
+         .box = "Не показано записей: 128"},
+        // The file viewer on VIEW.TXT (the entry after README.TXT): text with
+        // a tab, control bytes, DOS and host line ends and a long line,
+        // moved through, searched in another case and again, shown in hex,
+        // and the panel back as it was.
+        {.name = "Alt-F3 file viewer",
+         .keys = keys({downs(28), {alt_f3, down, right, left, pgdn, end, home, f7}, key_text("WORD"),
+                       {enter, f8, f8, any, f4, down, end, f4, esc}, {f10}}),
+         .setup = [](const side& at) {
+             std::string text = "a\tb\x01\x02 control\r\n";
+             for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + (i == 7 || i == 31 ? " word\n" : "\r\n");
+             text += std::string(150, 'L') + "\n";
+             put(at.dir + "/VIEW.TXT", text);
+         },
+         .box = "Не найдено: WORD"},
         // LANGUAGE is no locale: without one (LANG unset) the messages stay
         // Russian. A name read by its prefix would take it for LANG.
         {.name = "F4 onto an existing name, LANGUAGE=en alone: the Russian box",
@@ -972,6 +1002,7 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
                 blank_block_fields(dos[i].screens[k]);
             }
         }
+        EXPECT_FALSE(dos[i].calls.empty()) << "the test machine recorded no DOS call";
         expect_copies_keep_time(dos[i].calls);
         if (ws[i].calls) ws[i].calls(dos[i].calls);
         if (ws[i].box) {

@@ -1092,5 +1092,57 @@ TEST(DosScreens, ADiskErrorFailsTheCopyAndTheShellGoesOn) {
     }
 }
 
+// The program itself, BLUEPANE.COM with its BIOS key source, under FEED.COM
+// (tests/dos/): a keyboard from a file beneath int 16h, which gives
+// Ctrl-Break as the BIOS keyboard handler does (key 0000h in the buffer,
+// int 1Bh raised). Ctrl-Break pressed as a tree copy starts stops the walk
+// at its first look at the keys: the summary says so, no file of the copy is
+// partial, and the shell goes on (F4 makes a directory afterwards). A key
+// typed while F4 makes its directory is dropped, not typed on the command
+// line.
+TEST(DosScreens, TheProgramItselfTakesCtrlBreakAndDropsBusyKeysFromTheBios) {
+    const char* build = std::getenv("BP_BUILD_DIR");
+    std::string dir = build ? std::string(build) + "/dos/" : "";
+    if (dir.empty() || ::access((dir + "BLUEPANE.COM").c_str(), R_OK) != 0 || ::access((dir + "FEED.COM").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "SKIPPED: the DOS build (BP_BUILD_DIR/dos/) is not there: no g++ for 16-bit code";
+    if (!have("dosbox")) GTEST_SKIP() << "SKIPPED: dosbox is not installed (scripts/deps installs it)";
+    using namespace bios_key;
+    temp_dir c, d, e;
+    make_tree({c / "W", e.path(), "", true}, walk{"tree", {}});
+    fs::copy_file(dir + "BLUEPANE.COM", d / "BLUEPANE.COM");
+    fs::copy_file(dir + "FEED.COM", d / "FEED.COM");
+    std::vector<std::uint16_t> ks = keys({{down, f2}, key_text("E:\\BRK"), {enter}});
+    ks.insert(ks.end(), {0xFF02, f1});  // Ctrl-Break as the copy starts, then the summary's key
+    std::vector<std::uint16_t> then = keys({{f4}, key_text("AFTER"), {enter}});
+    ks.insert(ks.end(), then.begin(), then.end());
+    ks.insert(ks.end(), {0xFF01, key_char('x'), f10});
+    {
+        std::ofstream k(d / "K.BIN", std::ios::binary);
+        for (std::uint16_t code : ks) k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8));
+    }
+    std::ofstream(d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
+                                       "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\n"
+                                    << "mount c \"" << c.path() << "\"\nmount d \"" << d.path() << "\"\nmount e \"" << e.path()
+                                    << "\"\nset LANG=en\nd:\\feed.com d:\\k.bin d:\\s.bin\nc:\ncd \\W\nd:\\bluepane.com\n"
+                                    << "echo done>d:\\done.txt\nexit\n";
+    std::string cmd = "cd '" + d.path() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf '" +
+                      (d / "DOSBOX.CNF") + "' -noconsole >'" + (d / "dosbox.log") + "' 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << d.read("dosbox.log");
+    std::string bytes = read_file(d / "S.BIN");
+    std::vector<screen> screens;
+    for (std::size_t at = 0; at + screen_bytes_size <= bytes.size(); at += screen_bytes_size)
+        screens.push_back(bytes.substr(at, screen_bytes_size));
+    EXPECT_TRUE(shows(screens, "Stopped: what was done is whole")) << "the walk was not stopped";
+    if (fs::exists(e / "BRK")) {
+        for (const auto& f : fs::directory_iterator(e / "BRK"))
+            EXPECT_EQ(read_file(f.path()), read_file(c / ("W/ASUB/" + f.path().filename().string()))) << f.path();
+    }
+    EXPECT_TRUE(c.exists("W/AFTER")) << "the shell did not go on";
+    EXPECT_TRUE(d.exists("DONE.TXT")) << "the program did not end";
+    ASSERT_FALSE(screens.empty());
+    // The last wait, F10's: the command line holds no 'x'.
+    EXPECT_EQ(trim(row_text(screens.back(), 24)), "C:\\W>") << row_text(screens.back(), 24);
+}
+
 }  // namespace
 }  // namespace bp::test

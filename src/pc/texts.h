@@ -77,7 +77,7 @@ enum class text : unsigned char {
     view_quit_label,     // six characters: the seventh would reach column 80 and scroll
     help_more,           // on the help window's frame: PgDn shows its second page
     help_page2_first,    // the second page: the viewer's keys, one a line
-    help_page2_last = help_page2_first + 8,
+    help_page2_last = help_page2_first + 6,
     count
 };
 

@@ -32,7 +32,9 @@
 #include "pc/video.h"
 
 extern "C" {
-__attribute__((regparm(0))) void dos_calls_on(unsigned handle);  // its argument on the stack
+// Written in assembly, which takes its argument from the stack (the build
+// passes arguments in registers elsewhere).
+__attribute__((regparm(0))) void dos_calls_on(unsigned handle);
 void dos_calls_off();
 extern volatile unsigned char dos_calls_quiet, dos_calls_break, dos_calls_critical;
 }

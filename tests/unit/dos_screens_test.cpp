@@ -451,6 +451,20 @@ std::vector<walk> walks() {
         // A key typed while the shell is busy is no answer to what comes next.
         {.name = "a key typed during F4 is dropped", .keys = keys({{f4}, key_text("DIRTYP"), {enter}, {f10}}),
          .made = "DIRTYP", .busy = {{7, key_char('x')}}},
+        // The viewer on a file of a megabyte (ZBIG.TXT, after README.TXT):
+        // its end at once, a page back, a word found near the end, its hex.
+        {.name = "Alt-F3 on a file of 1 MB",
+         .keys = keys({downs(28), {alt_f3, end, pgup, f7}, key_text("needle"), {enter, f4, end, pgdn, f4, esc}, {f10}}),
+         .setup = [](const side& at) {
+             std::string text;
+             char line[64];
+             for (int i = 0; i < 20000; ++i) {
+                 std::snprintf(line, sizeof line, "line %05d %s of the big file ..........\r\n", i,
+                               i == 10 || i == 19985 ? "NEEDLE" : "------");
+                 text += line;
+             }
+             put(at.dir + "/ZBIG.TXT", text);
+         }},
     };
     // Each key that stops a walk, during a copy and a delete: the walk ends
     // after the file in hand, says so, and what it did is whole.

@@ -109,6 +109,9 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t(int(t::help_page2_first) + 6), "F8         искать дальше"_866},
     {t(int(t::help_page2_first) + 7), "F4         текст или шестнадцатеричный вид"_866},
     {t::help_page2_last, "Esc F10    назад к панели"_866},
+    {t::link_to_nothing, "Ссылка в никуда: "_866},
+    {t::no_destination, "Не указано куда: "_866},
+    {t::destination_exists, "Уже есть: "_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -204,6 +207,9 @@ constexpr std::array<const char*, count> english = texts_of({
     {t(int(t::help_page2_first) + 6), "F8         search again"},
     {t(int(t::help_page2_first) + 7), "F4         text or hex view"},
     {t::help_page2_last, "Esc F10    back to the panel"},
+    {t::link_to_nothing, "Link to nothing: "},
+    {t::no_destination, "No destination: "},
+    {t::destination_exists, "Already there: "},
 });
 
 }  // namespace

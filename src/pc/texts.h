@@ -78,6 +78,9 @@ enum class text : unsigned char {
     help_more,           // on the help window's frame: PgDn shows its second page
     help_page2_first,    // the second page: the viewer's keys, one a line
     help_page2_last = help_page2_first + 8,
+    link_to_nothing,     // the entry's name follows
+    no_destination,      // the entry's name follows: F2/F3 with an empty destination
+    destination_exists,  // the entry's name follows: the destination is there already
     count
 };
 

@@ -86,10 +86,11 @@ void end_on_user_screen() {
     console_set_cursor(col, row - (below > 0 ? below : 0));
 }
 
-// The box of an Enter that runs nothing: the entry has gone, changed or is
-// no program.
+// The box of an Enter that runs nothing: the entry has gone, changed, is a
+// link to nothing or is no program.
 void entry_refused(const char* name) {
-    prerr_about(tx(errno == EACCES_DOS ? text::not_a_program : text::file_gone), name);
+    text why = errno == EACCES_DOS ? text::not_a_program : errno == ENOPATH_DOS ? text::link_to_nothing : text::file_gone;
+    prerr_about(tx(why), name);
 }
 
 // A command's output belongs on the user screen: it starts on a fresh line
@@ -146,7 +147,7 @@ void reread_listing(loop_locals& L) {
 // so; an entry that went is then dropped from the listing.
 bool run_file_entry(loop_locals& L, const char* name) {
     if (entry_program(name) != 0) {
-        bool gone = errno != EACCES_DOS;
+        bool gone = errno == ENOENT_DOS;
         entry_refused(name);
         if (gone) reread_listing(L);
         return false;

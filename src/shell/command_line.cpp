@@ -9,6 +9,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
+#include "shell/keep_place.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "pc/keys.h"
@@ -106,6 +107,7 @@ void begin_on_user_screen() {
 
 // The command text, with the words that stand for entries.
 void run_command(const loop_locals& L) {
+    give_back_listing();
     begin_on_user_screen();
     if (const char* notice = interpreter_notice()) {
         // Said before anything runs, so that a missing interpreter is never silence.
@@ -145,7 +147,9 @@ void reread_listing(loop_locals& L) {
 // Enter on a file: what its name is bound to runs by its host path, or,
 // when it has gone, changed or is no program, nothing runs and the box says
 // so; an entry that went is then dropped from the listing.
-bool run_file_entry(loop_locals& L, const char* name) {
+bool run_file_entry(loop_locals& L, const char* listed) {
+    char name[13];  // the entry array goes while the program runs
+    std::strcpy(name, listed);
     if (entry_program(name) != 0) {
         bool gone = errno == ENOENT_DOS;
         entry_refused(name);
@@ -153,6 +157,7 @@ bool run_file_entry(loop_locals& L, const char* name) {
         return false;
     }
     puttext(1, 1, 80, 23, L.bm);
+    give_back_listing();
     begin_on_user_screen();
     // Replaced between the check and the run: nothing ran.
     if (run_entry(name) == -1) entry_refused(name);

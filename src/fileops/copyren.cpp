@@ -57,6 +57,19 @@ bool own_place(const char* str) {
     return full_dir_path(str, full) && lies_inside(full, full_path) && lies_inside(full_path, full);
 }
 
+bool same_path(const char* a, const char* b) {
+    char fa[64], fb[64];
+    return full_path_to(a, fa) && full_path_to(b, fb) && lies_inside(fa, fb) && lies_inside(fb, fa);
+}
+
+// A file's refusal says why where it can: no destination given, or another
+// entry there already (nothing is ever replaced), else the action's words.
+void refuse(const char* refused, const char* fs, const char* str, const char* dest) {
+    if (blank(str)) refused = tx(text::no_destination);
+    else if (access(dest, 0) == 0 && !same_path(dest, fs)) refused = tx(text::destination_exists);
+    prerr_about(refused, fs);
+}
+
 copy_result copy_or_move(int m, const char* fs, const char* str) {
     return m == 1 ? move_file(fs, str) : copy_file(fs, str);
 }
@@ -67,7 +80,8 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     const char* fs = entry.ff_name;
     const char* refused = tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory);
     char src[64], dest[path_size], full[64];
-    if (std::strcmp(fs, "..") == 0 || blank(str)) return prerr_about(refused, fs);
+    if (std::strcmp(fs, "..") == 0) return prerr_about(refused, fs);
+    if (blank(str)) return refuse(refused, fs, str, str);
     // A name DOS cannot give in full is never walked: the walk would start elsewhere.
     if (!entry_path(fs, src)) return prerr_about(tx(text::copy_failed), fs);
     destination_of(str, fs, dest);
@@ -96,19 +110,14 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
     const char* refused = tx(m == 1 ? text::cannot_rename_file : text::cannot_copy_file);
     // A pipe, socket or device is no file to copy: refused before anything
     // can block or make an empty file.
-    if (blank(str) || (entry.ff_attrib & FA_SYSTEM)) {
-        prerr_about(refused, fs);
-        return;
-    }
+    char dest[path_size];
+    destination_of(str, fs, dest);
+    if (blank(str)) return refuse(refused, fs, str, str);
+    if (entry.ff_attrib & FA_SYSTEM) return prerr_about(refused, fs);
     if (m == 1 && own_place(str)) return prerr_about(refused, fs);
     if (m == 1) {
-        char dest[path_size];
-        destination_of(str, fs, dest);
         if (rename(fs, dest) == 0) return note_renamed(entry, str, dest);
-        if (errno != ENOTSAM_DOS) {
-            prerr_about(refused, fs);
-            return;
-        }
+        if (errno != ENOTSAM_DOS) return refuse(refused, fs, str, dest);
         // Its source could not be removed: said before anything is copied.
         if (entry.ff_attrib & FA_RDONLY) return prerr(tx(text::skipped_read_only));
     }
@@ -116,7 +125,7 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
     case copy_done: break;
     case copy_not_made: prerr_about(tx(text::copy_failed), fs); break;
     case copy_no_interpreter: prerr(tx(text::no_interpreter)); break;
-    default: prerr_about(refused, fs); break;
+    default: refuse(refused, fs, str, dest); break;
     }
 }
 

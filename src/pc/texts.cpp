@@ -108,6 +108,9 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::help_page2_last, "Esc F10    назад к панели"_866},
     {t::read_only_delete, "Только для чтения: %ld. Удалить и их? (Y/N)"_866},
     {t::read_only_move, "Только для чтения: %ld. Перенести и их? (Y/N)"_866},
+    {t::link_to_nothing, "Ссылка в никуда: "_866},
+    {t::no_destination, "Не указано куда: "_866},
+    {t::destination_exists, "Уже есть: "_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -202,6 +205,9 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::help_page2_last, "Esc F10    back to the panel"},
     {t::read_only_delete, "Read-only files: %ld. Delete them too? (Y/N)"},
     {t::read_only_move, "Read-only files: %ld. Move them too? (Y/N)"},
+    {t::link_to_nothing, "Link to nothing: "},
+    {t::no_destination, "No destination: "},
+    {t::destination_exists, "Already there: "},
 });
 
 }  // namespace

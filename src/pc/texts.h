@@ -79,6 +79,9 @@ enum class text : unsigned char {
     help_page2_last = help_page2_first + 6,
     read_only_delete,    // "%ld" read-only files: the question after F5's second
     read_only_move,      // the same before a move that removes them
+    link_to_nothing,     // the entry's name follows
+    no_destination,      // the entry's name follows: F2/F3 with an empty destination
+    destination_exists,  // the entry's name follows: the destination is there already
     count
 };
 

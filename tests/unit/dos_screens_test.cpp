@@ -301,7 +301,7 @@ std::vector<walk> walks() {
          "ASUB/README.TXT", nullptr, nullptr, {}, {}, -1, nullptr, nullptr, "C:\\NONE.COM"},
         {"F2 onto an existing file: refused, the other file kept",
          keys({downs(7), {f2}, key_text("ASUB\\X.TXT"), {enter, any}, {f10}}), {}, nullptr, nullptr, "ASUB/X.TXT", {}, {},
-         -1, nullptr, "Нельзя копировать файл f04.dat"},
+         -1, nullptr, "Уже есть: f04.dat"},
         {"F2 into a missing directory", keys({downs(7), {f2}, key_text("NOWHERE\\X.TXT"), {enter, any}, {f10}}), {},
          nullptr, nullptr, nullptr, {}, {}, -1, nullptr, "Ошибка при копировании файла f04.dat"},
         {"F2 onto a full disk: the box, no file left", keys({downs(27), {f2}, key_text("F:\\"), {enter, any}, {f10}}),

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -494,6 +495,12 @@ void terminal_view::shutdown() {
     own_tty_ = false;
     in_fd_ = out_fd_ = -1;
     started_ = false;
+    // Said once the screen is given back, where it stays readable.
+    if (const char* stand_in = stand_in_description()) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "bluepanel: the terminal type \"%s\" has no description here (TERM); it ran as %s\n",
+                     term ? term : "", stand_in);
+    }
 }
 
 }  // namespace bp

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_keys.h"
@@ -46,6 +47,21 @@ public:
         d.feed(bytes.data(), bytes.size(), keys_);
         d.flush_pending(keys_);
         return out_;
+    }
+    // Each part as a read of its own: what the child has after each, and
+    // after the quiet that ends the last.
+    std::vector<std::string> typed_apart(const std::vector<std::string>& parts) {
+        key_decoder d;
+        std::vector<std::string> seen;
+        for (const std::string& p : parts) {
+            out_.clear();
+            d.feed(p.data(), p.size(), keys_);
+            seen.push_back(out_);
+        }
+        out_.clear();
+        d.flush_pending(keys_);
+        seen.push_back(out_);
+        return seen;
     }
     std::string key(named_key k, int mods) {
         out_.clear();
@@ -134,6 +150,24 @@ TEST(ChildKeys, KeysOfTheOuterDescriptionReachTheChildInItsOwnForms) {
         EXPECT_EQ(child_terminal("").typed(c.outer), c.child) << c.term;
     }
     install_key_strings({});
+}
+
+// A lone Esc reaches the child at once (it has its own wait); whatever
+// follows it in time goes on as the terminal sent it, so a sequence split
+// after its Esc is still whole for the child.
+TEST(ChildKeys, ALoneEscGoesOnAtOnceAndWhatFollowsAsItCame) {
+    using parts = std::vector<std::string>;
+    const struct {
+        const char* what;
+        parts outer, child;
+    } cases[] = {
+        {"Esc alone, then the quiet", {"\x1b"}, {"\x1b", ""}},
+        {"Esc, then the rest of an arrow", {"\x1b", "[A"}, {"\x1b", "[A", ""}},
+        {"Esc, then a letter (Alt-x)", {"\x1b", "x"}, {"\x1b", "x", ""}},
+        {"Esc, then Esc", {"\x1b", "\x1b"}, {"\x1b", "\x1b", ""}},
+        {"an arrow in one read is encoded as the child's mode says", {"\x1b[A"}, {"\x1bOA", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(child_terminal(app_cursor).typed_apart(c.outer), c.child) << c.what;
 }
 
 TEST(ChildKeys, EnterFollowsTheNewlineMode) {

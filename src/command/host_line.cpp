@@ -69,6 +69,7 @@ private:
     std::vector<piece> pieces_;
     piece cur_;
     bool in_word_ = false, escape_ = false, comment_ = false, bare_dollar_ = false;
+    bool literal_ = false;  // the word so far holds a character of its own, not only quotes
 };
 
 segment& line_reader::typed_part() {
@@ -79,7 +80,7 @@ segment& line_reader::typed_part() {
 void line_reader::end_word() {
     if (in_word_) pieces_.push_back(std::move(cur_));
     cur_ = piece{};
-    in_word_ = false;
+    in_word_ = literal_ = false;
 }
 
 void line_reader::typed(char c) {
@@ -100,13 +101,17 @@ void line_reader::typed(char c) {
     if (comment_) return;
     if (escape_) {
         escape_ = false;
+        literal_ = true;
         return;
     }
     nest here = top() ? nest::command : stack_.back().kind;
     if (here == nest::single_quotes) {
         if (c == '\'') stack_.pop_back();
+        else literal_ = true;
         return;
     }
+    bool quote_mark = c == '\\' || c == '"' || (c == '\'' && here != nest::double_quotes);
+    if (!quote_mark) literal_ = true;
     if (c == '\'' || c == '"' || c == '`' || (was_dollar && (c == '(' || c == '{'))) cur_.quoted = true;
     switch (c) {
     case '\\': escape_ = true; return;  // also a DOS path's separator: the word is still looked up
@@ -158,16 +163,17 @@ bool line_reader::bound(const word_span& w, std::string& problem) {
         // means itself: outside quotes it goes; inside double quotes it
         // stays a backslash, as before a letter.
         if (escape_ && inside == quoting::none) before.pop_back();
-        else if (escape_) before += '\\';
+        else if (escape_) {
+            before += '\\';
+            literal_ = true;
+        }
         // "$" before the name stays a "$": it expands nothing.
         else if (bare_dollar_ && inside != quoting::single_quotes) before.insert(before.size() - 1, "\\");
     }
-    bool literal_before = false;
-    for (const segment& s : cur_.parts)
-        if (s.entry || s.text.find_first_not_of("'\"") != std::string::npos) literal_before = true;
     in_word_ = true;
-    cur_.parts.push_back({name, true, inside, !literal_before});
+    cur_.parts.push_back({name, true, inside, !literal_});
     escape_ = bare_dollar_ = false;
+    literal_ = true;
     return true;
 }
 

@@ -193,6 +193,9 @@ void set_slow_read(void (*)()) {}
 
 std::uint64_t ffblk_size(const ffblk& blk) { return static_cast<std::uint32_t>(blk.ff_fsize); }
 
+// DOS knows an entry by its name alone.
+bool entry_identity(const char*, entry_id&) { return false; }
+
 // DOS has no other name: the DOS name, in the upper case DOS lists it in
 // (the panel lowers the letters of file names).
 void host_name(const char* dos_name, char* out, int out_size) {

@@ -29,7 +29,7 @@ struct dir_list {
 // The walk's two paths, grown and cut as it goes down and up: one pair for
 // the whole walk keeps the stack small.
 char src_path[64], dst_path[64];
-bool moving, take_read_only;
+bool moving;
 const tree_hooks* hooks;
 
 constexpr int grow_by = 50;
@@ -87,8 +87,9 @@ void file_done(const dir_entry& e) {
 // A refusal of DOS: a taken name is never replaced, anything else failed.
 void refused(const dir_entry& e) { skip(errno == EEXIST_DOS ? skip_exists : skip_failed, e.name); }
 
+// DOS refuses to remove a read-only file: it stays, whatever was asked.
 bool kept_read_only(const dir_entry& e) {
-    if (!(e.attrib & FA_RDONLY) || take_read_only) return false;
+    if (!(e.attrib & FA_RDONLY)) return false;
     skip(skip_read_only, e.name);
     return true;
 }
@@ -127,7 +128,6 @@ void count_entries() {
         } else {
             ++hooks->total->files;
             hooks->total->bytes += e.size;
-            hooks->total->read_only += (e.attrib & FA_RDONLY) != 0;
         }
         path_pop(src_path, len);
     }
@@ -205,7 +205,6 @@ bool walk_entries(bool deleting) {
 void begin(const char* dir, const tree_options& o, const tree_hooks& h) {
     path_copy(src_path, dir);
     moving = o.move;
-    take_read_only = o.read_only_too;
     hooks = &h;
     stopped = false;
 }

@@ -15,8 +15,7 @@ bool entry_path(const char* name, char* path) {
 tree_totals count_tree(const char* dir) {
     tree_totals before = tree_total;
     walk_count(dir, tree_reports);
-    return {tree_total.files - before.files, tree_total.dirs - before.dirs, 0,
-            tree_total.read_only - before.read_only};
+    return {tree_total.files - before.files, tree_total.dirs - before.dirs, 0, 0};
 }
 
 tree_start copy_tree(const char* src, const char* dest, bool move, bool read_only_too) {

@@ -18,7 +18,6 @@ namespace bp {
 int f_dir;
 
 namespace {
-ffblk scratch;  // DOS keeps its search state in here between calls
 
 // A directory that cannot be read ends its search with an error instead of
 // "no more files"; the user hears of it once, not at every refresh.
@@ -66,37 +65,39 @@ void slow_read_end() {
 
 namespace {
 
-// Room for one more record: by half again on a big listing, so that a
-// million entries cost a few dozen moves, not twenty thousand; by 50 where
-// memory is short, as near the machine's bound as it allows.
+// Room for more records: half again on a big listing, so that a million
+// entries cost a few dozen moves, not twenty thousand; 50 where memory is
+// short; never past the machine's bound.
 bool grow(int& room, int bound) {
-    int want = room + (room / 2 > 50 ? room / 2 : 50);
-    if (want > bound || want < room) want = bound;
-    for (; want > room; want = want - room > 50 ? room + 50 : want - 1) {
-        auto* grown = static_cast<ffblk*>(realloc(files, static_cast<std::size_t>(want) * sizeof(ffblk)));
-        if (grown) {
+    for (int step = room / 2;; step = 50) {
+        int want = room + (step > 50 ? step : 50);
+        if (want > bound) want = bound;
+        if (auto* grown = static_cast<ffblk*>(realloc(files, static_cast<std::size_t>(want) * sizeof(ffblk)))) {
             files = grown;
             room = want;
             return true;
         }
+        if (step <= 50) return false;
     }
-    return false;
 }
 
 long left_out;  // entries of the last read past the machine's bound
 
 }  // namespace
 
+// Which directory was told: a checksum of its drive and path is enough to
+// tell it from the next one, and costs the DOS image two bytes, not 64.
+unsigned dir_sum() {
+    unsigned sum = static_cast<unsigned>(curdisk) + 1;
+    for (const char* p = dirr; *p; ++p) sum = sum * 31 + static_cast<unsigned char>(*p);
+    return sum;
+}
+
 void report_unlisted() {
-    static char told_dir[64];
-    static int told_disk = -1;
-    if (left_out == 0) {
-        told_disk = -1;
-        return;
-    }
-    if (told_disk == curdisk && std::strcmp(told_dir, dirr) == 0) return;
-    told_disk = curdisk;
-    std::strcpy(told_dir, dirr);
+    static unsigned told;
+    unsigned was = told;
+    told = left_out ? dir_sum() : 0;
+    if (told == 0 || told == was) return;
     char text[64];
     std::snprintf(text, sizeof text, tx(text::entries_not_listed), left_out);
     prerr(text);
@@ -113,6 +114,7 @@ int get_dir() {
     if (!files) return 0;
     // The whole read is timed, the entries' own details with the names.
     slow_read_begin();
+    ffblk scratch;  // DOS keeps its search state in here between calls
     int nomatch = findfirst("*.*", &scratch, 0x34);
     while (nomatch == 0) {
         if (std::strcmp(scratch.ff_name, ".") != 0) {

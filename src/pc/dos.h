@@ -80,6 +80,13 @@ std::uint64_t ffblk_size(const ffblk& blk);
 // name itself where there is no other (".." and, on DOS, every entry).
 // Cut to out_size - 1 bytes.
 void host_name(const char* dos_name, char* out, int out_size);
+// What an entry the last search of the current directory listed is known
+// by beside its DOS name, so that it is found again under a new one: on the
+// host its device and inode; false where there is nothing else (on DOS).
+struct entry_id {
+    std::uint64_t dev, ino;
+};
+bool entry_identity(const char* dos_name, entry_id& id);
 int mkdir(const char* path);
 int rmdir(const char* path);
 int unlink(const char* path);

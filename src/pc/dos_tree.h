@@ -32,6 +32,7 @@ struct tree_totals {
     long dirs;
     std::uint64_t bytes;
     long read_only;  // of the files, those whose owner may not write them
+                     // (the host's count; DOS never removes them)
 };
 
 // What the shell hears of a walk.
@@ -48,7 +49,7 @@ enum tree_start { tree_started, tree_not_made, tree_into_itself };
 // What the walks of a command take from the user's answers.
 struct tree_options {
     bool move;           // a copy removes what it has copied
-    bool read_only_too;  // read-only files are removed too
+    bool read_only_too;  // read-only files are removed too (on the host)
 };
 
 // Counts what lies below the cursor entry of the full DOS path dir (a

@@ -21,7 +21,7 @@ static_assert(help_lines <= help_bottom - help_top - 3 && help_page2_lines <= he
 void show_page(text first, int count) {
     for (int k = 0; k < help_lines; ++k) {
         gotoxy(5, 3 + k);
-        cprintf("%-67s", "");  // the frame's inside
+        for (int col = 5; col <= 71; ++col) putch(' ');  // the frame's inside
         gotoxy(6, 3 + k);
         if (k < count) cputs(tx(first, k));
     }

@@ -55,6 +55,8 @@ void key_rename(loop_locals& L) {
     if (numfile == 0) return;
     place p = remember_place();
     copyren(1);
+    // Renamed in place, the cursor's entry goes by its new name.
+    if (renamed_to[0]) std::strcpy(p.name, renamed_to);
     out_curdir();
     after_refresh(L, p);
 }
@@ -148,7 +150,12 @@ void draw_key_bar() {
     }
 }
 
+// A command, the editor, the user screen and the memory map leave the
+// cursor where it was, unless the directory shown is another one now.
 void outer_pass(loop_locals& L) {
+    place p = remember_place();
+    char was_path[sizeof full_path];
+    std::strcpy(was_path, full_path);
     window(1, 1, 80, 25);
     gettext(1, 1, 80, 23, L.bm);
     textattr(attr::panel);
@@ -156,6 +163,7 @@ void outer_pass(loop_locals& L) {
     draw_key_bar();
     textattr(attr::panel);
     out_curdir();
+    keep_place_on_redraw(p, was_path);
     L.quit = false;
     // Text typed before the redraw and not yet run survives it.
     show_command_line(L);

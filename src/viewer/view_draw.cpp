@@ -34,10 +34,11 @@ unsigned percent_shown() {
     long past = view_hex ? view_top + long{view_rows} * hex_width : view_rows_at[view_rows];
     if (view_size == 0 || past >= view_size) return 100;
     // Without a product that a long on DOS could not hold.
-    return static_cast<unsigned>(view_size >= 100 ? past / (view_size / 100) : past * 100 / view_size);
+    long p = view_size >= 100 ? past / (view_size / 100) : past * 100 / view_size;
+    return static_cast<unsigned>(p < 99 ? p : 99);  // 100 is for the end alone
 }
 
-constexpr int place_col = 48;  // the place: label, first byte shown, size, percent
+constexpr int place_col = 48;  // the place (label, first byte shown, size, percent), after 46 of the name
 
 void draw_title(const char* name) {
     char place[48];
@@ -46,7 +47,7 @@ void draw_title(const char* name) {
     textattr(attr::dialog);
     gotoxy(1, 1);
     clreol();
-    cprintf(" %.*s", place_col - 3, name);
+    cprintf(" %.45s", name);  // up to the place
     gotoxy(place_col, 1);
     cputs(place);
 }
@@ -89,10 +90,11 @@ void draw_text_rows() {
     }
 }
 
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
 void put_hex(int row, int col, unsigned b, unsigned char attr) {
-    const char digits[] = "0123456789ABCDEF";
-    put_cell(row, col, static_cast<unsigned char>(digits[b >> 4]), attr);
-    put_cell(row, col + 1, static_cast<unsigned char>(digits[b & 15]), attr);
+    put_cell(row, col, static_cast<unsigned char>(hex_digits[b >> 4]), attr);
+    put_cell(row, col + 1, static_cast<unsigned char>(hex_digits[b & 15]), attr);
 }
 
 // The offset in 10 digits, the 16 bytes in hex, then as characters.
@@ -104,7 +106,7 @@ void draw_hex_rows() {
         long at = view_top + long{r} * hex_width;
         if (at >= view_size) continue;
         unsigned long off = static_cast<unsigned long>(at);
-        for (int d = 9; d >= 0; --d, off >>= 4) put_cell(row, d, "0123456789ABCDEF"[off & 15], attr::panel);
+        for (int d = 9; d >= 0; --d, off >>= 4) put_cell(row, d, static_cast<unsigned char>(hex_digits[off & 15]), attr::panel);
         for (int k = 0; k < hex_width && at + k < view_size; ++k) {
             int b = view_byte(at + k);
             if (b < 0) break;
@@ -127,7 +129,8 @@ void draw_key_bar() {
     for (int k = 1; k <= 10; ++k) {
         gotoxy(8 * (k - 1), 25);  // column 0 is ignored: F1 starts at column 1
         textattr(attr::key_number);
-        cprintf("%u", k);
+        if (k < 10) putch('0' + k);
+        else cputs("10");
         textattr(attr::key_bar);
         cputs(labels[k - 1] ? labels[k - 1] : "");
     }

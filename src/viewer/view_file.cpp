@@ -47,6 +47,12 @@ void view_close() {
     block = nullptr;
 }
 
+void view_resize() {
+    long size = lseek(handle, 0, seek_end);
+    if (size >= 0) view_size = size;
+    block_len = 0;  // what was read may have changed too
+}
+
 const unsigned char* view_span(long pos, int* avail) {
     if (pos < 0 || pos >= view_size) return nullptr;
     if ((pos < block_start || pos >= block_start + block_len) && !load_block(pos)) return nullptr;

@@ -11,6 +11,8 @@ extern long view_size;  // bytes in the file
 // set) when it cannot be opened or read.
 bool view_open(const char* name);
 void view_close();
+// Takes the file's size again: a log that grew meanwhile shows its new end.
+void view_resize();
 // The byte at pos, 0 <= pos < view_size; -1 where it cannot be read.
 int view_byte(long pos);
 // The block's bytes from pos on: their number in *avail (at least 1), or

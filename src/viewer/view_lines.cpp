@@ -15,8 +15,11 @@ long last_feed(long from, long to) {
 
 }  // namespace
 
+// A piece of line_cap bytes takes the line feed right after it, as
+// prev_line counts it: both find the same lines from either side.
 long next_line(long s) {
-    long end = s + line_cap < view_size ? s + line_cap : view_size;
+    long piece = s + line_cap < view_size ? s + line_cap : view_size;
+    long end = piece < view_size ? piece + 1 : piece;
     while (s < end) {
         int avail;
         const unsigned char* p = view_span(s, &avail);
@@ -24,7 +27,7 @@ long next_line(long s) {
         for (int k = 0; k < avail && s < end; ++k, ++s)
             if (p[k] == '\n') return s + 1;
     }
-    return end;
+    return piece;
 }
 
 long prev_line(long t) {

@@ -19,19 +19,14 @@ char find_text[64];  // the text last searched for, proposed the next time
 
 constexpr long esc_check_bytes = 1L << 20;  // a search looks for Esc this often
 
-unsigned char lower_866(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+// The same letter in the other case, in code page 866; c where it has none.
+unsigned char other_case(unsigned char c) {
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return static_cast<unsigned char>(c ^ 0x20);
     if (c >= 0x80 && c <= 0x8F) return static_cast<unsigned char>(c + 0x20);  // А..П
-    if (c >= 0x90 && c <= 0x9F) return static_cast<unsigned char>(c + 0x50);  // Р..Я
-    if (c >= 0xF0 && c <= 0xF7 && c % 2 == 0) return static_cast<unsigned char>(c + 1);  // Ё Є Ї Ў
-    return c;
-}
-
-unsigned char upper_866(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
     if (c >= 0xA0 && c <= 0xAF) return static_cast<unsigned char>(c - 0x20);
+    if (c >= 0x90 && c <= 0x9F) return static_cast<unsigned char>(c + 0x50);  // Р..Я
     if (c >= 0xE0 && c <= 0xEF) return static_cast<unsigned char>(c - 0x50);
-    if (c >= 0xF0 && c <= 0xF7 && c % 2 == 1) return static_cast<unsigned char>(c - 1);
+    if (c >= 0xF0 && c <= 0xF7) return static_cast<unsigned char>(c ^ 1);  // Ё Є Ї Ў
     return c;
 }
 
@@ -40,7 +35,7 @@ unsigned char upper_866(unsigned char c) {
 int match_here(long pos) {
     long q = pos;
     for (const char* p = find_text; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p), forms[2] = {lower_866(c), upper_866(c)};
+        unsigned char c = static_cast<unsigned char>(*p), forms[2] = {c, other_case(c)};
         int len = 0;
         for (unsigned char form : forms) {
             unsigned char bytes[4];
@@ -79,8 +74,8 @@ constexpr long search_stopped = -2;
 // The first byte each case of a character is spelled with.
 void first_bytes(unsigned char c, unsigned char* firsts) {
     unsigned char bytes[4];
-    firsts[0] = file_spelling(lower_866(c), bytes) ? bytes[0] : 0;
-    firsts[1] = file_spelling(upper_866(c), bytes) ? bytes[0] : 0;
+    firsts[0] = file_spelling(c, bytes) ? bytes[0] : 0;
+    firsts[1] = file_spelling(other_case(c), bytes) ? bytes[0] : 0;
 }
 
 // The first match at from or after it; -1 for none, search_stopped when

@@ -101,7 +101,7 @@ bool view_key(int key) {
     case bios_key::pgdn: page_down(); break;
     case bios_key::pgup: page_up(); break;
     case bios_key::home: view_top = 0; view_left = 0; break;
-    case bios_key::end: view_top = end_top(); break;
+    case bios_key::end: view_resize(); view_top = end_top(); break;
     case bios_key::left: view_left = view_left > column_step ? view_left - column_step : 0; break;
     case bios_key::right: if (!view_hex && view_left + column_step <= max_left) view_left += column_step; break;
     case bios_key::f4: switch_view(); break;

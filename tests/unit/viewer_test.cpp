@@ -278,3 +278,98 @@ TEST_F(Viewer, HelpTurnsToThePageOfTheViewersKeys) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// A file of 4 GB (sparse: only its ends are written) opens, and End shows
+// its last lines; the offsets are past what 32 bits hold.
+TEST_F(Viewer, AFileOf4GbOpensAndShowsItsEnd) {
+    constexpr long long size = (4LL << 30) + 100;
+    {
+        std::string path = root / "big.log";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("the first line\n", f);
+        ASSERT_EQ(::ftruncate(::fileno(f), size - 20), 0);
+        ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+        std::fputs("\nthe very last line\n", f);
+        std::fclose(f);
+    }
+    mount();
+    walk w = run_walk({alt_f3, end, f4, end});
+    EXPECT_EQ(trim_end(row_of(w.at[1], 2)), "the first line");
+    EXPECT_EQ(trim_end(row_of(w.at[2], 24)), "the very last line");
+    // 22 rows of zeros above it, each a piece of 4096 bytes of the one long line.
+    EXPECT_EQ(trim(row_of(w.at[2], 1, 48)), "Text 4294877264/4294967396 100%");
+    // The hex view's last row: its offset in ten digits.
+    EXPECT_EQ(row_of(w.at.back(), 24, 1, 10), "0100000060");
+}
+
+// Keys as the terminal sends them: Alt-F3 in its CSI form opens the viewer.
+TEST_F(Viewer, AltF3FromTheTerminalOpensIt) {
+    root.file("a.txt", "from the terminal\n");
+    mount();
+    run_with_reads([] { bp::main(); }, {"\x1b[1;3R"});
+    EXPECT_EQ(trim_end(screen_text(2)), "from the terminal");
+    EXPECT_EQ(screen_text(1, 1, 7), " a.txt ");
+}
+
+// Esc typed while a long search runs stops it: no box, the view stays.
+TEST_F(Viewer, EscStopsALongSearch) {
+    {
+        FILE* f = std::fopen((root / "zeros.dat").c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(::ftruncate(::fileno(f), 64LL << 20), 0);
+        std::fclose(f);
+    }
+    mount();
+    walk w;
+    error_boxes boxes;
+    auto watch = boxes.watch();
+    std::vector<std::uint16_t> script = keys({{alt_f3, f7}, key_text("x"), {enter, down}});
+    run_with_keys([] { bp::main(); }, script, [&](std::size_t i) {
+        if (i == 3) type_ahead(esc);  // while Enter's search runs
+        w.at.push_back(video_now());
+        watch(i);
+    });
+    EXPECT_TRUE(boxes.seen.empty());
+    ASSERT_EQ(w.at.size(), 5u);
+    // After the stopped search, the viewer waits for Down as it was.
+    EXPECT_EQ(trim(row_of(w.at[4], 1, 48)), "Text 0/67108864   0%");
+    EXPECT_EQ(attr_of(w.at[4], 30, 12), attr::panel);  // no notice left over
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// A log that grows while it is viewed: End takes the new size. Until the
+// end is shown, the place says less than 100%.
+TEST_F(Viewer, EndShowsWhatALogGrewBy) {
+    auto lines = [](int from, int to) {
+        std::string s;
+        for (int i = from; i < to; ++i) s += "l " + std::to_string(10 + i) + "\n";  // 5 bytes each
+        return s;
+    };
+    root.file("grow.log", lines(0, 30));
+    mount();
+    walk w;
+    run_with_keys([] { bp::main(); }, {alt_f3, end}, [&](std::size_t i) {
+        if (i == 1) {
+            FILE* f = std::fopen((root / "grow.log").c_str(), "ab");
+            std::fputs(lines(30, 40).c_str(), f);
+            std::fclose(f);
+        }
+        w.at.push_back(video_now());
+    });
+    w.at.push_back(video_now());
+    EXPECT_EQ(trim(row_of(w.at[1], 1, 48)), "Text 0/150  99%");
+    EXPECT_EQ(trim_end(row_of(w.at[2], 24)), "l 49");
+    EXPECT_EQ(trim(row_of(w.at[2], 1, 48)), "Text 85/200 100%");
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -92,6 +92,7 @@ int changed_or(int host_errno) {
     switch (host_errno) {
     case ELOOP:
     case ENOTDIR:
+    case EISDIR:  // a link read, a directory now: swapped under the walk
     case ENOENT: return ECHANGED_DOS;
     case EBUSY: return EBUSY_DOS;
     case EEXIST: return EEXIST_DOS;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/terminal/cell_marks.h"
 #include "pc/console.h"
@@ -139,6 +140,48 @@ TEST_F(ChildScreen, TheCursorReportCountsFromTheTopMarginInOriginMode) {
     EXPECT_EQ(replies, "\x1b[1;1R");
 }
 
+
+// The emulator acts on the first private mode of a sequence only: each of
+// the others takes effect too, in its order, split across writes or not.
+TEST_F(ChildScreen, EveryPrivateModeOfOneSequenceTakesEffect) {
+    const mouse_report click{1, true, false, 0, 4, 2};  // left button, column 5, row 3
+    struct {
+        const char* what;
+        std::vector<std::string> writes;
+        std::string reply;
+    } cases[] = {
+        {"SGR named first", {"\x1b[?1006;1000h"}, "\x1b[<0;5;3M"},
+        {"SGR named last", {"\x1b[?1000;1006h"}, "\x1b[<0;5;3M"},
+        {"split across writes", {"\x1b[?1006;10", "00h"}, "\x1b[<0;5;3M"},
+        {"three, the X10 form", {"\x1b[?1049;1000;25h"}, "\x1b[M %#"},
+        {"both off again", {"\x1b[?1000;1006h\x1b[?1006;1000l"}, ""},
+        {"origin mode second, seen by the watch", {"\x1b[5;20r\x1b[?7;6h\x1b[1;1H\x1b[6n"}, "\x1b[1;1R"},
+    };
+    for (const auto& c : cases) {
+        machine_reset();
+        child_screen term;
+        term.load_video_buffer();
+        for (const std::string& w : c.writes) term.write(w);
+        term.keys().mouse(click);
+        EXPECT_EQ(term.replies(), c.reply) << c.what;
+    }
+
+    struct modes_front : front_end {
+        void present() override {}
+        bool wait_keys(key_queue&) override { return false; }
+        void poll_keys(key_queue&) override {}
+        void child_modes(bool shown, int) override { cursor_shown = shown; }
+        bool cursor_shown = false;
+    } front;
+    child_screen term;
+    term.load_video_buffer();
+    term.write("\x1b[?25l");
+    term.copy_to_video_buffer(false, &front);
+    ASSERT_FALSE(front.cursor_shown);
+    term.write("\x1b[?1049;25h");
+    term.copy_to_video_buffer(false, &front);
+    EXPECT_TRUE(front.cursor_shown);
+}
 
 // In a terminal of 24 rows the child's terminal is the PC screen's last 24:
 // what scrolls off its top goes on into row 1 (as on 25 rows), and when the

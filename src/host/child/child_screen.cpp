@@ -81,6 +81,13 @@ void child_screen::take_event(const output_event& e, std::size_t replies_before)
         update_pen();
         break;
     case output_event::cursor_restored: feed(watch_.saved_charsets()); break;
+    case output_event::private_modes: {
+        // The emulator took the first mode; each again, one by one (taking
+        // a mode twice changes nothing).
+        std::string modes = watch_.modes_one_by_one();
+        write(modes);
+        break;
+    }
     case output_event::cursor_report: {
         // The emulator's answer counts from the screen's top: in origin mode
         // it is given again, from the top margin.

@@ -1,5 +1,6 @@
 #include "host/child/output_watch.h"
 
+#include <string>
 #include <vector>
 
 namespace bp {
@@ -101,6 +102,15 @@ output_event::kind_type output_watch::end_csi(char final) {
     bool priv = !body_.empty() && body_[0] == '?';
     bool plain = body_.empty() || (body_[0] >= '0' && body_[0] <= ';');
     std::vector<int> params = numbers(priv ? std::string_view(body_).substr(1) : std::string_view(body_));
+    if (priv && (final == 'h' || final == 'l') && params.size() > 1) {
+        modes_.clear();
+        for (int p : params) {
+            if (p < 0) continue;
+            modes_ += "\x1b[?" + std::to_string(p);
+            modes_ += final;
+        }
+        return output_event::private_modes;
+    }
     if (priv && (final == 'h' || final == 'l')) {
         if (has(params, 6)) origin_ = final == 'h';
         if (has(params, 3)) return output_event::column_switch;

@@ -5,7 +5,10 @@
 //   cursor, as on the terminals full-screen programs were written for;
 // - concealed text (SGR 8 and 28), which the emulator does not keep;
 // - the character sets a saved cursor (ESC 7) brings back with it (ESC 8);
-// - the cursor report in origin mode, which counts from the top margin.
+// - the cursor report in origin mode, which counts from the top margin;
+// - every private mode after the first of one sequence (ESC [ ? 1006 ; 1000
+//   h), which the emulator leaves out: the sequence is given again, one
+//   sequence a mode, for the emulator and this watch alike.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -14,7 +17,7 @@
 namespace bp {
 
 struct output_event {
-    enum kind_type { none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report };
+    enum kind_type { none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report, private_modes };
     kind_type kind = none;
     std::size_t length = std::string_view::npos;  // the bytes up to and including it
 };
@@ -28,6 +31,8 @@ public:
     // The bytes that designate the character sets saved with the cursor and
     // shift the one that was in use, for the emulator to take again.
     std::string saved_charsets() const;
+    // After private_modes: its modes, one sequence each, in their order.
+    const std::string& modes_one_by_one() const { return modes_; }
     bool origin_mode() const { return origin_; }
     int top_margin() const { return top_; }  // 0-based
 
@@ -43,6 +48,7 @@ private:
     enum { ground, escape, escape_intermediate, designate, csi } state_ = ground;
     std::string body_;  // parameters and intermediates of the sequence so far
     int designating_ = 0;
+    std::string modes_;
     charsets now_, saved_;
     bool origin_ = false;
     int top_ = 0;

@@ -186,13 +186,14 @@ int child_session::timeout(clock_type::time_point now) const {
     auto deadline = now + exit_poll_period;
     if (term_.dirty()) deadline = std::min(deadline, last_flush_ + batch_period);
     if (exited_) deadline = std::min(deadline, last_output_ + drain_silence);
-    if (decoder_.pending()) deadline = std::min(deadline, last_key_ + milliseconds(lone_esc_wait_ms));
+    if (decoder_.wait_ms() >= 0) deadline = std::min(deadline, last_key_ + milliseconds(decoder_.wait_ms()));
     return poll_timeout(deadline, now);
 }
 
 void child_session::when_quiet() {
-    // A lone Esc is the Esc key once the terminal has been quiet.
-    if (decoder_.pending() && clock_type::now() - last_key_ >= milliseconds(lone_esc_wait_ms))
+    // A lone Esc is the Esc key once the terminal has been quiet (the wait
+    // is the decoder's: longer inside a split sequence or an open paste).
+    if (decoder_.wait_ms() >= 0 && clock_type::now() - last_key_ >= milliseconds(decoder_.wait_ms()))
         decoder_.flush_pending(keys_);
     // Output has paused: show what there is.
     if (term_.dirty()) show();

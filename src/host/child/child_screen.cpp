@@ -20,6 +20,20 @@ std::string cursor_to(int col, int row) {
 // Foreground and background swapped, brightness with each.
 unsigned char reversed(unsigned char attr) { return static_cast<unsigned char>(attr << 4 | attr >> 4); }
 
+// Beside a cell's marks, what the reverse screen changes in it: bold on the
+// default foreground brightens it only where it is not drawn as the
+// background, as xterm draws it.
+enum : unsigned char { look_bold_default = 0x40, look_bold_default_reversed = 0x80, shown_marks = 0x0F };
+
+bool is_default(const VTermColor& c) { return VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c); }
+
+unsigned char screen_reversed_attr(unsigned char attr, unsigned char marks) {
+    attr = reversed(attr);
+    if (marks & look_bold_default) attr ^= 0x80;
+    if (marks & look_bold_default_reversed) attr ^= 0x08;
+    return attr;
+}
+
 }  // namespace
 
 child_screen::child_screen(int rows)
@@ -116,10 +130,12 @@ void child_screen::copy_to_video_buffer(bool all_rows, front_end* front) {
         const child_row& src = *rows_[shown_][r];
         texel_struct* video = (*screen_ptr)[r];
         if (screen_reversed_)
-            for (int c = 0; c < screen_cols; ++c) video[c] = {src.cells[c].ch, reversed(src.cells[c].attr)};
+            for (int c = 0; c < screen_cols; ++c)
+                video[c] = {src.cells[c].ch, screen_reversed_attr(src.cells[c].attr, src.marks[c])};
         else
             std::memcpy(video, src.cells, sizeof src.cells);
-        for (int c = 0; c < screen_cols; ++c) cell_marks[r][c] = {video[c], src.marks[c]};
+        for (int c = 0; c < screen_cols; ++c)
+            cell_marks[r][c] = {video[c], static_cast<unsigned char>(src.marks[c] & shown_marks)};
     }
     dirty_from_ = screen_rows;
     dirty_to_ = -1;
@@ -160,18 +176,29 @@ void child_screen::clear(VTermRect rect) {
     rect.end_col = std::min(rect.end_col, screen_cols);
     for (int r = rect.start_row; r < rect.end_row; ++r) {
         child_row& cr = row(r);
-        std::fill(cr.cells + rect.start_col, cr.cells + rect.end_col, texel_struct{' ', pen_attr_});
+        std::fill(cr.cells + rect.start_col, cr.cells + rect.end_col, texel_struct{' ', erase_attr_});
         std::fill(cr.marks + rect.start_col, cr.marks + rect.end_col, 0);
     }
     touch(top_ + rect.start_row, top_ + rect.end_row);
 }
 
-// Bold brightens the foreground before reverse swaps it into the
-// background, whose brightness the attribute's top bit keeps; concealed
-// text is drawn in its background colour.
+// The default colours are the PC's light grey on black, and stay visible
+// on any other: default text on light grey or white is black, black text on
+// the default background has light grey under it. Bold brightens the
+// foreground before reverse swaps it into the background, whose brightness
+// the attribute's top bit keeps; only the default foreground, as xterm
+// draws it, is not brightened where it is the background. Concealed text is
+// drawn in its background colour. Erasing takes the background alone.
 void child_screen::update_pen() {
-    int fg = pc_colour(state_, pen_fg_, 0x7), bg = pc_colour(state_, pen_bg_, 0x0);
-    if (pen_bold_) fg |= 8;
+    bool default_fg = is_default(pen_fg_), default_bg = is_default(pen_bg_);
+    int fg = default_fg ? 7 : pc_colour(pen_fg_), bg = default_bg ? 0 : pc_colour(pen_bg_);
+    bool light_bg = !default_bg && (bg & 7) == 7;
+    erase_attr_ = static_cast<unsigned char>(bg << 4 | (light_bg ? 0 : 7));
+    if (default_fg && light_bg) fg = 0;
+    if (default_bg && !default_fg && fg == 0) bg = 7;
+    pen_look_ = 0;
+    if (pen_bold_ && default_fg) pen_look_ = pen_reverse_ ? look_bold_default_reversed : look_bold_default;
+    if (pen_bold_ && !(default_fg && pen_reverse_)) fg |= 8;
     if (pen_reverse_) std::swap(fg, bg);
     if (pen_concealed_) fg = bg;
     pen_attr_ = static_cast<unsigned char>(bg << 4 | fg);
@@ -181,7 +208,7 @@ int child_screen::on_putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto& s = self(user);
     if (pos.row < 0 || pos.row >= s.rows() || pos.col < 0 || pos.col >= screen_cols) return 0;
     child_row& r = s.row(pos.row);
-    unsigned char marks = s.pen_concealed_ ? 0 : s.pen_marks_;
+    unsigned char marks = s.pen_concealed_ ? 0 : s.pen_marks_ | s.pen_look_;
     r.cells[pos.col] = {nearest_cp866(info->chars[0], info->chars[0] ? info->chars[1] : 0), s.pen_attr_};
     r.marks[pos.col] = marks;
     // The right half of a wide character is a blank of the same colours.

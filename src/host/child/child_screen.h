@@ -107,7 +107,8 @@ private:
     bool screen_reversed_ = false;  // DECSCNM
     VTermColor pen_fg_{}, pen_bg_{};
     bool pen_bold_ = false, pen_reverse_ = false, pen_concealed_ = false;
-    unsigned char pen_attr_ = 0x07, pen_marks_ = 0;
+    unsigned char pen_attr_ = 0x07, pen_marks_ = 0, pen_look_ = 0;
+    unsigned char erase_attr_ = 0x07;  // of cells erased or scrolled in
     int dirty_from_ = screen_rows, dirty_to_ = -1;
     VTermPos cursor_{0, 0};
     bool cursor_moved_ = false;

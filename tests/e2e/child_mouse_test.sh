@@ -59,12 +59,13 @@ wait_mouse() {
 }
 line() { "${TMUX_CMD[@]}" send-keys -t t -l "$1"; keys Enter; }
 # A program may still be setting up when its first frame shows, and drop
-# a click meanwhile: each clicks until what the click does shows.
+# a click meanwhile: each clicks again until what the click does shows
+# (waiting long enough that a click taken is not followed by another).
 click_until() {
     local col=$1 row=$2 check=$3
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 10); do
         sgr_click "$col" "$row"
-        for _ in 1 2 3 4 5; do
+        for _ in $(seq 1 20); do
             sleep 0.1
             $check && return 0
         done

@@ -115,6 +115,7 @@ TEST_F(ChildScreen, CharactersBecomeTheNearestCodePage866Glyph) {
         {"€ ␉ 字", "? ? ? "},                                   // nothing near: '?' (the wide one in two cells)
         {"e\u0301x", "ex"},                                      // a combining mark takes no cell
         {"И\u0306е\u0308", "Йё"_866},                            // and may make a letter whole
+        {"\x1b(0_yz|{}~\x1b(B_", " <>#пL·_"_866},             // line drawing: a blank, ≤ ≥ ≠ π £ ·
     };
     for (const auto& c : cases) {
         child_writes(c.text);
@@ -195,6 +196,37 @@ TEST_F(ChildScreen, EveryPrivateModeOfOneSequenceTakesEffect) {
     term.write("\x1b[?1049;25h");
     term.copy_to_video_buffer(false, &front);
     EXPECT_TRUE(front.cursor_shown);
+}
+
+// What the emulator does not answer, or not for every mode it keeps, is
+// answered beside it.
+TEST_F(ChildScreen, QuestionsTheEmulatorLeavesAreAnswered) {
+    struct {
+        const char* what;
+        std::string bytes, reply;
+        std::size_t split = 0;  // written in two, cut here
+    } cases[] = {
+        {"DA3", "\x1b[=c", "\x1bP!|00000000\x1b\\"},
+        {"DA3 with its zero", "\x1b[=0c", "\x1bP!|00000000\x1b\\"},
+        {"XTVERSION", "\x1b[>0q", "\x1bP>|bluepanel(" BP_TEST_VERSION ")\x1b\\"},
+        {"OSC 10, ended by BEL", "\x1b]10;?\a", "\x1b]10;rgb:aaaa/aaaa/aaaa\a"},
+        {"OSC 11, ended by ST", "\x1b]11;?\x1b\\", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+        {"OSC 10 split across writes", "\x1b]10;?\x1b\\", "\x1b]10;rgb:aaaa/aaaa/aaaa\x1b\\", 6},
+        {"another OSC: no answer", "\x1b]0;title\a", ""},
+        {"DECRQM: the alternate screen, reset", "\x1b[?1049$p", "\x1b[?1049;2$y"},
+        {"and set", "\x1b[?1049h\x1b[?1049$p\x1b[?47$p", "\x1b[?1049;1$y\x1b[?47;1$y"},
+        {"80 columns", "\x1b[?3$p", "\x1b[?3;2$y"},
+        {"mode 40, reset then set", "\x1b[?40$p\x1b[?40h\x1b[?40$p", "\x1b[?40;2$y\x1b[?40;1$y"},
+        {"a mode the emulator answers itself", "\x1b[?25$p", "\x1b[?25;1$y"},
+    };
+    for (const auto& c : cases) {
+        machine_reset();
+        child_screen term;
+        term.load_video_buffer();
+        term.write(c.bytes.substr(0, c.split));
+        term.write(c.bytes.substr(c.split));
+        EXPECT_EQ(term.replies(), c.reply) << c.what;
+    }
 }
 
 // xterm's 256 colours (its cube's steps are 0, 95, 135, 175, 215, 255, its

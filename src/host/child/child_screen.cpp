@@ -113,8 +113,35 @@ void child_screen::take_event(const output_event& e, std::size_t replies_before)
                     std::to_string(cursor_.col + 1) + "R";
         break;
     }
+    case output_event::mode_request: answer_mode_request(replies_before); break;
+    case output_event::tertiary_attributes: replies_ += "\x1bP!|00000000\x1b\\"; break;
+    case output_event::version_request: replies_ += "\x1bP>|bluepanel(" BP_VERSION ")\x1b\\"; break;
+    case output_event::colour_query: {
+        // The PC's: light grey on black.
+        const char* rgb = watch_.queried_colour() == 10 ? "aaaa/aaaa/aaaa" : "0000/0000/0000";
+        replies_ += "\x1b]" + std::to_string(watch_.queried_colour()) + ";rgb:" + rgb + watch_.query_end();
+        break;
+    }
+    case output_event::charset:
     case output_event::none: break;
     }
+}
+
+// The emulator answers the modes it keeps; those kept here beside it (the
+// alternate screen, 80 or 132 columns and whether they may switch) are
+// answered again: set 1, reset 2.
+void child_screen::answer_mode_request(std::size_t replies_before) {
+    if (!watch_.requested_private()) return;
+    int mode = watch_.requested_mode(), value = 0;
+    switch (mode) {
+    case 47: case 1047: case 1049: value = shown_ == 1 ? 1 : 2; break;
+    case 3: value = 2; break;  // always 80 columns
+    case 40: value = watch_.columns_allowed() ? 1 : 2; break;
+    default: return;
+    }
+    std::size_t at = replies_.rfind("\x1b[?");
+    if (at != std::string::npos && at >= replies_before && replies_.back() == 'y') replies_.erase(at);
+    replies_ += "\x1b[?" + std::to_string(mode) + ";" + std::to_string(value) + "$y";
 }
 
 void child_screen::set_rows(int rows) {
@@ -209,7 +236,9 @@ int child_screen::on_putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     if (pos.row < 0 || pos.row >= s.rows() || pos.col < 0 || pos.col >= screen_cols) return 0;
     child_row& r = s.row(pos.row);
     unsigned char marks = s.pen_concealed_ ? 0 : s.pen_marks_ | s.pen_look_;
-    r.cells[pos.col] = {nearest_cp866(info->chars[0], info->chars[0] ? info->chars[1] : 0), s.pen_attr_};
+    char32_t ch = info->chars[0];
+    if (ch == '_' && s.watch_.line_drawing()) ch = ' ';  // the line-drawing set's blank
+    r.cells[pos.col] = {nearest_cp866(ch, ch ? info->chars[1] : 0), s.pen_attr_};
     r.marks[pos.col] = marks;
     // The right half of a wide character is a blank of the same colours.
     for (int col = pos.col + 1; col < pos.col + info->width && col < screen_cols; ++col) {

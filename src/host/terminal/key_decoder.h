@@ -63,6 +63,9 @@ public:
     // should settle them. Inside a paste it is false: the text waits for
     // its end mark however long the terminal takes.
     bool pending() const { return !buf_.empty() && !in_paste_; }
+    // Bytes kept for a sequence not yet ended: never more than the longest
+    // sequence, whatever the terminal sends.
+    std::size_t held() const { return buf_.size(); }
     // Characters that no BIOS key can carry (outside code page 866), which
     // deserve a beep: each one typed, but a paste only once.
     unsigned refusals() const { return refusals_; }

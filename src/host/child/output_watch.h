@@ -5,7 +5,9 @@
 //   cursor, as on the terminals full-screen programs were written for;
 // - concealed text (SGR 8 and 28), which the emulator does not keep;
 // - the character sets a saved cursor (ESC 7) brings back with it (ESC 8);
-// - the cursor report in origin mode, which counts from the top margin.
+// - the cursor report in origin mode, which counts from the top margin;
+// - a CSI parameter past the emulator's 16: libvterm 0.1.4 writes each one
+//   past the end of its array, so such a separator must never reach it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -14,7 +16,7 @@
 namespace bp {
 
 struct output_event {
-    enum kind_type { none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report };
+    enum kind_type { none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report, surplus_parameter };
     kind_type kind = none;
     std::size_t length = std::string_view::npos;  // the bytes up to and including it
 };
@@ -42,6 +44,7 @@ private:
 
     enum { ground, escape, escape_intermediate, designate, csi } state_ = ground;
     std::string body_;  // parameters and intermediates of the sequence so far
+    int separators_ = 0;  // ';' and ':' of the CSI so far
     int designating_ = 0;
     charsets now_, saved_;
     bool origin_ = false;

@@ -1,11 +1,16 @@
 #include "command/interpreter.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
 
 #include "command/copy_command.h"
+#include "command/dos_commands.h"
 #include "command/host_line.h"
 #include "host/dos/dos_drives.h"
 #include "host/programs/programs.h"
@@ -13,6 +18,7 @@
 #include "host/dos/cp866_text.h"
 #include "host/dos/command_texts.h"
 #include "pc/dos.h"
+#include "pc/format.h"
 
 namespace bp::command {
 
@@ -49,6 +55,15 @@ std::string upper(std::string s) {
 
 void say(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
+// A program of the command was stopped; it goes on, and the user sees why
+// the screen may have moved.
+void say_stopped(pid_t who, int sig) {
+    const char* name = sig > 0 ? sigabbrev_np(sig) : nullptr;
+    std::string signal = name ? std::string("SIG") + name : "stop signal";
+    std::cerr << "\r\n" << format_text(ctx(command_text::program_stopped), {std::to_string(who).c_str(), signal.c_str()})
+              << "\r\n" << std::flush;
+}
+
 int do_cd(const std::string& arg) {
     if (arg.empty()) {
         say(prompt().substr(0, prompt().size() - 1));
@@ -82,7 +97,7 @@ int run_host(const std::string& line, const std::vector<word_span>& entry_words)
     }
     std::string error;
     int status = run_and_wait({"/bin/sh", "-c", host.text}, dos_host_cwd(),
-                              {"PATH=" + absolute_path_entries(path_variable())}, error);
+                              {"PATH=" + absolute_path_entries(path_variable())}, error, say_stopped);
     if (status < 0) say(error);
     return status < 0 ? 1 : status;
 }
@@ -109,12 +124,19 @@ int run_line(const std::string& line, bool& leave, const std::vector<word_span>&
     if (verb.rfind("CD\\", 0) == 0 || verb.rfind("CD.", 0) == 0) return do_cd(w[0].substr(2));
     if (verb == "COPY") return do_copy(w);
     if (verb == "MOVE") return do_move(w);
+    // DOS words the host does not know by that spelling ("DIR"; "dir" is
+    // the host's program) are ours.
+    if (own_dos_command(verb) && !host_knows_command(w[0])) return run_dos_command(verb, w);
     return run_host(line, entry_words);
 }
 
 int interactive() {
     std::string line;
     int status = 0;
+    // At our own prompt the keyboard's signals are no one's: they must not
+    // end or stop the interpreter the shell is waiting for.
+    if (::isatty(STDIN_FILENO))
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) ::signal(sig, SIG_IGN);
     for (;;) {
         std::cout << prompt() << std::flush;
         if (!std::getline(std::cin, line)) break;

@@ -2,7 +2,10 @@
 // services, never through the command interpreter, whose COPY replaces a
 // file without a word and whose MOVE is missing before DOS 6. The new file
 // is made with "create new file", which fails where the name exists, so
-// nothing is ever replaced; on any failure only that file is removed.
+// nothing is ever replaced; on any failure only that file is removed. A
+// critical error (a floppy taken out, a sector that cannot be written) is
+// answered by the program's own handler (break_error.S) and fails the copy
+// like any other error.
 #include <cerrno>
 #include <cstring>
 
@@ -116,6 +119,7 @@ bool delete_file(const char* name, char (&buf)[real::name_buffer]) {
 }
 
 copy_result copy_whole(const char* src) {
+    real::dos_critical_seen = 0;
     std::uint16_t from = open_source(src);
     if (from == no_handle) return copy_failed;
     std::uint16_t to = no_handle;
@@ -127,7 +131,8 @@ copy_result copy_whole(const char* src) {
     bool ok = copy_data(from, to) && keep_time(from, to);
     ok = close_handle(to) && ok;  // the close writes what DOS still holds
     close_handle(from);
-    if (ok) return copy_done;
+    // A write that DOS could only be told to ignore was not made.
+    if (ok && !real::dos_critical_seen) return copy_done;
     delete_file(target, target_name);  // made by this copy and not whole
     return copy_failed;
 }

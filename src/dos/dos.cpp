@@ -185,10 +185,16 @@ int findnext(ffblk* blk) {
     return 0;
 }
 
+// The records one 16-bit block holds.
+int dir_entries_max() { return 1500; }
+
 // A DOS directory read is one disk's worth at most: nothing to show meanwhile.
 void set_slow_read(void (*)()) {}
 
 std::uint64_t ffblk_size(const ffblk& blk) { return static_cast<std::uint32_t>(blk.ff_fsize); }
+
+// DOS knows an entry by its name alone.
+bool entry_identity(const char*, entry_id&) { return false; }
 
 // DOS has no other name: the DOS name, in the upper case DOS lists it in
 // (the panel lowers the letters of file names).

@@ -1,78 +1,244 @@
-// The tree services on DOS: no links, and a DOS name is the whole name, so
-// what a walk makes is made under the source's name.
+// The walks on DOS, in DOS paths of at most 63 characters: no links, and a
+// DOS name is the whole name, so what a walk makes is made under the
+// source's name. Each directory is read whole before anything in it is
+// touched: the work on its entries may end any search still open.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "pc/dos.h"
+#include "pc/dos_path.h"
 #include "pc/dos_tree.h"
+#include "pc/machine.h"
 
 namespace bp {
 
 namespace {
 
-// dest_dir, a backslash and the last part of src; false when it would not
-// fit DOS's 63 characters.
-bool same_name_in(const char* src, const char* dest_dir, char* path, char* name) {
-    const char* last = std::strrchr(src, '\\');
-    last = last ? last + 1 : (src[0] && src[1] == ':' ? src + 2 : src);
-    std::size_t len = std::strlen(dest_dir), n = std::strlen(last);
-    if (n > 12 || len + 1 + n > 63) return false;
-    std::memcpy(path, dest_dir, len);
-    if (len == 0 || (dest_dir[len - 1] != '\\' && dest_dir[len - 1] != ':')) path[len++] = '\\';
-    std::memcpy(path + len, last, n + 1);
-    std::memcpy(name, last, n + 1);
+struct dir_entry {
+    char name[13];
+    unsigned char attrib;
+    std::uint64_t size;
+};
+
+struct dir_list {
+    dir_entry* list;  // heap block, count records
+    int count;
+};
+
+// The walk's two paths, grown and cut as it goes down and up: one pair for
+// the whole walk keeps the stack small.
+char src_path[64], dst_path[64];
+bool moving;
+const tree_hooks* hooks;
+
+constexpr int grow_by = 50;
+
+bool add_entry(dir_list& d, int& room, const ffblk& f) {
+    if (d.count == room) {
+        void* grown = realloc(d.list, static_cast<std::size_t>(room + grow_by) * sizeof(dir_entry));
+        if (!grown) return false;
+        d.list = static_cast<dir_entry*>(grown);
+        room += grow_by;
+    }
+    dir_entry& e = d.list[d.count++];
+    std::memcpy(e.name, f.ff_name, sizeof e.name);
+    e.attrib = f.ff_attrib;
+    e.size = ffblk_size(f);
     return true;
 }
 
-bool is_directory(const char* path) {
+bool dot_name(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+// Reads the directory src_path but "." and "..", hidden and system entries
+// included; false when it cannot be read (d is then empty).
+bool read_dir(dir_list& d) {
+    d = dir_list{nullptr, 0};
+    char pattern[68];
+    std::snprintf(pattern, sizeof pattern, "%s\\*.*", src_path);
     ffblk f;
-    return findfirst(path, &f, FA_DIREC | FA_HIDDEN | FA_SYSTEM) == 0 && (f.ff_attrib & FA_DIREC);
+    int room = 0;
+    errno = 0;
+    int nomatch = findfirst(pattern, &f, FA_HIDDEN | FA_SYSTEM | FA_DIREC);
+    // An empty directory ends its first search with "no such file".
+    bool ok = nomatch == 0 || errno == ENOENT_DOS;
+    while (ok && nomatch == 0) {
+        if (!dot_name(f.ff_name) && !add_entry(d, room, f)) ok = false;
+        nomatch = findnext(&f);
+        if (nomatch != 0 && errno != ENMFILE_DOS) ok = false;
+    }
+    if (!ok) {
+        free(d.list);
+        d = dir_list{nullptr, 0};
+    }
+    return ok;
+}
+
+bool stopped;
+bool cancelled() { return stopped || (stopped = hooks->stopped()); }
+
+void skip(skip_kind kind, const char* name) { hooks->skip(kind, name); }
+
+void file_done(const dir_entry& e) {
+    ++hooks->done->files;
+    hooks->done->bytes += e.size;
+}
+
+// A refusal of DOS: a taken name is never replaced, anything else failed.
+void refused(const dir_entry& e) { skip(errno == EEXIST_DOS ? skip_exists : skip_failed, e.name); }
+
+// DOS refuses to remove a read-only file: it stays, whatever was asked.
+bool kept_read_only(const dir_entry& e) {
+    if (!(e.attrib & FA_RDONLY)) return false;
+    skip(skip_read_only, e.name);
+    return true;
+}
+
+// The source directory goes once it is empty; rmdir refuses any other.
+void remove_emptied(const char* name) {
+    if (rmdir(src_path) != 0 && !stopped) skip(skip_dir_kept, name);
+}
+
+// Makes in dst_path a directory of the name of src_path's last part: 0 when
+// made, 1 when one was there already, -1 (EEXIST_DOS: something else is).
+int make_like() {
+    int len = path_push(dst_path, last_name(src_path));
+    if (len < 0) return errno = ENOPATH_DOS, -1;
+    int made = 0;
+    ffblk f;
+    if (mkdir(dst_path) != 0) {
+        made = access(dst_path, 0) != 0 ? -1 : 1;
+        if (made > 0 && (findfirst(dst_path, &f, FA_DIREC | FA_HIDDEN | FA_SYSTEM) != 0 || !(f.ff_attrib & FA_DIREC)))
+            made = -1, errno = EEXIST_DOS;
+    }
+    if (made < 0) path_pop(dst_path, len);
+    return made;
+}
+
+void count_entries() {
+    dir_list d;
+    if (!read_dir(d)) return;
+    for (int i = 0; i < d.count && !cancelled(); ++i) {
+        const dir_entry& e = d.list[i];
+        int len = path_push(src_path, e.name);
+        if (len < 0) continue;
+        if (e.attrib & FA_DIREC) {
+            ++hooks->total->dirs;
+            count_entries();
+        } else {
+            ++hooks->total->files;
+            hooks->total->bytes += e.size;
+        }
+        path_pop(src_path, len);
+    }
+    free(d.list);
+}
+
+bool walk_entries(bool deleting);
+
+// The copy service makes the file under its own name in a directory and
+// never replaces; the taken name is found first so that it is told apart.
+void copy_file_entry(const dir_entry& e, bool& put) {
+    hooks->show(e.name, e.size);
+    // A read-only file is kept from deletion, so a move leaves it whole.
+    if (moving && kept_read_only(e)) return;
+    int len = path_push(dst_path, e.name);
+    bool taken = len >= 0 && access(dst_path, 0) == 0;
+    if (len >= 0) path_pop(dst_path, len);
+    if (taken) return skip(skip_exists, e.name);
+    if ((moving ? move_file(src_path, dst_path) : copy_file(src_path, dst_path)) != copy_done) return refused(e);
+    put = true;
+    file_done(e);
+}
+
+// A directory the walk made that got nothing of what its source holds goes
+// again; one that was there already stays as it is.
+void copy_dir_entry(const dir_entry& e, bool& put) {
+    int dst_len = static_cast<int>(std::strlen(dst_path));
+    int made = make_like();
+    if (made < 0) return errno == ENOPATH_DOS ? skip(skip_deep, e.name) : refused(e);
+    bool filled = walk_entries(false);
+    if (made == 0 && !filled) rmdir(dst_path);
+    path_pop(dst_path, dst_len);
+    if (made == 0 && !filled) return;
+    put = true;
+    ++hooks->done->dirs;
+    if (moving) remove_emptied(e.name);
+}
+
+void delete_entry(const dir_entry& e) {
+    if (e.attrib & FA_DIREC) {
+        walk_entries(true);
+        ++hooks->done->dirs;
+        return remove_emptied(e.name);
+    }
+    hooks->show(e.name, e.size);
+    if (kept_read_only(e)) return;
+    if (unlink(src_path) != 0) return skip(skip_failed, e.name);
+    file_done(e);
+}
+
+// Treats each entry of the directory src_path as the walk (copy or delete)
+// does; stops between entries once the user said so. False when a copy put
+// nothing in dst_path while src_path holds something.
+bool walk_entries(bool deleting) {
+    dir_list d;
+    if (!read_dir(d)) skip(skip_failed, last_name(src_path));
+    bool put = d.count == 0;
+    for (int i = 0; i < d.count && !cancelled(); ++i) {
+        const dir_entry& e = d.list[i];
+        int len = path_push(src_path, e.name);
+        if (len < 0) {
+            skip(skip_deep, e.name);
+            continue;
+        }
+        if (deleting) delete_entry(e);
+        else if (e.attrib & FA_DIREC) copy_dir_entry(e, put);
+        else if (e.attrib & FA_SYSTEM) skip(skip_special, e.name);
+        else copy_file_entry(e, put);
+        path_pop(src_path, len);
+    }
+    free(d.list);
+    return put;
+}
+
+void begin(const char* dir, const tree_options& o, const tree_hooks& h) {
+    path_copy(src_path, dir);
+    moving = o.move;
+    hooks = &h;
+    stopped = false;
 }
 
 }  // namespace
 
-int is_link(const char*) { return 0; }
+void walk_count(const char* dir, const tree_hooks& h) {
+    begin(dir, {}, h);
+    count_entries();
+}
 
-int mkdir_like(const char* src, const char* dest_dir, char* name) {
-    char path[64];
-    if (!same_name_in(src, dest_dir, path, name)) {
-        errno = ENOPATH_DOS;
-        return -1;
+tree_start walk_copy(const char* src, const char* target, bool into, const tree_options& o, const tree_hooks& h) {
+    begin(src, o, h);
+    path_copy(dst_path, target);
+    int made = 0;
+    if (into) made = make_like();
+    else if (access(target, 0) == 0 || mkdir(target) != 0) made = -1;
+    if (made < 0) return tree_not_made;
+    bool filled = walk_entries(false);
+    if (made == 0 && !filled) {
+        rmdir(dst_path);  // made by this walk and given nothing
+        return tree_started;
     }
-    if (mkdir(path) == 0) return 0;
-    if (access(path, 0) != 0) return -1;
-    if (is_directory(path)) return 1;
-    errno = EEXIST_DOS;
-    return -1;
+    ++h.done->dirs;
+    if (o.move) remove_emptied(last_name(src));
+    return tree_started;
 }
 
-int name_taken(const char* src, const char* dest_dir) {
-    char path[64], name[13];
-    return same_name_in(src, dest_dir, path, name) && access(path, 0) == 0;
-}
-
-int copy_link(const char*, const char*) {
-    errno = EACCES_DOS;
-    return -1;
-}
-
-// The copy service makes the file under its own name in a directory and
-// never replaces; the taken name is found first so that it is told apart.
-copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
-    if (name_taken(src, dest_dir)) {
-        errno = EEXIST_DOS;
-        return copy_failed;
-    }
-    return move ? move_file(src, dest_dir) : copy_file(src, dest_dir);
+void walk_delete(const char* dir, const tree_options& o, const tree_hooks& h) {
+    begin(dir, o, h);
+    walk_entries(true);
+    remove_emptied(last_name(dir));
 }
 
 void set_tree_progress(void (*)(std::uint64_t)) {}
-
-// DOS gives a directory no time of its own to set.
-void take_dir_stamp(const char*, dir_stamp& stamp) { stamp.taken = false; }
-void put_dir_stamp(const char*, const dir_stamp&) {}
-
-int dir_whole(const char*) { return 1; }
 
 }  // namespace bp

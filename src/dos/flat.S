@@ -6,14 +6,18 @@
 # segments at 64 KB: the BIOS block move (int 15h AH=87h) does, and
 # extended-memory drivers, disk caches and RAM disks call it inside ordinary
 # DOS calls. The next access past 64 KB then raises a general protection
-# fault, which real mode delivers as int 0Dh. The guard sets the limits again
-# and returns to the faulting instruction, which then succeeds.
+# fault, which real mode delivers as int 0Dh, or, through SS (an address
+# formed from %ebp or %esp), a stack fault, int 0Ch. The stack segment gets
+# the 4 GB limit too, so that such an address works as any other, whatever
+# registers the compiler picks. The guard, on both vectors, sets the limits
+# again and returns to the faulting instruction, which then succeeds.
         .code16
         .text
 
-# Loads the data segment registers once through a descriptor in protected
-# mode: the base goes back to segment * 16 when real mode reloads them, the
-# limit stays. %dx: the selector. Changes %eax.
+# Loads the data and stack segment registers once through a descriptor in
+# protected mode: the base goes back to segment * 16 when real mode reloads
+# them, the limit stays. %dx: the selector. Changes %eax. Nothing touches the
+# stack between loading SS there and reloading it here.
 set_limits:
         pushfw
         cli
@@ -21,6 +25,7 @@ set_limits:
         pushw   %es
         pushw   %fs
         pushw   %gs
+        movw    %ss, %cs:real_ss
         xorl    %eax, %eax
         movw    %cs, %ax
         shll    $4, %eax
@@ -35,10 +40,12 @@ set_limits:
         movw    %dx, %es
         movw    %dx, %fs
         movw    %dx, %gs
+        movw    %dx, %ss
         andb    $0xFE, %al
         movl    %eax, %cr0
         jmp     2f
-2:      popw    %gs
+2:      movw    %cs:real_ss, %ss
+        popw    %gs
         popw    %fs
         popw    %es
         popw    %ds
@@ -66,12 +73,14 @@ flat_mode_off:
         call    set_limits
 1:      retl
 
-# Vector 0Dh is also IRQ 5's: the master interrupt controller's in-service
-# register tells the two apart. An IRQ 5 and anything met in virtual-8086
-# mode (where the limits are not ours to set) go on to the handler that was
-# there before. A fault that new limits do not cure comes back, as it does
-# without the guard, whose place holds an IRQ 5 handler that returns to it.
-gp_fault:
+# Vector 0Dh is also IRQ 5's, and 0Ch IRQ 4's (a serial mouse's): the master
+# interrupt controller's in-service register tells them apart. An IRQ and
+# anything met in virtual-8086 mode (where the limits are not ours to set) go
+# on to the handler that was there before. A fault that new limits do not
+# cure comes back, as it does without the guard, whose place holds an IRQ
+# handler that returns to it.
+        .macro  limit_guard name, irq_bit, old
+\name:
         pushw   %ax
         movb    $0x0B, %al              # OCW3: read the in-service register
         outb    %al, $0x20
@@ -79,7 +88,7 @@ gp_fault:
         movb    %al, %ah
         movb    $0x0A, %al              # and back to the request register,
         outb    %al, $0x20              # which is what others expect to read
-        testb   $0x20, %ah
+        testb   $\irq_bit, %ah
         jnz     1f
         smsw    %ax
         testb   $1, %al
@@ -93,11 +102,15 @@ gp_fault:
         popl    %eax
         iret
 1:      popw    %ax
-        ljmp    *%cs:old_gp_vector
+        ljmp    *%cs:\old
+        .endm
 
-# Puts the guard on vector 0Dh, keeping the vector found there; again after a
-# child, which may have left another handler there. Once: on top of itself
-# it would keep itself as the handler to chain to.
+        limit_guard gp_fault, 0x20, old_gp_vector
+        limit_guard ss_fault, 0x10, old_ss_vector
+
+# Puts the guard on vectors 0Ch and 0Dh, keeping the vectors found there;
+# again after a child, which may have left other handlers there. Once: on top
+# of itself it would keep itself as the handler to chain to.
         .globl flat_guard_on
 flat_guard_on:
         cmpb    $0, %cs:guard_on
@@ -107,8 +120,12 @@ flat_guard_on:
         cli
         xorw    %ax, %ax
         movw    %ax, %es
+        movl    %es:0x30, %eax
+        movl    %eax, %cs:old_ss_vector
         movl    %es:0x34, %eax
         movl    %eax, %cs:old_gp_vector
+        movw    $ss_fault, %es:0x30
+        movw    %cs, %es:0x32
         movw    $gp_fault, %es:0x34
         movw    %cs, %es:0x36
         movb    $1, %cs:guard_on
@@ -116,7 +133,7 @@ flat_guard_on:
         popw    %es
 1:      retl
 
-# Gives vector 0Dh back what was there before the guard, if it is on.
+# Gives vectors 0Ch and 0Dh back what was there before the guard, if it is on.
         .globl flat_guard_off
 flat_guard_off:
         cmpb    $0, %cs:guard_on
@@ -126,6 +143,8 @@ flat_guard_off:
         cli
         xorw    %ax, %ax
         movw    %ax, %es
+        movl    %cs:old_ss_vector, %eax
+        movl    %eax, %es:0x30
         movl    %cs:old_gp_vector, %eax
         movl    %eax, %es:0x34
         movb    $0, %cs:guard_on
@@ -136,13 +155,15 @@ flat_guard_off:
         .data
         .balign 8
 gdt:    .quad   0
-        .word   0xFFFF, 0x0000          # 0x08: data, base 0, limit 4 GB
-        .byte   0x00, 0x92, 0xCF, 0x00
+        .word   0xFFFF, 0x0000          # 0x08: data, base 0, limit 4 GB,
+        .byte   0x00, 0x92, 0x8F, 0x00  # 16-bit: the stack stays SP's
         .word   0xFFFF, 0x0000          # 0x10: data, base 0, limit 64 KB
         .byte   0x00, 0x92, 0x00, 0x00
 gdt_pointer:
         .word   23
         .long   0
 old_gp_vector: .long 0
+old_ss_vector: .long 0
+real_ss:       .word 0
 guard_on:      .byte 0
         .section .note.GNU-stack,"",@progbits

@@ -78,8 +78,15 @@ bool name_call(regs& r, char (&buf)[name_buffer], const char* name);
 extern "C" int flat_mode_on();
 // Says that the limits cannot be had again and ends the program.
 [[noreturn]] void flat_mode_lost();
+// Set by the program's int 23h and int 24h handlers (break_error.S): DOS saw
+// Ctrl-Break (or Ctrl-C under BREAK ON), or met a critical disk error and was
+// answered "fail" (or "ignore" where fail is not allowed). Whoever reads one
+// clears it.
+extern "C" volatile unsigned char dos_break_seen, dos_critical_seen;
 // Runs the program file (DS offset of its name) with the DOS exec parameter
 // block (DS offset) and waits; 0, or minus the DOS error.
-extern "C" int dos_exec(std::uint16_t path, std::uint16_t params);
+// Written in assembly, which takes its arguments from the stack (the build
+// passes them in registers elsewhere).
+extern "C" __attribute__((regparm(0))) int dos_exec(std::uint16_t path, std::uint16_t params);
 
 }  // namespace bp::real

@@ -1,6 +1,7 @@
 # Start of the DOS program: checks that the machine can run it, sets up the
 # stack and the flat data segments, gives DOS back the memory it does not
-# need, puts the guard of the segment limits on (flat.S) and calls dos_main.
+# need, puts the guard of the segment limits (flat.S) and the Ctrl-Break and
+# critical-error handlers (break_error.S) on and calls dos_main.
 # Also DOS exec, which cannot be C: it may leave no register as it was.
         .code16
 
@@ -55,9 +56,11 @@ _start:
         int     $0x21
         calll   flat_mode_on
         calll   flat_guard_on
-        # Every way out ends at the PSP's terminate address: ours, a Ctrl-Break
-        # or a critical error's Abort. Ours first gives vector 0Dh back, so
-        # that no handler is left in the memory DOS takes back.
+        calll   dos_handlers_on
+        # Every way out ends at the PSP's terminate address: ours, or a
+        # critical error's Abort where DOS allowed nothing else. Ours first
+        # gives our vectors back, so that no handler is left in the memory
+        # DOS takes back.
         movl    0x0A, %eax
         movl    %eax, old_terminate
         movw    $at_terminate, 0x0A
@@ -97,6 +100,7 @@ msg_memory: .ascii "bluepanel: not enough memory to start.\r\n$"
 at_terminate:
         pushfw
         pushal
+        calll   dos_handlers_off
         calll   flat_guard_off
         calll   flat_mode_off
         popal
@@ -107,7 +111,9 @@ at_terminate:
 # exec, not even SS:SP, so everything is saved here and SS:SP in the code
 # segment. The child does not see the guard: a resident program it loads
 # would otherwise keep our handler as the one to chain to, in memory DOS takes
-# back when we end; and the child's own limit faults are its own.
+# back when we end; and the child's own limit faults are its own. Nor do our
+# Ctrl-Break and critical-error handlers: DOS hands the child the vectors it
+# finds, and the child's Ctrl-C is its own to end it.
         .globl dos_exec
 dos_exec:
         pushl   %ebp
@@ -124,6 +130,7 @@ dos_exec:
         movw    %ss, %cs:saved_ss
         movl    %esp, %cs:saved_esp
         calll   flat_guard_off
+        calll   dos_handlers_off
         movw    %ds, %ax
         movw    %ax, %es
         movw    $0x4B00, %ax
@@ -136,6 +143,7 @@ dos_exec:
         pushfw
         pushw   %ax
         calll   flat_guard_on
+        calll   dos_handlers_on
         popw    %ax
         popfw
         jc      1f

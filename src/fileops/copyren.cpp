@@ -16,6 +16,8 @@
 
 namespace bp {
 
+char renamed_to[13];
+
 namespace {
 
 // A target is a destination directory (63) and a name (12): 128 bytes hold
@@ -40,6 +42,21 @@ void destination_of(const char* str, const char* fs, char* dest) {
     std::snprintf(dest, path_size, "%s%s%s", str, ends ? "" : "\\", fs);
 }
 
+// The cursor entry renamed, not moved into a directory; a name with a path
+// in it names no entry here, and the cursor then goes by its place.
+void note_renamed(const ffblk& entry, const char* str, const char* dest) {
+    if (&entry == &files[curfile] && std::strcmp(str, dest) == 0 && std::strlen(str) < sizeof renamed_to)
+        std::strcpy(renamed_to, str);
+}
+
+// The directory the entries are in, as the destination of a move: the
+// names in the panel are its own (in the panel's case), so nothing is to
+// be renamed, and the box says so.
+bool own_place(const char* str) {
+    char full[64];
+    return full_dir_path(str, full) && lies_inside(full, full_path) && lies_inside(full_path, full);
+}
+
 copy_result copy_or_move(int m, const char* fs, const char* str) {
     return m == 1 ? move_file(fs, str) : copy_file(fs, str);
 }
@@ -54,12 +71,13 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     // A name DOS cannot give in full is never walked: the walk would start elsewhere.
     if (!entry_path(fs, src)) return prerr_about(tx(text::copy_failed), fs);
     destination_of(str, fs, dest);
+    if (m == 1 && own_place(str)) return prerr_about(refused, fs);
     if (full_path_to(dest, full) && lies_inside(full, src)) return prerr_about(tx(text::copy_into_itself), fs);
     // Within a drive a rename; where the drive cannot rename it there (DOS
     // moves no directory to another parent, a host drive may span two file
     // systems) and the name is free, the tree is moved as across drives.
     if (m == 1 && drive_named(str) == getdisk()) {
-        if (rename(fs, dest) == 0) return;
+        if (rename(fs, dest) == 0) return note_renamed(entry, str, dest);
         if (errno != EACCES_DOS || access(dest, 0) == 0) return prerr_about(refused, fs);
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);
@@ -80,10 +98,11 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
         prerr_about(refused, fs);
         return;
     }
+    if (m == 1 && own_place(str)) return prerr_about(refused, fs);
     if (m == 1) {
         char dest[path_size];
         destination_of(str, fs, dest);
-        if (rename(fs, dest) == 0) return;
+        if (rename(fs, dest) == 0) return note_renamed(entry, str, dest);
         if (errno != ENOTSAM_DOS) {
             prerr_about(refused, fs);
             return;
@@ -101,13 +120,14 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
 
 void copyren(int m) {
     char str[64], name[64];
+    renamed_to[0] = '\0';
     std::strcpy(name, m == 0 ? "Copy " : "Rename ");
     std::strcpy(str, paths);
     if (num_ins == 0) {
         std::strcat(name, files[curfile].ff_name);
     } else {
         itoa(num_ins, name + std::strlen(name), 10);
-        std::strcat(name, " files");
+        std::strcat(name, num_ins == 1 ? " file" : " files");
     }
     std::strcat(name, " to");
     if (edit_string(m == 0 ? " Copy file(s) " : " Rename file(s) ", name, str) == 0) {

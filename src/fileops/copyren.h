@@ -5,4 +5,8 @@ namespace bp {
 
 void copyren(int m);  // 0 = copy, 1 = rename
 
+// The name F3 gave the cursor entry where it renamed it within the current
+// directory, so that the cursor stays on it; empty otherwise.
+extern char renamed_to[13];
+
 }  // namespace bp

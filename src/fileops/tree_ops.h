@@ -1,8 +1,8 @@
 // Whole directories: counted, copied or moved to another directory, and
-// removed, depth first, over the DOS services. Nothing is ever replaced:
-// an entry whose name the destination holds is skipped; a move removes a
-// file only once its copy is whole and a directory only once it is empty.
-// What is skipped is counted (tree_report.h) for the summary.
+// removed, depth first, by the machine's walk (pc/dos_tree.h). Nothing is
+// ever replaced: an entry whose name the destination holds is skipped; a
+// move removes a file only once its copy is whole and a directory only once
+// it is empty. What is skipped is counted (tree_report.h) for the summary.
 #pragma once
 #include "fileops/tree_report.h"
 
@@ -13,18 +13,19 @@ namespace bp {
 // nothing may be done with it).
 bool entry_path(const char* name, char* path);
 
-// The files, directories and bytes below dir, added to tree_total too.
+// The files and directories below dir (its bytes are not told), added to
+// tree_total, bytes too.
 tree_totals count_tree(const char* dir);
-
-enum tree_start { tree_started, tree_not_made, tree_into_itself };
 
 // Copies (move: moves) the directory of the full path src into the
 // directory dest under its own name, or, where dest is no directory, to the
 // new directory dest. A directory of that name already there is filled.
 // Nothing starts when the target cannot be made or lies inside src.
-tree_start copy_tree(const char* src, const char* dest, bool move);
+// Read-only files of a move go too when read_only_too is set.
+tree_start copy_tree(const char* src, const char* dest, bool move, bool read_only_too = false);
 
-// Removes everything below dir, then dir itself.
-void delete_tree(const char* dir);
+// Removes everything below dir, then dir itself; read-only files too when
+// read_only_too is set, else they stay.
+void delete_tree(const char* dir, bool read_only_too = false);
 
 }  // namespace bp

@@ -28,7 +28,8 @@ char current[13];  // the name the line shows
 
 // The summary's line of each kind, in the order of skip_kind.
 constexpr text skip_labels[skip_kinds] = {text::skipped_exists, text::skipped_read_only, text::skipped_special,
-                                          text::skipped_deep,   text::skipped_failed,    text::skipped_dir_kept};
+                                          text::skipped_deep,   text::skipped_failed,    text::skipped_dir_kept,
+                                          text::skipped_unseen, text::skipped_busy};
 
 // A line centred in the question's window.
 void centre(int row, const char* line) {
@@ -55,6 +56,8 @@ void show_bytes(std::uint64_t done) {
 }
 
 }  // namespace
+
+const tree_hooks tree_reports = {&tree_total, &tree_done, tree_skip, progress_show, tree_cancelled};
 
 void tree_begin() {
     std::memset(skips, 0, sizeof skips);

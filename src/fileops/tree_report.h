@@ -4,27 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/dos_tree.h"
 #include "pc/texts.h"
 
 namespace bp {
 
-
-// Why an entry was left as it was; each is counted and its first name kept.
-enum skip_kind {
-    skip_exists,     // the destination holds that name: never replaced
-    skip_read_only,  // delete and move refuse a read-only file
-    skip_special,    // a pipe, socket or device is no file to copy
-    skip_deep,       // its path would be longer than DOS's 63 characters
-    skip_failed,     // DOS refused it: a full disk, a directory not readable, ...
-    skip_dir_kept,   // a directory that was not emptied stays
-    skip_kinds
-};
-
-struct tree_totals {
-    long files;
-    long dirs;
-    std::uint64_t bytes;
-};
 
 extern tree_totals tree_total;  // what the walk is to treat, counted first
 extern tree_totals tree_done;   // what it has treated so far
@@ -32,6 +16,8 @@ extern bool tree_stopped;       // the user stopped the walk
 
 // Starts a command's reckoning: nothing skipped, nothing done, not stopped.
 void tree_begin();
+// The hooks a walk reports through: the functions below and the totals above.
+extern const tree_hooks tree_reports;
 void tree_skip(skip_kind kind, const char* name);
 
 // The progress window, with verb (a text) before the name; it says

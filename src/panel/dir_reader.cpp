@@ -1,6 +1,7 @@
 #include "panel/dir_reader.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "pc/attributes.h"
@@ -17,7 +18,6 @@ namespace bp {
 int f_dir;
 
 namespace {
-ffblk scratch;  // DOS keeps its search state in here between calls
 
 // A directory that cannot be read ends its search with an error instead of
 // "no more files"; the user hears of it once, not at every refresh.
@@ -63,28 +63,63 @@ void slow_read_end() {
     notice_shown = false;
 }
 
+namespace {
+
+// Room for more records: half again on a big listing, so that a million
+// entries cost a few dozen moves, not twenty thousand; 50 where memory is
+// short; never past the machine's bound.
+bool grow(int& room, int bound) {
+    for (int step = room / 2;; step = 50) {
+        int want = room + (step > 50 ? step : 50);
+        if (want > bound) want = bound;
+        if (auto* grown = static_cast<ffblk*>(realloc(files, static_cast<std::size_t>(want) * sizeof(ffblk)))) {
+            files = grown;
+            room = want;
+            return true;
+        }
+        if (step <= 50) return false;
+    }
+}
+
+long left_out;  // entries of the last read past the machine's bound
+
+}  // namespace
+
+// Which directory was told: a checksum of its drive and path is enough to
+// tell it from the next one, and costs the DOS image two bytes, not 64.
+unsigned dir_sum() {
+    unsigned sum = static_cast<unsigned>(curdisk) + 1;
+    for (const char* p = dirr; *p; ++p) sum = sum * 31 + static_cast<unsigned char>(*p);
+    return sum;
+}
+
+void report_unlisted() {
+    static unsigned told;
+    unsigned was = told;
+    told = left_out ? dir_sum() : 0;
+    if (told == 0 || told == was) return;
+    char text[64];
+    std::snprintf(text, sizeof text, tx(text::entries_not_listed), left_out);
+    prerr(text);
+}
+
 int get_dir() {
-    int n = 100;
-    const int blk_size = sizeof(ffblk);
+    int room = 100;
     int numfiles = 0;
+    left_out = 0;
+    const int bound = dir_entries_max();
     if (f_dir) free(files);
     else f_dir = 1;
-    files = static_cast<ffblk*>(calloc(100, blk_size));
+    files = static_cast<ffblk*>(calloc(100, sizeof(ffblk)));
     if (!files) return 0;
     // The whole read is timed, the entries' own details with the names.
     slow_read_begin();
+    ffblk scratch;  // DOS keeps its search state in here between calls
     int nomatch = findfirst("*.*", &scratch, 0x34);
     while (nomatch == 0) {
         if (std::strcmp(scratch.ff_name, ".") != 0) {
-            // The block's size is a 16-bit number: 1500 records are all it holds.
-            if (numfiles == max_entries) break;
-            if (numfiles + 1 > n) {
-                ffblk* grown = static_cast<ffblk*>(realloc(files, static_cast<std::size_t>(n + 50) * blk_size));
-                if (!grown) break;
-                files = grown;
-                n += 50;
-            }
-            files[numfiles++] = scratch;
+            if (numfiles == room && (numfiles == bound || !grow(room, bound))) ++left_out;
+            else files[numfiles++] = scratch;
         }
         nomatch = findnext(&scratch);
     }

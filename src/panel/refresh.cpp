@@ -106,7 +106,7 @@ void print_info(int disk, const char* full_path, int numfile) {
     // The root has no "..": there every entry counts.
     int count = std::strlen(full_path) <= 3 ? numfile : numfile - 1;
     pane_line(43, 8);
-    cprintf(tx(text::path_count), count < 0 ? 0 : count);
+    cprintf(tx(text::path_count), static_cast<unsigned long>(count < 0 ? 0 : count));
     pane_line(43, 17);
     cputs("Story path :");
     put_story_path();
@@ -129,6 +129,7 @@ void out_curdir() {
     textattr(attr::command_row);
     clreol();
     cprintf("%s>", full_path);
+    report_unlisted();
 }
 
 }  // namespace bp

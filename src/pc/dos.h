@@ -49,9 +49,9 @@ int getdisk();                 // 0 = A
 // Makes drive current (a drive that is not there is ignored, as on DOS);
 // returns the number of drive letters, 26.
 int setdisk(int drive);
-// The most entries the shell's directory reader shows: the records a 16-bit
-// block holds. The host's listings keep as many.
-constexpr int dir_entries_max = 1500;
+// The most entries the shell's directory reader keeps: the machine's bound.
+// DOS keeps the records a 16-bit block holds (1500); the host every entry.
+int dir_entries_max();
 // The longest directory getcurdir gives, so that "X:\" and it fit DOS's 63.
 constexpr std::size_t max_dir_chars = 60;
 // Drive 0 = current, 1 = A. A directory removed meanwhile gives -1 once and
@@ -80,6 +80,13 @@ std::uint64_t ffblk_size(const ffblk& blk);
 // name itself where there is no other (".." and, on DOS, every entry).
 // Cut to out_size - 1 bytes.
 void host_name(const char* dos_name, char* out, int out_size);
+// What an entry the last search of the current directory listed is known
+// by beside its DOS name, so that it is found again under a new one: on the
+// host its device and inode; false where there is nothing else (on DOS).
+struct entry_id {
+    std::uint64_t dev, ino;
+};
+bool entry_identity(const char* dos_name, entry_id& id);
 int mkdir(const char* path);
 int rmdir(const char* path);
 int unlink(const char* path);

@@ -1,7 +1,11 @@
-// What a walk over a directory tree needs of DOS beyond the search: links,
-// which DOS has none of, and new entries that keep their source's own name
-// (on the host its host name, byte for byte, which a typed DOS name or an
-// alias would not give back).
+// The walks over directory trees, which each machine does its own way: on
+// the host by directory descriptors the walk opens itself, one step from
+// the one it holds and never through a link, so that a directory another
+// program swaps for a link meanwhile is never entered, nothing outside the
+// tree can be reached by any race, and no DOS path length limits a walk;
+// on DOS by paths of at most 63 characters, as DOS has them. The shell
+// names the trees and the destination, and hears of each step through its
+// hooks (progress, skips, a stop).
 #pragma once
 #include <cstdint>
 
@@ -9,49 +13,65 @@
 
 namespace bp {
 
-// Non-zero when path names a symbolic link, which a walk copies or removes
-// as itself and never goes through (always 0 on DOS).
-int is_link(const char* path);
+// Why an entry was left as it was; each is counted and its first name kept.
+enum skip_kind {
+    skip_exists,     // the destination holds that name: never replaced
+    skip_read_only,  // delete and move keep a read-only file
+    skip_special,    // a pipe, socket or device is no file to copy
+    skip_deep,       // its path would be longer than DOS's 63 characters
+    skip_failed,     // DOS refused it: a full disk, a directory not readable, ...
+    skip_dir_kept,   // a directory that was not emptied stays
+    skip_unseen,     // what cannot be looked at (no search right), or what
+                     // changed under the walk (a directory swapped for a link)
+    skip_busy,       // a directory something is mounted on stays
+    skip_kinds
+};
 
-// Makes in the directory dest_dir a directory of the same name as the
-// directory src, writable until put_dir_stamp; its DOS name there goes to
-// name (13 bytes). 0 when made; 1 when dest_dir already holds a directory of
-// that name (name is set too); -1 with EEXIST_DOS when something else holds
-// the name, or with another errno when it cannot be made.
-int mkdir_like(const char* src, const char* dest_dir, char* name);
+struct tree_totals {
+    long files;
+    long dirs;
+    std::uint64_t bytes;
+    long read_only;  // of the files, those whose owner may not write them
+                     // (the host's count; DOS never removes them)
+};
 
-// Non-zero when dest_dir holds an entry of src's own name.
-int name_taken(const char* src, const char* dest_dir);
+// What the shell hears of a walk.
+struct tree_hooks {
+    tree_totals* total;  // a count adds what it finds here
+    tree_totals* done;   // a walk adds what it has treated here
+    void (*skip)(skip_kind kind, const char* name);
+    void (*show)(const char* name, std::uint64_t size);  // before each file
+    bool (*stopped)();   // asked between entries: the user stopped it
+};
 
-// Copies the link src into dest_dir under its own name, as a link, with its
-// time; never replaces anything (-1 with EEXIST_DOS). -1 on DOS.
-int copy_link(const char* src, const char* dest_dir);
+enum tree_start { tree_started, tree_not_made, tree_into_itself };
 
-// Copies (or, when move is non-zero, moves) the file src into the directory
-// dest_dir under its own name, through the same never-replacing copy as a
-// single file; a link is copied as a link. copy_failed with EEXIST_DOS when
-// dest_dir holds that name (nothing is touched); a move that cannot remove
-// its source keeps it.
-copy_result tree_copy_file(const char* src, const char* dest_dir, int move);
+// What the walks of a command take from the user's answers.
+struct tree_options {
+    bool move;           // a copy removes what it has copied
+    bool read_only_too;  // read-only files are removed too (on the host)
+};
+
+// Counts what lies below the cursor entry of the full DOS path dir (a
+// link: one file).
+void walk_count(const char* dir, const tree_hooks& h);
+
+// Copies (moves) the cursor entry of the full DOS path src, a directory
+// with all it holds or a link as itself: into is true when target is the
+// full path of an existing directory to copy it into under its own name,
+// false when target is the new directory to make (a link has none). The
+// machine refuses a target that lies inside src (tree_into_itself) before
+// anything is made. A directory the walk made and put nothing in goes again.
+tree_start walk_copy(const char* src, const char* target, bool into, const tree_options& o, const tree_hooks& h);
+
+// Removes everything below the cursor directory of the full DOS path dir,
+// then dir itself.
+void walk_delete(const char* dir, const tree_options& o, const tree_hooks& h);
 
 // A handler the copy of one file of a walk calls as its bytes go, with the
 // bytes of that file done so far, a few times a second on a file of a
 // megabyte or more (as DOS calls its idle hook while it works); null for
 // none. DOS's copy, in small chunks of its own, calls none.
 void set_tree_progress(void (*handler)(std::uint64_t done));
-
-// The time and, on the host, the mode of a directory, taken before a walk
-// fills or empties it and given to its copy once the copy is filled.
-struct dir_stamp {
-    long long sec, nsec;
-    unsigned mode;
-    bool taken;
-};
-void take_dir_stamp(const char* dir, dir_stamp& stamp);
-void put_dir_stamp(const char* dir, const dir_stamp& stamp);
-
-// Zero when a search of dir cannot show all its entries (a host directory
-// of more entries than a listing holds).
-int dir_whole(const char* dir);
 
 }  // namespace bp

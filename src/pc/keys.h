@@ -11,6 +11,8 @@ constexpr std::uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00, f5 =
                         f8 = 0x4200, f9 = 0x4300, f10 = 0x4400;
 constexpr std::uint16_t home = 0x4700, up = 0x4800, pgup = 0x4900, left = 0x4B00, right = 0x4D00, end = 0x4F00,
                         down = 0x5000, pgdn = 0x5100, insert = 0x5200;
+// The file viewer's key: Alt-F3, and Shift-F3 where the terminal sends that.
+constexpr std::uint16_t shift_f3 = 0x5600, alt_f3 = 0x6A00;
 
 // A key that types its character (ASCII and the code page 866 letters a
 // DOS keyboard driver types): the character byte is not a control code.

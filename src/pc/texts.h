@@ -21,7 +21,7 @@ enum class text : unsigned char {
     not_a_program,           // the entry's name follows
     // labels and dialogs that the English table words better
     disk_size,   // "%c" the drive letter, "%lu" its size
-    path_count,  // "%u" the entries
+    path_count,  // "%lu" the entries
     cancel_button,
     // windows and notices
     reading_directory,
@@ -40,7 +40,7 @@ enum class text : unsigned char {
     child_bad_directory,
     child_bad_command,
     child_not_started,
-    terminal_too_small,  // "%d" x "%d": the terminal's size
+    terminal_too_small,  // "%d" x "%d" the size needed, then "%d" x "%d" the terminal's
     // whole directories: the progress line, boxes, the summary, the question
     tree_copying,
     tree_moving,
@@ -60,10 +60,30 @@ enum class text : unsigned char {
     tree_stopped,
     delete_tree_first,   // "%s" the directory
     delete_tree_second,  // "%ld" files, "%ld" directories
+    skipped_unseen,      // more of the summary's lines, as skipped_exists
+    skipped_busy,
+    entries_not_listed,  // "%ld" the entries past the machine's bound
+    // the file viewer
+    view_cannot_read,    // the entry's name follows
+    view_not_found,      // the text follows
+    view_searching,
+    view_search_title,
+    view_search_prompt,
+    view_position,       // "%-5.4s" the view's label, "%lu" the first byte shown, "%lu" the size, "%u" percent
+    view_text_label,
+    view_hex_label,
+    view_search_label,
+    view_next_label,
+    view_quit_label,     // six characters: the seventh would reach column 80 and scroll
+    help_more,           // on the help window's frame: PgDn shows its second page
+    help_page2_first,    // the second page: the viewer's keys, one a line
+    help_page2_last = help_page2_first + 8,
     count
 };
 
 constexpr int help_lines = static_cast<int>(text::help_last_line) - static_cast<int>(text::help_first_line) + 1;
+constexpr int help_page2_lines =
+    static_cast<int>(text::help_page2_last) - static_cast<int>(text::help_page2_first) + 1;
 
 // The text in the current language (ui_language).
 const char* tx(text t);

@@ -118,12 +118,13 @@ void run_command(const loop_locals& L) {
     end_on_user_screen();
 }
 
-// The name Ctrl-Enter appends, n characters: glued onto a word it joins
-// that word and stands for no entry; after a blank or at the start it does.
+// The name Ctrl-Enter appends, n characters, stands for its entry wherever
+// it goes, glued onto a word or inside typed quotes too: the interpreter
+// keeps it one quoted word of its own, so that no name becomes syntax.
 void bind_entry_word(loop_locals& L, int n) {
     int at = L.len_comstr;
     unbind_past(L, at - 1);
-    if ((at == 0 || L.comstring[at - 1] == ' ') && L.num_bound < max_entry_words) L.bound[L.num_bound++] = {at, n};
+    if (L.num_bound < max_entry_words) L.bound[L.num_bound++] = {at, n};
 }
 
 void clear_command(loop_locals& L) {

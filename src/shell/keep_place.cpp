@@ -6,6 +6,7 @@
 #include "panel/refresh.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
+#include "pc/machine.h"
 #include "shell/command_line.h"
 #include "shell/state.h"
 
@@ -13,22 +14,55 @@ namespace bp {
 
 namespace {
 
-char mark_names[max_marks][13];  // the names of the marks remember_marks saw
+// The names of the marks remember_marks saw, on the heap for the moment
+// between the two: the DOS image has no room to keep 650 bytes idle.
+char (*mark_names)[13];
 int num_mark_names;
 
 // DOS names have no case, and the panel changes the case of the entries it
 // draws: a name not drawn yet is still as the search gave it.
 bool same_name(const char* a, const char* b) {
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (; *a && fold(*a) == fold(*b); ++a, ++b) {
+    for (;; ++a, ++b) {
+        char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+        char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+        if (x != y) return false;
+        if (!x) return true;
     }
-    return fold(*a) == fold(*b);
 }
 
 int index_of(const char* name) {
     for (int i = 0; i < numfile; ++i)
         if (same_name(files[i].ff_name, name)) return i;
     return -1;
+}
+
+bool is_entry(int i, const place& p) {
+    entry_id id;
+    return entry_identity(files[i].ff_name, id) && std::memcmp(&id, &p.id, sizeof id) == 0;
+}
+
+// By name, where the name is still the entry's; else by what the machine
+// knows it by, which follows a rename.
+int find_entry(const place& p) {
+    int found = index_of(p.name);
+    if (!p.known || (found >= 0 && is_entry(found, p))) return found;
+    for (found = numfile - 1; found >= 0 && !is_entry(found, p); --found) {
+    }
+    return found;
+}
+
+// The cursor on its entry, or on the one at its index; the range as it was
+// where the cursor is still in it, but no page shows less than it can: a
+// listing that shrank shows from as far up as a page reaches.
+void place_cursor(const place& p) {
+    int found = find_entry(p);
+    curfile = found >= 0 ? found : p.index < numfile ? p.index : numfile - 1;
+    int page = mode == 1 ? page_full : page_brief;
+    int first = p.first < numfile - page ? p.first : numfile - page;
+    if (first > curfile) first = curfile;
+    if (first <= curfile - page) first = curfile - page + 1;
+    first_file = first > 0 ? first : 0;
+    last_file = sel_num_file(first_file, mode, numfile);
 }
 
 bool was_marked(const char* name) {
@@ -41,7 +75,10 @@ bool was_marked(const char* name) {
 
 place remember_place() {
     place p{};
-    if (numfile != 0) std::strcpy(p.name, files[curfile].ff_name);
+    if (numfile != 0) {
+        std::strcpy(p.name, files[curfile].ff_name);
+        p.known = entry_identity(p.name, p.id);
+    }
     p.index = curfile;
     p.first = first_file;
     return p;
@@ -49,10 +86,7 @@ place remember_place() {
 
 void restore_place(const place& p, loop_locals& L) {
     if (numfile == 0) return;
-    int found = p.name[0] ? index_of(p.name) : -1;
-    curfile = found >= 0 ? found : p.index < numfile ? p.index : numfile - 1;
-    first_file = p.first < curfile ? p.first : curfile;
-    last_file = sel_num_file(first_file, mode, numfile);
+    place_cursor(p);
     // The post-key step scrolls to a cursor below the range and redraws the
     // panel in the current attribute, which the refresh left at the prompt's.
     textattr(attr::panel);
@@ -60,9 +94,17 @@ void restore_place(const place& p, loop_locals& L) {
     L.flag = true;
 }
 
+void keep_place_on_redraw(const place& p, const char* was_path) {
+    if (numfile == 0 || !p.name[0] || std::strcmp(was_path, full_path) != 0) return;
+    place_cursor(p);
+    textattr(attr::panel);
+    putdir(first_file, last_file, mode);
+}
+
 void remember_marks() {
-    num_mark_names = num_ins;
-    for (int k = 0; k < num_ins; ++k) std::strcpy(mark_names[k], files[ins_file[k]].ff_name);
+    mark_names = num_ins ? static_cast<char (*)[13]>(malloc(static_cast<std::size_t>(num_ins) * 13)) : nullptr;
+    num_mark_names = mark_names ? num_ins : 0;
+    for (int k = 0; k < num_mark_names; ++k) std::strcpy(mark_names[k], files[ins_file[k]].ff_name);
 }
 
 // The listing is walked in order, so the mark list stays ascending.
@@ -70,6 +112,9 @@ void restore_marks() {
     num_ins = 0;
     for (int i = 0; i < numfile && num_ins < num_mark_names; ++i)
         if (was_marked(files[i].ff_name)) ins_file[num_ins++] = i;
+    free(mark_names);
+    mark_names = nullptr;
+    num_mark_names = 0;
 }
 
 void key_reread(loop_locals& L) {

@@ -25,6 +25,7 @@
 #include "shell/movement.h"
 #include "shell/state.h"
 #include "ui/window.h"
+#include "viewer/viewer.h"
 
 namespace bp {
 
@@ -54,6 +55,8 @@ void key_rename(loop_locals& L) {
     if (numfile == 0) return;
     place p = remember_place();
     copyren(1);
+    // Renamed in place, the cursor's entry goes by its new name.
+    if (renamed_to[0]) std::strcpy(p.name, renamed_to);
     out_curdir();
     after_refresh(L, p);
 }
@@ -99,6 +102,12 @@ void key_memory(loop_locals& L) {
     L.quit = true;
 }
 
+// A directory is no file to look into: the key does nothing there.
+void key_file_viewer(loop_locals&) {
+    if (numfile == 0 || (files[curfile].ff_attrib & FA_DIREC)) return;
+    view_file(files[curfile].ff_name);
+}
+
 void key_quit(loop_locals& L) {
     puttext(1, 1, 80, 23, L.bm);
     gotoxy(1, 25);
@@ -115,6 +124,7 @@ const key_row key_table[] = {
     {bios_key::f9, key_view},  {bios_key::f10, key_quit},   {bios_key::home, key_home},       {bios_key::up, key_up},
     {bios_key::pgup, key_pgup},  {bios_key::left, key_left},  {bios_key::right, key_right},  {bios_key::end, key_end},
     {bios_key::down, key_down},  {bios_key::pgdn, key_pgdn},  {bios_key::insert, key_insert},
+    {bios_key::shift_f3, key_file_viewer}, {bios_key::alt_f3, key_file_viewer},
 };
 
 void dispatch_key(loop_locals& L) {
@@ -140,7 +150,12 @@ void draw_key_bar() {
     }
 }
 
+// A command, the editor, the user screen and the memory map leave the
+// cursor where it was, unless the directory shown is another one now.
 void outer_pass(loop_locals& L) {
+    place p = remember_place();
+    char was_path[sizeof full_path];
+    std::strcpy(was_path, full_path);
     window(1, 1, 80, 25);
     gettext(1, 1, 80, 23, L.bm);
     textattr(attr::panel);
@@ -148,6 +163,7 @@ void outer_pass(loop_locals& L) {
     draw_key_bar();
     textattr(attr::panel);
     out_curdir();
+    keep_place_on_redraw(p, was_path);
     L.quit = false;
     // Text typed before the redraw and not yet run survives it.
     show_command_line(L);

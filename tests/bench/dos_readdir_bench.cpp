@@ -1,9 +1,10 @@
-// What Enter on a big directory costs: the directory reader's search (the
-// first 1500 entries, as the panel reads them) next to the raw name read
-// ("ls -U" for a million names, "ls -f" below) and to "ls -l", alternated
-// in one run and repeated. The first read of a directory (no alias given
-// yet) is shown apart from the later ones; peak and kept memory are read
-// from the kernel. Every name is long, so every kept entry needs an alias.
+// What Enter on a big directory costs: the panel's refresh, which reads
+// every entry into the entry array, next to the raw name read ("ls -U" for
+// a million names, "ls -f" below) and to "ls -l", alternated in one run and
+// repeated. The first read of a directory (no alias given yet) is shown
+// apart from the later ones; peak and kept memory are read from the kernel,
+// also per entry. Every name is long, so every entry needs an alias; with
+// "short" as the first size argument the names are 8.3 names instead.
 //
 // Usage: dos_readdir_bench [rounds] [sizes...]; the directories are made
 // under $BP_BENCH_DIR, else /dev/shm, else /tmp.
@@ -22,7 +23,11 @@
 
 #include "host/dos/dos_drives.h"
 #include "host/dos/dos_names.h"
+#include "panel/refresh.h"
+#include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -59,12 +64,12 @@ long status_kb(const char* field) {
 
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// What the directory reader does: "*.*" with 0x34, at most 1500 entries.
+bool short_names = false;
+
+// What Enter does once it has changed the directory: the refresh.
 int read_like_the_panel() {
-    bp::ffblk b{};
-    int n = 0;
-    for (int rc = bp::findfirst("*.*", &b, 0x34); rc == 0 && n < 1500; rc = bp::findnext(&b)) ++n;
-    return n;
+    bp::out_curdir();
+    return bp::numfile;
 }
 
 std::string bench_root() {
@@ -78,7 +83,7 @@ std::string make_dir(int entries) {
     std::string dir = ::mkdtemp(tmpl.data());
     char name[64];
     for (int i = 0; i < entries; ++i) {
-        std::snprintf(name, sizeof name, "/document_%07d.txt", i);
+        std::snprintf(name, sizeof name, short_names ? "/D%07d.TXT" : "/document_%07d.txt", i);
         int fd = ::open((dir + name).c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) ::close(fd);
     }
@@ -97,6 +102,9 @@ void bench(int entries, int rounds) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
+    bp::machine_reset();
+    bp::init_shell_state();
+    bp::textattr(0x17);
     const char* raw_flag = entries >= 1000000 ? "-U" : "-f";
     std::string raw = std::string("ls ") + raw_flag + " '" + dir + "' >/dev/null";
     std::string longer = "ls -l '" + dir + "' >/dev/null";
@@ -106,6 +114,7 @@ void bench(int entries, int rounds) {
     reset_peak();
     double first = ms_of([&] { got = read_like_the_panel(); });
     long peak_kb = status_kb("VmHWM:");
+    long shown_kb = status_kb("VmRSS:");
     // Leaving it: the panel reads a small directory; what stays is the
     // cached listing and the aliases given.
     bp::chdir("SMALL");
@@ -119,7 +128,8 @@ void bench(int entries, int rounds) {
         cached.ms.push_back(ms_of([&] { read_like_the_panel(); }));
         long_read.ms.push_back(ms_of([&] { run(longer); }));
     }
-    std::printf("%d entries (%d read by the panel), %d rounds alternated:\n", entries, got, rounds);
+    std::printf("%d entries, %s names (%d listed by the panel, \"SMALL\" among them), %d rounds alternated:\n",
+                entries, short_names ? "8.3" : "long", got, rounds);
     std::printf("    %-34s %9.2f ms\n", "bluepanel first read", first);
     later.print("bluepanel later reads (uncached)");
     cached.print("bluepanel reads from the cache");
@@ -131,6 +141,9 @@ void bench(int entries, int rounds) {
     std::printf("    memory: %ld KB before, peak %ld KB during the first read (+%ld), %ld KB kept after "
                 "leaving (+%ld)\n",
                 base_kb, peak_kb, peak_kb - base_kb, kept_kb, kept_kb - base_kb);
+    std::printf("    per entry: peak %.1f bytes, %.1f while shown, %.1f kept after leaving\n",
+                1024.0 * (peak_kb - base_kb) / entries, 1024.0 * (shown_kb - base_kb) / entries,
+                1024.0 * (kept_kb - base_kb) / entries);
     std::filesystem::remove_all(dir);
 }
 
@@ -139,7 +152,9 @@ void bench(int entries, int rounds) {
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    int from = 2;
+    if (argc > 2 && std::string(argv[2]) == "short") short_names = true, ++from;
+    for (int i = from; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1500, 100000, 1000000};
     for (int n : sizes) bench(n, rounds);
 }

@@ -4,7 +4,9 @@
 # It sets the 4 GB limits, has the BIOS make a block move (int 15h AH=87h,
 # which leaves the data segments at 64 KB), then writes and reads 128 KB past
 # the data segment. The guard must have caught the faults; an IRQ 5 must still
-# reach the handler that was on vector 0Dh before it.
+# reach the handler that was on vector 0Dh before it. Then, the limits at
+# 64 KB again, the same 128 KB through the stack segment: the guard on vector
+# 0Ch must catch its faults, and an IRQ 4 still reach the handler there before.
 #
 # Reports on the first serial port, "PASS ..." or "FAIL: why", and ends the
 # machine through the debug-exit port at F4h: 10h passed, 01h failed.
@@ -41,6 +43,8 @@ main:
         cli
         movw    $previous, %fs:0x34
         movw    %cs, %fs:0x36
+        movw    $previous_ss, %fs:0x30
+        movw    %cs, %fs:0x32
         sti
         calll   flat_mode_on
         movw    $msg_no_flat, %si
@@ -53,6 +57,10 @@ main:
         movl    %eax, guard
         movw    $counter, %fs:0x34
         movw    %cs, %fs:0x36
+        movl    %fs:0x30, %eax
+        movl    %eax, guard_ss
+        movw    $counter_ss, %fs:0x30
+        movw    %cs, %fs:0x32
         sti
 
         movl    $0x5A5AA5A5, %edx
@@ -75,10 +83,21 @@ main:
 
         call    irq5_passes
 
-        # The guard gives the vector back.
+        # Through SS, with the limits as a child or a BIOS may leave them.
+        calll   flat_mode_off
+        movl    $0x3C3CC3C3, %edx
+        call    ss_fill_and_check
+        movw    $msg_ss_not_dropped, %si
+        cmpw    $0, faults_ss
+        je      fail
+        call    irq4_passes
+
+        # The guard gives the vectors back.
         cli
         movl    guard, %eax
         movl    %eax, %fs:0x34
+        movl    guard_ss, %eax
+        movl    %eax, %fs:0x30
         sti
         calll   flat_guard_off
         movw    %cs, %ax
@@ -87,10 +106,17 @@ main:
         movw    $msg_not_given_back, %si
         cmpl    %eax, %fs:0x34
         jne     fail
+        movw    $previous_ss, %ax
+        cmpl    %eax, %fs:0x30
+        jne     fail
 
         movw    $msg_pass, %si
         call    print
         movw    faults, %ax
+        call    print_number
+        movw    $msg_pass_ss, %si
+        call    print
+        movw    faults_ss, %ax
         call    print_number
         movw    $msg_pass_end, %si
         call    print
@@ -118,6 +144,58 @@ fill_and_check:
         ret
 3:      movw    $msg_memory, %si
         jmp     fail
+
+# The same through the stack segment (an address formed from %ebp or %esp
+# reaches memory through SS).
+ss_fill_and_check:
+        movl    $0x10000, %esi
+1:      movl    %esi, %eax
+        xorl    %edx, %eax
+        movl    %eax, %ss:(%esi)
+        addl    $4, %esi
+        cmpl    $0x30000, %esi
+        jb      1b
+        movl    $0x10000, %esi
+2:      movl    %esi, %eax
+        xorl    %edx, %eax
+        cmpl    %eax, %ss:(%esi)
+        jne     3f
+        addl    $4, %esi
+        cmpl    $0x30000, %esi
+        jb      2b
+        ret
+3:      movw    $msg_memory, %si
+        jmp     fail
+
+# The first serial port (IRQ 4) is made to interrupt, for its empty
+# transmitter; the guard must pass it on, and count no fault.
+irq4_passes:
+        movw    faults_ss, %bx
+        inb     $0x21, %al              # unmask IRQ 4
+        andb    $0xEF, %al
+        outb    %al, $0x21
+        movw    $0x3FC, %dx             # OUT2: the port's interrupt to the controller
+        inb     %dx, %al
+        orb     $0x08, %al
+        outb    %al, %dx
+        movw    $0x3F9, %dx             # interrupt when the transmitter is empty
+        movb    $0x02, %al
+        outb    %al, %dx
+        movw    %fs:0x46C, %cx          # half a second of BIOS ticks
+        addw    $10, %cx
+1:      cmpw    $0, irq4s
+        jne     2f
+        cmpw    %cx, %fs:0x46C
+        jne     1b
+2:      inb     $0x21, %al
+        orb     $0x10, %al
+        outb    %al, $0x21
+        movw    $msg_irq4, %si          # (the port may interrupt twice: more is no harm)
+        cmpw    $0, irq4s
+        je      fail
+        cmpw    %bx, faults_ss
+        jne     fail
+        ret
 
 # A sound card on IRQ 5 (port 220h) is made to interrupt once; the guard must
 # pass it on, not take it for a fault.
@@ -206,6 +284,37 @@ previous:
         movw    $msg_reached, %si
         jmp     fail
 
+counter_ss:
+        pushw   %ax
+        call    in_service
+        testb   $0x10, %ah
+        jnz     1f
+        incw    %cs:faults_ss
+1:      popw    %ax
+        ljmp    *%cs:guard_ss
+
+previous_ss:
+        pushw   %ax
+        call    in_service
+        testb   $0x10, %ah
+        jz      1f
+        pushw   %dx
+        incw    %cs:irq4s
+        movw    $0x3F9, %dx             # no more interrupts from the port
+        movb    $0, %al
+        outb    %al, %dx
+        movw    $0x3FA, %dx             # its acknowledge
+        inb     %dx, %al
+        movb    $0x20, %al              # end of interrupt
+        outb    %al, $0x20
+        popw    %dx
+        popw    %ax
+        iret
+1:      movw    %cs, %ax
+        movw    %ax, %ds
+        movw    $msg_ss_reached, %si
+        jmp     fail
+
 # %si: text for the serial port.
 print:
         lodsb
@@ -258,14 +367,18 @@ move_table:
         .byte   0x20, 0x93, 0x00, 0x00
         .fill   16, 1, 0
 guard:  .long   0
+guard_ss: .long 0
 faults: .word   0
+faults_ss: .word 0
 irqs:   .word   0
+irq4s:  .word   0
 number: .fill   6, 1, 0
 number_end:
         .byte   0
 msg_fail:            .asciz "FAIL: "
 msg_newline:         .asciz "\n"
 msg_pass:            .asciz "PASS: 128 KB past the data segment written and read after a BIOS block move; limit faults caught: "
+msg_pass_ss:         .asciz "; the same through SS after the limits were dropped; its faults caught: "
 msg_pass_end:        .asciz "\n"
 msg_no_flat:         .asciz "flat_mode_on refused"
 msg_before:          .asciz "a fault before anything dropped the limits"
@@ -275,5 +388,8 @@ msg_memory:          .asciz "what was written past the data segment did not read
 msg_reached:         .asciz "a limit fault reached the handler that was there before the guard"
 msg_no_card:         .asciz "no sound card at port 220h to raise IRQ 5"
 msg_irq:             .asciz "IRQ 5 did not reach the handler that was there before the guard"
-msg_not_given_back:  .asciz "flat_guard_off did not give vector 0Dh back"
+msg_not_given_back:  .asciz "flat_guard_off did not give vectors 0Ch and 0Dh back"
+msg_ss_not_dropped:  .asciz "no stack fault came through SS past 64 KB with the limits dropped"
+msg_ss_reached:      .asciz "a stack fault reached the handler that was there before the guard"
+msg_irq4:            .asciz "IRQ 4 did not reach the handler that was there before the guard"
         .section .note.GNU-stack,"",@progbits

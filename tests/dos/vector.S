@@ -1,5 +1,5 @@
-# VECTOR.COM, for the DOS tests: writes vector 0Dh as it stands, 4 bytes
-# (offset, segment), to standard output.
+# VECTOR.COM, for the DOS tests: writes vectors 0Ch, 0Dh, 23h and 24h as they
+# stand, 16 bytes (offset, segment each), to standard output.
         .code16
         .section .start, "ax"
         .globl _start
@@ -7,9 +7,13 @@ _start:
         pushw   %ds
         xorw    %ax, %ax
         movw    %ax, %ds
-        movw    $0x34, %dx
-        movw    $4, %cx
+        movw    $0x30, %dx              # 0Ch and 0Dh
+        movw    $8, %cx
         movw    $1, %bx
+        movb    $0x40, %ah
+        int     $0x21
+        movw    $0x8C, %dx              # 23h and 24h
+        movw    $8, %cx
         movb    $0x40, %ah
         int     $0x21
         popw    %ds

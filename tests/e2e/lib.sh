@@ -7,7 +7,7 @@ BIN="$BP_BUILD_DIR/bluepanel"
 QBIN=$(printf '%q' "$BIN")
 SOCK="bp-e2e-$$-$RANDOM"
 TMUX_CMD=(tmux -L "$SOCK" -f /dev/null)
-WORK=$(mktemp -d /tmp/bp-e2e.XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/bp-e2e.XXXXXX")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 cleanup() {

@@ -8,7 +8,9 @@ page="$BP_BUILD_DIR/bluepanel.1"
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns: $warnings"
 # Every section a reader looks for is there.
-for s in NAME SYNOPSIS OPTIONS KEYS ENVIRONMENT FILES "EXIT STATUS" "THE DOS PROGRAM"; do
+for s in NAME SYNOPSIS OPTIONS KEYS ENVIRONMENT FILES "EXIT STATUS" LIMITS EXAMPLES "THE DOS PROGRAM" "SEE ALSO"; do
     grep -qx "\.SH \"\?$s\"\?" "$page" || fail "no section $s"
 done
+# The page is dated: man shows the date in its footer.
+grep -qE '^\.TH BLUEPANEL 1 "[0-9]{4}-[0-9]{2}-[0-9]{2}"' "$page" || fail "the man page has no date: $(head -1 "$page")"
 echo PASS

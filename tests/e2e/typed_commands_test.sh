@@ -24,6 +24,8 @@ echo a >"$D/a.txt"
 printf '#!/bin/sh\necho ran-a-id\n' >"$D/a&id"
 chmod +x "$D/a&id"
 mkfifo "$D/fifo"
+: >"$D/\$(id)"
+: >"$D/\`id\`"
 start_pane
 start_shell "$D"
 
@@ -83,6 +85,26 @@ wait_file "$D" b.tar
 pwned && fail "the --checkpoint names ran x.sh"
 [ "$(tar tf "$D/b.tar" | sort | tr '\n' '|')" = "./--checkpoint-action=exec=sh x.sh|./--checkpoint=1|a.txt|" ] ||
     fail "tar did not take the names as files: $(tar tf "$D/b.tar")"
+
+# A Ctrl-Enter name inside quotes the user typed stays the name: in double
+# quotes, backquotes in double quotes, glued inside single quotes.
+for form in '"|$(id)|"' '"|`id`|"' "a'|\$(id)|'"; do
+    IFS='|' read -r before name after <<<"$form"
+    text "printf '[%s]' $before"
+    goto "$name"
+    keys C-j
+    text "$after"
+    keys Enter
+    wait_panel
+done
+keys C-o
+wait_user_screen
+upper_rows | grep -qF '[$(id) ]' || fail "the name \$(id) inside double quotes did not arrive as itself"
+upper_rows | grep -qF '[`id` ]' || fail "the name \`id\` inside double quotes did not arrive as itself"
+upper_rows | grep -qF '[a$(id) ]' || fail "the name \$(id) inside single quotes did not arrive as itself"
+upper_rows | grep -qF 'uid=' && fail "a name inside typed quotes ran as a command"
+keys C-o
+wait_panel
 
 # Enter on an entry renamed away under the shell runs nothing.
 goto "a&id"

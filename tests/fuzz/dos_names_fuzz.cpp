@@ -51,7 +51,7 @@ dir_listing list(const std::vector<std::string>& hosts) {
     name_facts facts = scan_names(names);
     dir_listing out;
     for (bool hidden : {false, true}) {
-        dos_table t = select_dos_names(dir, names, facts, listing_max, hidden);
+        dos_table t = select_dos_names(dir, names, facts, names.size(), hidden);
         for (std::size_t i = 0; i < t.size(); ++i) {
             dos_table::record r = t.records[i];
             r.host = static_cast<std::uint32_t>(out.table.bytes.size());

@@ -36,7 +36,8 @@ bool terminal_reads::wait_keys(key_queue& q) {
     while (q.empty() && next_ < reads_.size()) {
         const std::string& r = reads_[next_++];
         decoder_.feed(r.data(), r.size(), q);
-        decoder_.flush_pending(q);
+        // Quiet after each read, but shorter than an open paste's wait.
+        if (decoder_.pending()) decoder_.flush_pending(q);
     }
     return !q.empty();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/terminal/cell_marks.h"
+#include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/machine.h"
 
@@ -136,6 +137,41 @@ TEST_F(ChildScreen, TheCursorReportCountsFromTheTopMarginInOriginMode) {
     EXPECT_EQ(replies, "\x1b[4;7R");
     child_writes("\x1b[5;20r\x1b[?6h\x1b[1;1H\x1b[6n");
     EXPECT_EQ(replies, "\x1b[1;1R");
+}
+
+
+// In a terminal of 24 rows the child's terminal is the PC screen's last 24:
+// what scrolls off its top goes on into row 1 (as on 25 rows), and when the
+// terminal gains or loses its 25th row every cell stays where it is.
+TEST_F(ChildScreen, AShorterTerminalIsTheScreensLastRows) {
+    machine_reset();
+    console_set_cursor(0, 24);
+    child_screen term(24);
+    ASSERT_EQ(term.rows(), 24);
+    term.load_video_buffer();
+    term.write("\x1b[6n\x1b[1;1HA\x1b[24;1HZ\r\n");
+    EXPECT_EQ(term.replies(), "\x1b[24;1R");  // the cursor came at the bottom
+    term.copy_to_video_buffer(true, nullptr);
+    EXPECT_EQ((*screen_ptr)[0][0].ch, 'A');   // scrolled off the top, kept above
+    EXPECT_EQ((*screen_ptr)[23][0].ch, 'Z');
+    int col, row;
+    console_cursor(col, row);
+    EXPECT_EQ(row, 24);
+
+    term.replies().clear();
+    term.set_rows(25);
+    term.write("\x1b[6n\x1b[1;2HB");
+    EXPECT_EQ(term.replies(), "\x1b[25;1R");  // the same place, one more row above it
+    term.copy_to_video_buffer(true, nullptr);
+    EXPECT_EQ((*screen_ptr)[0][0].ch, 'A');
+    EXPECT_EQ((*screen_ptr)[0][1].ch, 'B');
+    EXPECT_EQ((*screen_ptr)[23][0].ch, 'Z');
+
+    term.set_rows(24);
+    term.write("\x1b[1;1HC\x1b[?1049h\x1b[1;1HD\x1b[?1049l");
+    term.copy_to_video_buffer(true, nullptr);
+    EXPECT_EQ((*screen_ptr)[1][0].ch, 'C');  // the first row is the PC's second again
+    EXPECT_EQ((*screen_ptr)[0][1].ch, 'B');
 }
 
 }  // namespace

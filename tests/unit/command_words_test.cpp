@@ -152,18 +152,26 @@ TEST_F(CommandWords, TypedWordsGoAsTypedAndOnlyEntriesWordsAndAliasesAreNames) {
         {"an entry's word that is shell syntax", "echo && >", "5+2 8+1", "echo '&&' '>'", "", true, "&& >\n"},
         {"an entry's word after words typed alike", "echo -i -i", "8+2", "echo -i './-i'", "", true, "-i ./-i\n"},
         {"an entry's word whose entry has gone", "cat a&id", "4+4", "", "a&id: it has gone or changed", true},
-        {"a span that is no whole word binds nothing", "rm -fx", "3+2", "rm -fx", "", false},
+        {"an entry's word glued to typed text is a quoted word of its own", "echo -ix", "5+2", "echo './-i'x", "",
+         true, "./-ix\n"},
         {"an entry's word as the command is still a command first", "ls", "0+2", "ls", "", true},
         {"command word with a path", ".\\run.sh go", "", "'./run.sh' go", "", false},
         {"command word in a subdirectory", "SUB\\PROG", "", "'" + c.path() + "/SUB/prog'", "", false},
         {"command word with a drive", "C:\\SUB\\prog", "", "'" + c.path() + "/SUB/prog'", "", false},
-        {"local program", "RUN.SH a", "", "'./run.sh' a", "", false},
+        {"a local program without a path", "RUN.SH a", "", "", "Bad command or file name", true,
+         "Bad command or file name"},
+        {"a local program put there with Ctrl-Enter", "run.sh a", "0+6", "'./run.sh' a", "", true, "ran a"},
         {"command shadowed by a local file", "ls", "", "ls", "", true},
         {"command shadowed by a local program", "cat readme.txt", "", "cat readme.txt", "", true},
         {"shadowed after a pipe", "echo x | cat", "", "echo x | cat", "", true},
+        {"a command glued to an operator", "echo x; echo y", "", "echo x; echo y", "", true, "x\ny\n"},
+        {"a local program glued to an operator", "RUN.SH; echo y", "", "RUN.SH; echo y", "", true,
+         "RUN.SH: not found"},
         {"host shell built-in", "echo ls", "", "echo ls", "", false},
-        {"script without the execute bit", "notes.sh", "", "", "Cannot run notes.sh: not a program", true},
-        {"directory as a command", "sub", "", "", "Cannot run sub: not a program", false},
+        {"script without the execute bit", "notes.sh", "", "", "Bad command or file name", true},
+        {"script without the execute bit, with a path", ".\\notes.sh", "", "",
+         "Cannot run .\\notes.sh: not a program", true},
+        {"directory as a command", "sub", "", "", "Bad command or file name", false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what + ": " + r.line + " [" + r.entry_words + "]");
@@ -192,15 +200,15 @@ TEST_F(CommandWords, TypedWordsGoAsTypedAndOnlyEntriesWordsAndAliasesAreNames) {
     EXPECT_EQ(c.read("Hello"), "");
 }
 
-// What the shell hands over is checked against the line: a span that is not
-// a whole word of it, or a text this program does not write, binds nothing.
-TEST(EntryWords, OnlyWholeWordsOfTheLineAreTaken) {
+// What the shell hands over is checked against the line: spans out of it or
+// out of order, or a text this program does not write, bind nothing.
+TEST(EntryWords, OnlySpansWithinTheLineInOrderAreTaken) {
     const std::string line = "rm -f  x";
     struct row {
         const char* text;
         std::size_t spans;
     } rows[] = {
-        {"3+2", 1}, {"3+2 7+1", 2}, {"", 0}, {"3+1", 0}, {"4+1", 0}, {"7+2", 0}, {"3+2 3+2", 0},
+        {"3+2", 1}, {"3+2 7+1", 2}, {"", 0}, {"3+1", 1}, {"4+1", 1}, {"7+2", 0}, {"3+2 4+1", 0}, {"3+2 3+2", 0},
         {"7+1 3+2", 0}, {"3+0", 0}, {"3-2", 0}, {"3+2x", 0}, {"-1+2", 0}, {"18446744073709551615+4", 0},
     };
     for (const row& r : rows) {

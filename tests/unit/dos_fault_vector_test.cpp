@@ -1,8 +1,9 @@
-// The DOS program's guard of its 4 GB limits on vector 0Dh, as DOS sees it
-// (in DOSBox, with the test machine BPTEST.COM): on while the shell runs, off
-// while a child runs (a child sees the vector as it was before the shell),
-// and given back when the shell ends. What the guard does on a fault is the
-// flat-memory test's (a DOS emulator does not enforce segment limits).
+// The DOS program's own vectors, as DOS sees them (in DOSBox, with the test
+// machine BPTEST.COM): the guard of its 4 GB limits on 0Ch and 0Dh, its
+// Ctrl-Break and critical-error handlers on 23h and 24h. Each is on while the
+// shell runs, off while a child runs (a child sees the vector as it was
+// before the shell), and given back when the shell ends. What the guard does on a fault
+// is the flat-memory test's (a DOS emulator does not enforce segment limits).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,9 +38,18 @@ void write_keys(const std::string& path, const std::string& typed, std::initiali
     for (std::uint16_t code : then) put(code);
 }
 
+// The file's vectors 0Ch, 0Dh, 23h, 24h (4 bytes each).
 std::string vector_in(const temp_dir& d, const std::string& name) {
     return d.exists(name) ? d.read(name) : "(no " + name + ")";
 }
+
+struct vector_at {
+    const char* name;
+    std::size_t offset;
+};
+constexpr vector_at ours[] = {{"0Ch", 0}, {"0Dh", 4}, {"23h", 8}, {"24h", 12}};
+
+std::string vector_of(const std::string& file, const vector_at& v) { return file.size() == 16 ? file.substr(v.offset, 4) : file; }
 
 TEST(DosFaultVector, OnWhileTheShellRunsOffForAChildGivenBackAtExit) {
     if (dos_build().empty()) GTEST_SKIP() << "SKIPPED: the DOS build (BP_BUILD_DIR/dos/) is not there: no g++ for 16-bit code";
@@ -61,12 +71,16 @@ TEST(DosFaultVector, OnWhileTheShellRunsOffForAChildGivenBackAtExit) {
                       (d / "DOSBOX.CNF") + "' -noconsole >'" + (d / "dosbox.log") + "' 2>&1";
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << d.read("dosbox.log");
 
-    std::string before = vector_in(d, "BEFORE.BIN");
-    ASSERT_EQ(before.size(), 4u) << before;
-    EXPECT_NE(vector_in(d, "SHELL.BIN"), before) << "the shell runs without the guard on vector 0Dh";
-    EXPECT_EQ(vector_in(d, "SHELL.BIN").size(), 4u);
-    EXPECT_EQ(vector_in(d, "CHILD.BIN"), before) << "the child sees the guard";
-    EXPECT_EQ(vector_in(d, "AFTER.BIN"), before) << "vector 0Dh not given back at exit";
+    std::string before = vector_in(d, "BEFORE.BIN"), shell = vector_in(d, "SHELL.BIN");
+    ASSERT_EQ(before.size(), 16u) << before;
+    ASSERT_EQ(shell.size(), 16u) << shell;
+    std::string child = vector_in(d, "CHILD.BIN"), after = vector_in(d, "AFTER.BIN");
+    for (const vector_at& v : ours) {
+        SCOPED_TRACE(std::string("vector ") + v.name);
+        EXPECT_NE(vector_of(shell, v), vector_of(before, v)) << "the shell runs without its handler";
+        EXPECT_EQ(vector_of(child, v), vector_of(before, v)) << "the child sees the shell's handler";
+        EXPECT_EQ(vector_of(after, v), vector_of(before, v)) << "not given back at exit";
+    }
 }
 
 }  // namespace

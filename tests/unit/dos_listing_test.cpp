@@ -1,6 +1,6 @@
-// Big directories: the listing keeps the first 1500 entries in DOS name
-// order, gives aliases to those only, keeps them across re-reads, and still
-// finds by name the entries it left out.
+// Big directories: a selection of the first entries in DOS name order
+// gives aliases to those only and keeps them across re-reads; the host's
+// listing keeps every entry.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -148,38 +148,28 @@ protected:
     }
 };
 
-TEST_F(BigDirectory, ListsTheFirst1500AndTheHiddenApartAndFindsTheRestByName) {
+TEST_F(BigDirectory, ListsEveryEntryTheHiddenToo) {
     auto l = dosfs::list_dir(dir);
     ASSERT_TRUE(l);
-    EXPECT_FALSE(l->complete);
-    ASSERT_EQ(l->size(), 1501u);  // 1500 plain names and the hidden one
-    EXPECT_STREQ(l->dos(0), "DOCUME~1.TXT");
-    EXPECT_EQ(l->host(0), document(0));
+    EXPECT_TRUE(l->complete);
+    ASSERT_EQ(l->size(), 3002u);  // the documents, zzz.txt and the hidden one
     EXPECT_TRUE(std::is_sorted(l->table.records.begin(), l->table.records.end(),
                                [](const auto& a, const auto& b) { return std::strcmp(a.dos, b.dos) < 0; }));
-    // Left out: found by the host name, in its own case or another.
+    // The crowd's numbers go in host name order, past the first 1500 too.
     struct row {
         const char* typed;
-        const char* host;
+        std::string host;
     };
-    const row rows[] = {{"document_0002999.txt", "document_0002999.txt"},
-                        {"DOCUMENT_0002500.TXT", "document_0002500.txt"},
-                        {"ZZZ.TXT", "zzz.txt"},
-                        {"DOCUME~1.TXT", "document_0000000.txt"}};
+    const row rows[] = {{"DOCUME~1.TXT", document(0)},   {"DOCUM~10.TXT", document(9)},
+                        {"DOC~2500.TXT", document(2499)}, {"DOC~3000.TXT", document(2999)},
+                        {"document_0002999.txt", document(2999)}, {"ZZZ.TXT", "zzz.txt"},
+                        {"HIDDEN~1", ".hidden file"}};
     for (const row& r : rows) {
         dosfs::name_lookup e = dosfs::find_entry(dir, *l, r.typed);
         EXPECT_TRUE(e.found) << r.typed;
         EXPECT_EQ(e.host, r.host) << r.typed;
     }
     EXPECT_FALSE(dosfs::find_entry(dir, *l, "document_0003000.txt").found);
-    // A path through an entry left out gets that entry an alias, the same
-    // each time, which then names it.
-    std::string dos, again;
-    ASSERT_TRUE(dosfs::dos_name_of(dir, *l, document(2999), dos));
-    ASSERT_TRUE(dosfs::dos_name_of(dir, *l, document(2999), again));
-    EXPECT_EQ(dos, again);
-    EXPECT_EQ(dos, "DOC~1501.TXT");
-    EXPECT_EQ(dosfs::find_entry(dir, *l, dos).host, document(2999));
     // Read again from scratch: the aliases given stay where they were.
     dosfs::forget_listings();
     auto re = dosfs::list_dir(dir);

@@ -20,10 +20,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "headless.h"
 #include "host/dos/cp866_text.h"
+#include "host/dos/dos_machine_bound.h"
 #include "host/pc/pc_dos_memory.h"
 #include "in_language.h"
 #include "pc/keys.h"
@@ -52,6 +55,39 @@ struct side {
     bool dos;
 };
 
+// A DOS call as the test machine recorded it (tests/dos/dos_calls.S): AX as
+// called, then AX, BX, CX, DX and the flags as the call returned. An answer
+// of the critical-error handler is one too: called 24xxh, xx the answer.
+struct dos_call {
+    std::uint16_t called, ax, bx, cx, dx, flags;
+    bool failed() const { return flags & 1; }
+};
+using dos_calls = std::vector<dos_call>;
+
+// The calls whose AH is the function.
+std::size_t calls_of(const dos_calls& calls, std::uint8_t function) {
+    std::size_t n = 0;
+    for (const dos_call& c : calls) n += (c.called >> 8) == function;
+    return n;
+}
+
+// Stand-ins among a walk's busy keys for what only DOS has: Ctrl-Break,
+// which DOS meets at the program's next call (the host gets Ctrl-C, the key
+// it is there), and a disk error at the program's next write (no host walk
+// has it).
+constexpr std::uint16_t ctrl_break = 0xFF02, disk_error = 0xFF03;
+// A disk error where DOS does not allow the answer "fail", only retry and
+// ignore (as some calls of DOS 3 do): DOS only.
+constexpr std::uint16_t disk_error_no_fail = 0xFF05;
+constexpr std::uint16_t ctrl_c = 0x2E03;
+
+// A key that arrives while the program is busy with the walk's key number
+// `after` (from 0): typed ahead on the host, waiting in the DOS run's BIOS.
+struct busy_key {
+    std::size_t after;
+    std::uint16_t code;
+};
+
 struct walk {
     const char* name;
     std::vector<std::uint16_t> keys;
@@ -67,6 +103,9 @@ struct walk {
     const char* box = nullptr;       // an error box's message that both runs show
     const char* dos_comspec = nullptr;  // COMSPEC for the DOS run, where not the emulator's own
     const char* lang = nullptr;         // LANG for both runs, where set: the DOS run's environment
+    std::vector<busy_key> busy = {};    // keys that come while the program is busy
+    const char* language = nullptr;     // LANGUAGE for both runs, where set
+    std::function<void(const dos_calls&)> calls = {};  // what the DOS run asked of DOS
 };
 
 // The emulator's C: is given these figures; its screens must show them.
@@ -155,10 +194,19 @@ void make_deep_chain(const side& at) {
 // The small full disk: the copy of GBIG.DAT onto it cannot fit.
 constexpr std::size_t big_size = 40000;
 
+// The small disk's read-only file: the emulator's own drives show no file
+// as read-only, its FAT image does.
+const char* const read_only_name = "RO.TXT";
+const std::string read_only_text = "read only";
+
 void fill_host_disk(const std::string& dir) {
+    put(dir + "/" + read_only_name, read_only_text, 0444);
+    set_time(dir + "/" + read_only_name);
     std::ofstream fill(dir + "/FILL.DAT", std::ios::binary);
     std::string block(1024, 'f');
     while (fill.write(block.data(), block.size())) fill.flush();
+    fill.close();
+    set_time(dir + "/FILL.DAT");
 }
 
 bool run_ok(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
@@ -173,22 +221,50 @@ std::string command_output(const std::string& cmd) {
     return out;
 }
 
-// A 360 KB FAT floppy with about 20 KB free.
+// A 360 KB FAT floppy with about 20 KB free, and the read-only file.
 bool make_full_image(const std::string& image) {
-    std::string fill = image + ".fill";
+    std::string fill = image + ".fill", ro = image + ".ro";
     put(fill, std::string(340000, 'f'));
-    return run_ok("mkfs.fat -C '" + image + "' 360 >/dev/null && mcopy -i '" + image + "' '" + fill + "' ::FILL.DAT");
+    put(ro, read_only_text);
+    set_time(fill);
+    set_time(ro);
+    return run_ok("mkfs.fat -C '" + image + "' 360 >/dev/null && mcopy -m -i '" + image + "' '" + fill +
+                  "' ::FILL.DAT && mcopy -m -i '" + image + "' '" + ro + "' ::" + read_only_name + " && mattrib -i '" +
+                  image + "' +r ::" + read_only_name);
 }
 
-// The names in a host directory, one a line.
+// The names in a host directory, one a line, in name order.
 std::string host_names(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
     std::string out;
-    for (const auto& e : fs::directory_iterator(dir)) out += e.path().filename().string() + "\n";
+    for (const std::string& n : names) out += n + "\n";
     return out;
 }
 
 // The names on the image, one a line.
 std::string image_names(const std::string& image) { return command_output("mdir -b -i '" + image + "' ::/"); }
+
+// A walk's name made at run time, kept for the run (the table holds pointers).
+const char* strdup_kept(const std::string& name) {
+    static std::vector<std::unique_ptr<std::string>> kept;
+    kept.push_back(std::make_unique<std::string>(name));
+    return kept.back()->c_str();
+}
+
+// A copy stopped after a file: some of the source's files are there, each
+// whole, and not all.
+void expect_partial_copy(const std::string& from, const std::string& to) {
+    std::size_t there = 0, files = 0;
+    for (const auto& e : fs::directory_iterator(from)) {
+        ++files;
+        fs::path copy = fs::path(to) / e.path().filename();
+        if (!fs::exists(copy)) continue;
+        ++there;
+        EXPECT_EQ(read_file(copy), read_file(e.path())) << copy;
+    }
+    EXPECT_LT(there, files) << "the copy to " << to << " was not stopped";
+}
 
 std::vector<walk> walks() {
     using namespace bios_key;
@@ -196,7 +272,7 @@ std::vector<walk> walks() {
     const std::uint16_t any = f1;  // answers an error box
     std::vector<std::uint16_t> deep;
     for (int i = 0; i < deep_levels; ++i) deep.insert(deep.end(), {down, enter});
-    return {
+    std::vector<walk> all = {
         {"start screen", {f10}},
         {"movement across a page edge", keys({downs(21), {up, up, up, end, home, end}, {f10}})},
         {"F9 brief view", keys({{f9}, downs(20), {end, home, f9}, {f10}})},
@@ -221,8 +297,8 @@ std::vector<walk> walks() {
          {}, nullptr, nullptr, nullptr,
          [](const side& at) { put(at.dir + "/GBIG.DAT", std::string(big_size, 'b')); },
          [](const side& at) {
-             if (at.dos) EXPECT_EQ(image_names(at.f), "::/FILL.DAT\n");
-             else EXPECT_EQ(host_names(at.f), "FILL.DAT\n");
+             if (at.dos) EXPECT_EQ(image_names(at.f), "::/FILL.DAT\n::/RO.TXT\n");
+             else EXPECT_EQ(host_names(at.f), "FILL.DAT\nRO.TXT\n");
              EXPECT_EQ(read_file(at.dir + "/GBIG.DAT"), std::string(big_size, 'b'));
          },
          -1, nullptr, "Нельзя копировать файл gbig.dat"},
@@ -310,7 +386,85 @@ std::vector<walk> walks() {
          .map_screen = 1, .box = "Memory map", .lang = "en"},
         {.name = "F4 onto an existing name, LANG=C: the Russian box", .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
          .box = "Ошибка при создании директории", .lang = "C"},
+        // The DOS machine keeps 1500 entries and says how many it did not
+        // list. The host lists every one, so its runs play the DOS machine's
+        // bound from here on (for the other walks too, which list fewer).
+        {.name = "1600 entries: the notice names those not listed",
+         .keys = keys({{any, end, ctrl_r, up}, {f10}}),
+         .setup =
+             [](const side& at) {
+                 if (!at.dos) set_dir_entries_max(1500);
+                 for (int i = 0; i < 1600; ++i) {
+                     char name[16];
+                     std::snprintf(name, sizeof name, "/H%04d.DAT", i);
+                     put(at.dir + name, "");
+                 }
+             },
+         .box = "Не показано записей: 128"},
+        // The file viewer on VIEW.TXT (the entry after README.TXT): text with
+        // a tab, control bytes, DOS and host line ends and a long line,
+        // moved through, searched in another case and again, shown in hex,
+        // and the panel back as it was.
+        {.name = "Alt-F3 file viewer",
+         .keys = keys({downs(28), {alt_f3, down, right, left, pgdn, end, home, f7}, key_text("WORD"),
+                       {enter, f8, f8, any, f4, down, end, f4, esc}, {f10}}),
+         .setup = [](const side& at) {
+             std::string text = "a\tb\x01\x02 control\r\n";
+             for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + (i == 7 || i == 31 ? " word\n" : "\r\n");
+             text += std::string(150, 'L') + "\n";
+             put(at.dir + "/VIEW.TXT", text);
+         },
+         .box = "Не найдено: WORD"},
+        // LANGUAGE is no locale: without one (LANG unset) the messages stay
+        // Russian. A name read by its prefix would take it for LANG.
+        {.name = "F4 onto an existing name, LANGUAGE=en alone: the Russian box",
+         .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
+         .box = "Ошибка при создании директории",
+         .language = "en"},
+        // DOS refuses to delete a read-only file, so a move that copied one
+        // would end as one refused: only the calls show that nothing was
+        // made. The file is the small disk's (FILL.DAT, RO.TXT), whose
+        // FILL.DAT has another size on each machine.
+        {.name = "F3 of a read-only file to another drive: refused before anything is copied",
+         .keys = keys({key_text("f:"), {enter, down, f3}, key_text("E:\\"), {enter, any}, {f10}}),
+         .masks = {{3, 3, 14, 23}},
+         .check =
+             [](const side& at) {
+                 EXPECT_FALSE(fs::exists(at.e + "/" + read_only_name));
+                 if (at.dos) EXPECT_EQ(command_output("mtype -i '" + at.f + "' ::" + read_only_name), read_only_text);
+                 else EXPECT_EQ(read_file(at.f + "/" + read_only_name), read_only_text);
+             },
+         .box = "Нельзя переименовывать файл ro.txt",
+         .calls = [](const dos_calls& calls) { EXPECT_EQ(calls_of(calls, 0x5B), 0u) << "a file was made"; }},
+        // A key typed while the shell is busy is no answer to what comes next.
+        {.name = "a key typed during F4 is dropped", .keys = keys({{f4}, key_text("DIRTYP"), {enter}, {f10}}),
+         .made = "DIRTYP", .busy = {{7, key_char('x')}}},
     };
+    // Each key that stops a walk, during a copy and a delete: the walk ends
+    // after the file in hand, says so, and what it did is whole.
+    struct stop {
+        const char* key_name;
+        std::uint16_t code;
+        const char* dir;  // the copy's new directory on E:
+    };
+    const stop stops[] = {{"Esc", esc, "E:\\STOPESC"}, {"Ctrl-C", ctrl_c, "E:\\STOPCTC"}, {"Ctrl-Break", ctrl_break, "E:\\STOPBRK"}};
+    for (const stop& st : stops) {
+        std::string copy_name = std::string("F2 a directory, ") + st.key_name + " during the copy";
+        std::string dest = st.dir + 3;
+        all.push_back({.name = strdup_kept(copy_name),
+                       .keys = keys({{down, f2}, key_text(st.dir), {enter, any}, {f10}}),
+                       .kept = "ASUB/X.TXT",
+                       .check = [dest](const side& at) { expect_partial_copy(at.dir + "/ASUB", at.e + "/" + dest); },
+                       .box = "Остановлено: сделанное цело",
+                       .busy = {{2 + std::strlen(st.dir), st.code}}});
+        std::string delete_name = std::string("F5 a directory, ") + st.key_name + " during the delete";
+        all.push_back({.name = strdup_kept(delete_name),
+                       .keys = keys({{down, f5, yes, yes, any}, {f10}}),
+                       .check = [](const side& at) { EXPECT_TRUE(fs::exists(at.dir + "/ASUB")) << "the delete was not stopped"; },
+                       .box = "Остановлено: сделанное цело",
+                       .busy = {{3, st.code}}});
+    }
+    return all;
 }
 
 std::string walk_dir(std::size_t i) {
@@ -319,7 +473,8 @@ std::string walk_dir(std::size_t i) {
     return name;
 }
 
-// A file of the DOS run's drive D: for walk i: K (its keys), S (its screens).
+// A file of the DOS run's drive D: for walk i: K (its keys), S (its screens),
+// C (its DOS calls).
 std::string walk_file(char kind, std::size_t i) {
     std::string name(1, kind);
     name += std::to_string(i);
@@ -342,13 +497,17 @@ struct host_drives {
 std::vector<screen> host_screens(const host_drives& h, const std::string& start, const walk& w) {
     mount_drives({&h.c, &h.d, &h.e, &h.f}, h.c / start);
     std::vector<screen> seen;
-    in_language shown(w.lang ? choose_language(nullptr, nullptr, nullptr, w.lang) : language::russian);
+    in_language shown(choose_language(w.language, nullptr, nullptr, w.lang));
     run_with_keys(
         [] {
             build_conventional_memory({"COMSPEC=C:\\COMMAND.COM"}, "C:\\BPTEST.COM");
             bp::main();
         },
-        w.keys, [&](std::size_t) { seen.push_back(video_now()); });
+        w.keys, [&](std::size_t n) {
+            seen.push_back(video_now());
+            for (const busy_key& b : w.busy)
+                if (b.after == n) type_ahead(b.code == ctrl_break ? ctrl_c : b.code);
+        });
     seen.push_back(video_now());
     return seen;
 }
@@ -371,21 +530,49 @@ struct dos_drives {
 
 // The DOS side: one emulator run for all walks, each in its own copy of the
 // tree (C:\W00, C:\W01, ...), its keys and screens on drive D.
-std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vector<walk>& walks, std::string& log) {
+// What the DOS run of a walk showed and asked of DOS.
+struct dos_run {
+    std::vector<screen> screens;
+    dos_calls calls;
+};
+
+dos_calls read_calls(const std::string& path) {
+    std::string bytes = read_file(path);
+    dos_calls out;
+    auto word = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    for (std::size_t at = 0; at + 12 <= bytes.size(); at += 12)
+        out.push_back({word(at), word(at + 2), word(at + 4), word(at + 6), word(at + 8), word(at + 10)});
+    return out;
+}
+
+std::vector<dos_run> dos_screens(const dos_drives& m, const std::vector<walk>& walks, std::string& log) {
     fs::copy_file(dosbox_program(), m.d / "BPTEST.COM");
     std::ostringstream autoexec;
     autoexec << "mount c \"" << m.c.path() << "\" -size " << dos_c_size << "\nmount d \"" << m.d.path()
              << "\"\nmount e \"" << m.e.path() << "\"\nimgmount f \"" << m.image() << "\" -t floppy\n";
     for (std::size_t i = 0; i < walks.size(); ++i) {
         std::ofstream k(m.d / walk_file('K', i), std::ios::binary);
-        for (std::uint16_t code : walks[i].keys) k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8));
+        auto put_word = [&](std::uint16_t code) { k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8)); };
+        for (std::size_t n = 0; n < walks[i].keys.size(); ++n) {
+            put_word(walks[i].keys[n]);
+            for (const busy_key& b : walks[i].busy) {
+                if (b.after != n) continue;
+                bool mark = b.code == ctrl_break || b.code == disk_error || b.code == disk_error_no_fail;
+                if (!mark) put_word(0xFF01);  // a key typed
+                put_word(b.code);
+            }
+        }
         // A walk may leave another drive current.
         autoexec << "c:\ncd \\" << walk_dir(i) << "\n";
         if (walks[i].dos_comspec) autoexec << "set COMSPEC=" << walks[i].dos_comspec << "\n";
         if (walks[i].lang) autoexec << "set LANG=" << walks[i].lang << "\n";
-        autoexec << "d:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin\n";
+        if (walks[i].language) autoexec << "set LANGUAGE=" << walks[i].language << "\n";
+        autoexec << "d:\\bptest.com d:\\k" << i << ".bin d:\\s" << i << ".bin - d:\\c" << i << ".bin\n";
         if (walks[i].dos_comspec) autoexec << "set COMSPEC=Z:\\COMMAND.COM\n";
         if (walks[i].lang) autoexec << "set LANG=\n";
+        if (walks[i].language) autoexec << "set LANGUAGE=\n";
     }
     autoexec << "exit\n";
     std::ofstream(m.d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
@@ -395,13 +582,14 @@ std::vector<std::vector<screen>> dos_screens(const dos_drives& m, const std::vec
                       (m.d / "DOSBOX.CNF") + "' -noconsole >'" + (m.d / "dosbox.log") + "' 2>&1";
     int status = std::system(cmd.c_str());
     log = "dosbox exit status " + std::to_string(WEXITSTATUS(status));
-    std::vector<std::vector<screen>> all;
+    std::vector<dos_run> all;
     for (std::size_t i = 0; i < walks.size(); ++i) {
         std::string bytes = read_file(m.d / walk_file('S', i));
-        std::vector<screen> s;
+        dos_run run;
         for (std::size_t at = 0; at + screen_bytes_size <= bytes.size(); at += screen_bytes_size)
-            s.push_back(bytes.substr(at, screen_bytes_size));
-        all.push_back(s);
+            run.screens.push_back(bytes.substr(at, screen_bytes_size));
+        run.calls = read_calls(m.d / walk_file('C', i));
+        all.push_back(run);
     }
     return all;
 }
@@ -605,6 +793,34 @@ void expect_chain(const screen& s, const char* machine) {
     EXPECT_EQ(blocks.back().owner, "Free block");
 }
 
+// Every file a copy made ("create new file" that succeeded) gets the date
+// and time its source had (5700h) before it is closed, unless its copy
+// failed (a call refused, a short write) and the file goes: the emulator only
+// pretends to set them, so the screens cannot show it.
+void expect_copies_keep_time(const dos_calls& calls) {
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        if ((calls[k].called >> 8) != 0x5B || calls[k].failed()) continue;
+        std::uint16_t handle = calls[k].ax;
+        const dos_call* source_time = nullptr;  // the last date and time read
+        bool set = false, failed = false;
+        for (std::size_t j = k + 1; j < calls.size(); ++j) {
+            const dos_call& d = calls[j];
+            failed = failed || d.failed() || ((d.called >> 8) == 0x40 && d.ax != d.cx);
+            if (d.called == 0x5700 && !d.failed()) source_time = &d;
+            if (d.called == 0x5701 && d.bx == handle) {
+                EXPECT_TRUE(source_time && d.cx == source_time->cx && d.dx == source_time->dx)
+                    << "call " << j << " sets another date and time than the source's";
+                set = true;
+            }
+            if ((d.called >> 8) == 0x3E && d.bx == handle) {
+                EXPECT_TRUE(set || failed) << "the file made by call " << k << " is closed without its source's time";
+                break;
+            }
+        }
+    }
+}
+
+
 // A panel row's time field written into a blank screen, as a panel shows it.
 screen with_time_row(int row, const char* field) {
     screen s(static_cast<std::size_t>(screen_rows * screen_cols * 2), '\x07');
@@ -682,7 +898,7 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
         SCOPED_TRACE(ws[i].name);
         const std::string dir = walk_dir(i);
         std::vector<screen> host = host_screens(h, dir, ws[i]);
-        ASSERT_EQ(dos[i].size(), host.size()) << log << "; the DOS run showed " << dos[i].size() << " screens";
+        ASSERT_EQ(dos[i].screens.size(), host.size()) << log << "; the DOS run showed " << dos[i].screens.size() << " screens";
         // Both sides did the same to the disk, and what the walk is for.
         EXPECT_EQ(tree(h.c / dir), tree(m.c / dir));
         if (ws[i].made) {
@@ -700,26 +916,98 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
             ws[i].check({m.c / dir, m.e.path(), m.image(), true});
         }
         // Every walk starts on C:, whose figures the emulator was given.
-        EXPECT_EQ(number_at(dos[i][0], figure_rows[0]), dos_c_total);
-        EXPECT_EQ(number_at(dos[i][0], figure_rows[1]), dos_c_free);
+        EXPECT_EQ(number_at(dos[i].screens[0], figure_rows[0]), dos_c_total);
+        EXPECT_EQ(number_at(dos[i].screens[0], figure_rows[1]), dos_c_free);
         if (ws[i].map_screen >= 0) {
             expect_chain(host[static_cast<std::size_t>(ws[i].map_screen)], "host");
-            expect_chain(dos[i][static_cast<std::size_t>(ws[i].map_screen)], "DOS");
+            expect_chain(dos[i].screens[static_cast<std::size_t>(ws[i].map_screen)], "DOS");
         }
+        expect_copies_keep_time(dos[i].calls);
+        if (ws[i].calls) ws[i].calls(dos[i].calls);
         if (ws[i].box) {
-            EXPECT_TRUE(shows(host, ws[i].box) && shows(dos[i], ws[i].box)) << "no box: " << ws[i].box;
+            EXPECT_TRUE(shows(host, ws[i].box) && shows(dos[i].screens, ws[i].box)) << "no box: " << ws[i].box;
         }
         std::vector<mask> last_masks = ws[i].masks;
         if (ws[i].dos_says) {
-            int row = row_saying(dos[i].back(), ws[i].dos_says);
+            int row = row_saying(dos[i].screens.back(), ws[i].dos_says);
             EXPECT_GT(row, 0) << "the DOS run's last screen does not say: " << ws[i].dos_says;
             last_masks.push_back({row, row, 1, screen_cols});
         }
         for (std::size_t k = 0; k < host.size(); ++k) {
-            accept_fresh_times(host[k], dos[i][k], started, std::time(nullptr));
-            std::string diff = differences(host[k], dos[i][k], k + 1 == host.size() ? last_masks : ws[i].masks);
-            EXPECT_EQ(diff, "") << "screen " << k << " of " << host.size() << " differs:\n" << diff << rows_that_differ(host[k], dos[i][k]);
+            accept_fresh_times(host[k], dos[i].screens[k], started, std::time(nullptr));
+            std::string diff = differences(host[k], dos[i].screens[k], k + 1 == host.size() ? last_masks : ws[i].masks);
+            EXPECT_EQ(diff, "") << "screen " << k << " of " << host.size() << " differs:\n" << diff << rows_that_differ(host[k], dos[i].screens[k]);
         }
+    }
+}
+
+// A disk error in the middle of a copy (a floppy taken out, a sector that
+// cannot be written) goes to the program's critical-error handler, which
+// DOSBox never calls: the test machine hands it over as DOS does, on the
+// copy's first write. The copy fails and leaves no file, the error box or
+// the walk's summary says so, and the shell goes on: it makes a directory
+// afterwards and ends with F10.
+TEST(DosScreens, ADiskErrorFailsTheCopyAndTheShellGoesOn) {
+    if (dosbox_program().empty()) GTEST_SKIP() << "SKIPPED: the DOS build (BP_BUILD_DIR/dos/BPTEST.COM) is not there: no g++ for 16-bit code";
+    if (!have("dosbox")) GTEST_SKIP() << "SKIPPED: dosbox is not installed (scripts/deps installs it)";
+    if (!have("mkfs.fat") || !have("mcopy")) GTEST_SKIP() << "SKIPPED: dosfstools or mtools is not installed (scripts/deps installs them)";
+    using namespace bios_key;
+    const std::vector<std::uint16_t> then_make = keys({{f4}, key_text("AFTER"), {enter, f10}});
+    struct error_case {
+        walk w;
+        const char* says;     // what the screen shows after the error
+        unsigned answer;      // what the handler must have answered
+        const char* not_there;  // on E:, what the copy must not have left
+    };
+    const error_case cases[] = {
+        {{.name = "F2 of a file, fail allowed",
+          .keys = keys({downs(27), {f2}, key_text("E:\\ERR1.TXT"), {enter, f1}, then_make}),
+          .busy = {{0, disk_error}}},
+         "Нельзя копировать файл readme.txt", 3, "ERR1.TXT"},
+        {{.name = "F2 of a file, only ignore allowed",
+          .keys = keys({downs(27), {f2}, key_text("E:\\ERR2.TXT"), {enter, f1}, then_make}),
+          .busy = {{0, disk_error_no_fail}}},
+         "Нельзя копировать файл readme.txt", 0, "ERR2.TXT"},
+        {{.name = "F2 of a directory: its first file",
+          .keys = keys({{down, f2}, key_text("E:\\ERRDIR"), {enter, f1}, then_make}),
+          .busy = {{0, disk_error}}},
+         "Ошибка, оставлено: 1", 3, nullptr},
+    };
+    std::vector<walk> ws;
+    for (const error_case& c : cases) {
+        ws.push_back(c.w);
+        ws.back().busy[0].after = c.w.keys.size() - then_make.size() - 2;  // the Enter that starts the copy
+    }
+    dos_drives m;
+    ASSERT_TRUE(make_full_image(m.image()));
+    for (std::size_t i = 0; i < ws.size(); ++i) make_tree({m.c / walk_dir(i), m.e.path(), m.image(), true}, ws[i]);
+    std::string log;
+    auto runs = dos_screens(m, ws, log);
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+        SCOPED_TRACE(ws[i].name);
+        const error_case& c = cases[i];
+        const std::string dir = walk_dir(i);
+        EXPECT_TRUE(shows(runs[i].screens, c.says)) << log << ": no screen says " << c.says;
+        EXPECT_TRUE(m.c.exists(dir + "/AFTER")) << "the shell did not go on";
+        // A screen at each key's wait and one at exit: every key was taken.
+        EXPECT_EQ(runs[i].screens.size(), ws[i].keys.size() + 1) << log;
+        std::vector<unsigned> answers;
+        for (const dos_call& call : runs[i].calls)
+            if ((call.called >> 8) == 0x24) answers.push_back(call.called & 0xFF);
+        EXPECT_EQ(answers, std::vector<unsigned>{c.answer});
+        if (c.not_there) EXPECT_FALSE(m.e.exists(c.not_there)) << "the failed copy left its file";
+        else {
+            // The failed file is gone, the other one copied whole.
+            std::string from = m.c / (dir + "/ASUB"), to = m.e / "ERRDIR";
+            int whole = 0;
+            for (const char* name : {"INNER.TXT", "X.TXT"})
+                if (fs::exists(to + "/" + name)) {
+                    EXPECT_EQ(read_file(to + "/" + name), read_file(from + "/" + name));
+                    ++whole;
+                }
+            EXPECT_EQ(whole, 1);
+        }
+        EXPECT_EQ(read_file(m.c / (dir + "/README.TXT")), std::string(1234, 'r'));
     }
 }
 

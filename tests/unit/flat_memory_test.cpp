@@ -5,7 +5,9 @@
 // it do not, so there the test shows nothing and skips). Its BIOS block move
 // drops the limits, then 128 KB past the data segment are written and read,
 // and an IRQ 5 from a sound card must still reach the handler that was on
-// vector 0Dh before the guard.
+// vector 0Dh before the guard. Then, the limits dropped again, the same
+// through the stack segment (the stack fault, vector 0Ch), and an IRQ 4 from
+// the serial port must reach the handler that was there before.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -39,7 +41,7 @@ bool have_kvm() {
 
 bool have_qemu() { return std::system("command -v qemu-system-x86_64 >/dev/null 2>&1") == 0; }
 
-TEST(FlatMemory, LimitsSurviveABiosBlockMoveAndIrq5StillChains) {
+TEST(FlatMemory, LimitsSurviveABiosBlockMoveAndAStackFaultAndIrqs4And5StillChain) {
     if (boot_image().empty()) GTEST_SKIP() << "SKIPPED: the boot image (BP_BUILD_DIR/dos/FLATTEST.IMG) is not there: no g++ for 16-bit code";
     if (!have_qemu()) GTEST_SKIP() << "SKIPPED: qemu-system-x86_64 is not installed (scripts/deps installs it)";
     if (!have_kvm()) GTEST_SKIP() << "SKIPPED: no usable /dev/kvm: without hardware virtualisation real-mode limits are not enforced";

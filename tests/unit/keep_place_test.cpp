@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "pc/attributes.h"
@@ -87,11 +88,35 @@ TEST_F(KeepPlace, AfterF2ToF5AndTheirCancelsTheCursorStaysOnItsEntryOrItsPlace) 
         {"F5 of a marked other entry", keys({downs(2), {bios_key::insert}, downs(2), {bios_key::f5, yes}}), "f005.dat", 0},
         // The cursor's own entry gone: the one now at its place.
         {"F5 of the cursor entry", keys({downs(5), {bios_key::f5, yes}}), "f006.dat", 0},
-        {"F3 renames it away", keys({downs(5), {bios_key::f3}, key_text("Y.DAT"), {bios_key::enter}}), "f006.dat", 0},
-        // On a later page the range stays as it was.
+        // Renamed in place, it is still the cursor's entry, under its new
+        // name, here the last one; moved away, the one now at its place.
+        {"F3 renames it", keys({downs(5), {bios_key::f3}, key_text("Y.DAT"), {bios_key::enter}}), "y.dat", 21},
+        {"F3 renames it to a long name", keys({downs(5), {bios_key::f3}, key_text("a long name.dat"), {bios_key::enter}}),
+         "alongn~1.dat", 0},
+        {"F3 moves it into a directory",
+         keys({{bios_key::f4}, key_text("SUB"), {bios_key::enter}, downs(5), {bios_key::f3}, key_text("SUB"), {bios_key::enter}}),
+         "f006.dat", 0},
+        // A whole redraw keeps the place too; entering a directory starts
+        // at its first entry.
+        {"a command", keys({downs(5), key_text("echo hi"), {bios_key::enter}}), "f005.dat", 0},
+        {"Ctrl-O at the end", keys({{bios_key::end, bios_key::ctrl_o, bios_key::ctrl_o}}), "f039.dat", 21},
+        {"F8 at the end", keys({{bios_key::end, bios_key::f8, bios_key::esc}}), "f039.dat", 21},
+        {"F6", keys({downs(3), {bios_key::f6}}), "f003.dat", 0},
+        {"Enter into a directory", keys({{bios_key::f4}, key_text("SUB"), {bios_key::enter, bios_key::end, bios_key::enter}}),
+         "..", 0},
+        // 21 marked at the end deleted: the 19 left fill the page from the top.
+        {"F5 shrinks the listing to a page",
+         keys({downs(19), std::vector<std::uint16_t>(21, bios_key::insert), {bios_key::f5, yes}}), "f018.dat", 0},
+        // On a later page the range stays as it was, as far as the listing
+        // still fills the page.
         {"F2 Esc at the end", keys({{bios_key::end, bios_key::f2, bios_key::esc}}), "f039.dat", 21},
-        {"F5 of the last entry", keys({{bios_key::end, bios_key::f5, yes}}), "f038.dat", 21},
+        {"F5 of the last entry", keys({{bios_key::end, bios_key::f5, yes}}), "f038.dat", 20},
     };
+    // An editor that is there and ends at once.
+    struct editor {
+        editor() { ::setenv("VISUAL", "true", 1); }
+        ~editor() { ::unsetenv("VISUAL"); }
+    } visual;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir d;
@@ -102,9 +127,8 @@ TEST_F(KeepPlace, AfterF2ToF5AndTheirCancelsTheCursorStaysOnItsEntryOrItsPlace) 
         EXPECT_EQ(first_file, c.first_file);
         EXPECT_EQ(name_attr(curfile - first_file), attr::cursor_bar);
         EXPECT_EQ(name_attr(curfile - first_file == 0 ? 1 : 0), attr::panel);
-        char first[16];
-        std::snprintf(first, sizeof first, "f%03d.dat    ", c.first_file);
-        EXPECT_EQ(name_cell(0), first);
+        // The panel is drawn from there.
+        EXPECT_EQ(trim(name_cell(0)), files[first_file].ff_name);
     }
 }
 

@@ -51,15 +51,25 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
         {"ctrl-j", "\n", {bios_key::ctrl_enter}},
         {"kitty ctrl-enter", "\x1b[13;5u", {bios_key::ctrl_enter}},
         {"modifyOtherKeys ctrl-enter", "\x1b[27;5;13~", {bios_key::ctrl_enter}},
+        {"alt-enter, as ESC CR and in the kitty form, is ctrl-enter", "\x1b\r\x1b[13;3u\x1b[27;3;13~",
+         {bios_key::ctrl_enter, bios_key::ctrl_enter, bios_key::ctrl_enter}},
+        {"shift-enter is enter", "\x1b[13;2u", {bios_key::enter}},
+        {"kitty keypad: enter, 1, ctrl-enter, up, delete", "\x1b[57414u\x1b[57400u\x1b[57414;5u\x1b[57419u\x1b[57426u",
+         {bios_key::enter, 0x0231, bios_key::ctrl_enter, bios_key::up, 0x5300}},
+        {"kitty keys of its own are no text", "\x1b[57376u\x1b[57441;2u", {}},
         {"ctrl-o", "\x0f", {bios_key::ctrl_o}},
         {"ctrl-r, and in the kitty form", "\x12\x1b[114;5u", {bios_key::ctrl_r, bios_key::ctrl_r}},
-        {"backspace key vs ctrl-h", "\x7f\x08", {bios_key::backspace, 0x2308}},
+        {"backspace as DEL and as ^H", "\x7f\x08", {bios_key::backspace, bios_key::backspace}},
         {"tab, shift-tab", "\t\x1b[Z", {0x0F09, 0x0F00}},
         {"ctrl letters", "\x01\x03\x1a", {0x1E01, 0x2E03, 0x2C1A}},
         {"printable", "a Z~1", {0x1E61, 0x3920, 0x2C5A, 0x297E, 0x0231}},
         // Alt-1 .. Alt-0 are the F-keys for terminals that keep those
         {"alt digits", "\x1b" "1\x1b" "5\x1b" "9\x1b" "0", {bios_key::f1, bios_key::f5, bios_key::f9, bios_key::f10}},
         {"alt letter", "\x1bx", {0x2D00}},
+        // 8-bit meta: Alt sets the eighth bit, as a byte or (UTF-8) as U+0080 + key
+        {"8-bit meta alt-1, alt-0, alt-x", "\xb1\xc2\xb1\xc2\xb0\xf8", {bios_key::f1, bios_key::f1, bios_key::f10, 0x2D00}},
+        // ESC [ M is no mouse report unless reports are on: it eats nothing after it
+        {"ctrl-delete of st, then keys", "\x1b[Mab", {0x1E61, 0x3062}},
         // modifiers: Shift is the plain grey key, Ctrl and Alt the BIOS codes
         {"modified arrows", "\x1b[1;2A\x1b[1;5D\x1b[1;3C", {bios_key::up, 0x7300, 0x9D00}},
         {"modified F-keys", "\x1b[1;2P\x1b[15;5~\x1bO5R", {0x5400, 0x6200, 0x6000}},
@@ -145,10 +155,53 @@ TEST(KeyDecoder, BracketedPasteIsOneActOfItsCharacters) {
     }
 }
 
-TEST(KeyDecoder, AnUnfinishedPasteWaitsForItsEndMark) {
-    paste_outcome got = decode_events({"\x1b[200~abc"});
-    EXPECT_FALSE(got.pending);  // no quiet ends a paste: the terminal may pause in it
-    EXPECT_EQ(got.keys, pasted("abc", 1));
+// A paste whose end mark never comes ends after its own (longer) quiet,
+// or after so many bytes, and what follows is typed again.
+TEST(KeyDecoder, AnUnfinishedPasteEndsAfterItsWaitOrItsSize) {
+    key_decoder d;
+    key_queue q;
+    d.feed("\x1b[200~abc", 10, q);
+    EXPECT_FALSE(d.pending());  // a short quiet does not end it: the terminal may pause in it
+    EXPECT_EQ(d.wait_ms(), open_paste_wait_ms);
+    d.flush_pending(q);  // the paste's quiet has passed
+    d.feed("x", 1, q);
+    const std::vector<key_event> typed_x = {{0x2D78, 0}};
+    EXPECT_EQ(std::vector<key_event>(q.begin(), q.end()), pasted("abc", 1) + typed_x);
+    EXPECT_EQ(d.wait_ms(), -1);
+
+    key_decoder big;
+    key_queue bq;
+    std::string flood = "\x1b[200~" + std::string(longest_open_paste, 'a') + "x";
+    big.feed(flood.data(), flood.size(), bq);
+    ASSERT_FALSE(bq.empty());
+    EXPECT_EQ(bq.back(), (key_event{0x2D78, 0}));  // typed, past the bound
+    EXPECT_EQ(bq.size(), longest_paste + 1);
+}
+
+// How long each unfinished state waits for the rest: a lone Esc briefly, a
+// begun sequence or letter as long as a slow link needs.
+TEST(KeyDecoder, EachUnfinishedKeyWaitsItsOwnTime) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int wait;
+    } cases[] = {
+        {"nothing", "", -1},
+        {"lone esc", "\x1b", lone_esc_wait_ms},
+        {"esc esc (rxvt's Alt with a named key)", "\x1b\x1b", lone_esc_wait_ms},
+        {"esc [", "\x1b[", split_key_wait_ms},
+        {"esc O", "\x1bO", split_key_wait_ms},
+        {"half a csi", "\x1b[1;5", split_key_wait_ms},
+        {"half a letter", "\xd0", split_key_wait_ms},
+    };
+    EXPECT_GE(split_key_wait_ms, 200);
+    for (const auto& c : cases) {
+        key_decoder d;
+        key_queue q;
+        d.feed(c.bytes.data(), c.bytes.size(), q);
+        EXPECT_TRUE(q.empty()) << c.what;
+        EXPECT_EQ(d.wait_ms(), c.wait) << c.what;
+    }
 }
 
 TEST(KeyDecoder, EscapeWaitsForTheTimeout) {
@@ -167,14 +220,15 @@ TEST(KeyDecoder, EscapeWaitsForTheTimeout) {
 
 TEST(KeyDecoder, EscapeNextToOtherKeys) {
     const sequence_case cases[] = {
-        {"esc then arrow", "\x1b\x1b[A", {bios_key::esc, bios_key::up}},
+        {"esc then arrow", "\x1b\x1bx\x1b[A", {bios_key::esc, 0x2D00, bios_key::up}},
+        {"rxvt's alt with a named key", "\x1b\x1b[A\x1b\x1bOP", {0x9800, 0x6800}},
         {"esc esc", "\x1b\x1b", {bios_key::esc, bios_key::esc}},
-        {"esc then enter", "\x1b\r", {bios_key::esc, bios_key::enter}},
+        {"esc then a control key", "\x1b\t", {bios_key::esc, 0x0F09}},
         {"esc [ alone is alt-[", "\x1b[", {0x1A00}},
         {"unfinished sequence dropped", "\x1b[1;5", {}},
         {"broken sequence keeps the control byte", "\x1b[1\r", {bios_key::enter}},
-        {"half a utf-8 letter dropped", "\xd0", {}},
-        {"broken utf-8 keeps the next byte", "\xd0q", {0x1071}},
+        {"half a utf-8 letter is an 8-bit Alt key", "\xd0", {0x1900}},
+        {"broken utf-8 keeps the next byte", "\xd0q", {0x1900, 0x1071}},
     };
     for (const auto& c : cases) EXPECT_EQ(decode({c.bytes}), c.want) << c.what;
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstring>
 #include <filesystem>
 
+#include "host/dos/dos_machine_bound.h"
 #include "panel/panel.h"
 #include "pc/attributes.h"
 #include "pc/console.h"
@@ -184,6 +187,63 @@ TEST_F(Panel, FileOfFourGigabytesShowsItsTrueSize) {
     mount_drives({&root}, root.path());
     run_shell({});
     EXPECT_EQ(screen_text(3, 2, 24), "big.img     │ 5242880K│");
+}
+
+// A big directory, made fast: empty files named n00000.dat on.
+void make_entries(const std::string& dir, int n) {
+    for (int i = 0; i < n; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "/n%05d.dat", i);
+        int fd = ::open((dir + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+}
+
+// Every entry of the host's directory is listed, and every key that walks
+// the listing reaches its far end.
+TEST(BigListing, AHundredThousandEntriesAreAllListedAndReached) {
+    temp_dir root;
+    root.dir("BIG");
+    make_entries(root / "BIG", 100000);
+    mount_drives({&root}, root / "BIG");
+    error_boxes b;
+    run_with_keys([] { bp::main(); }, {bios_key::end, bios_key::insert}, b.watch());
+    EXPECT_TRUE(b.seen.empty());
+    ASSERT_EQ(numfile, 100001);  // ".." and every file
+    EXPECT_EQ(curfile, 100000);
+    EXPECT_EQ(screen_text(8, 43, 80), "This path have 100000 file(s).        ");
+    EXPECT_EQ(last_file, 100000);
+    EXPECT_EQ(first_file, 100000 - 18);
+    EXPECT_EQ(screen_text(21, 2, 13), "n99999.dat  ");
+    ASSERT_EQ(num_ins, 1);
+    EXPECT_EQ(ins_file[0], 100000);
+    // The brief view and a way back up.
+    run_with_keys([] { bp::main(); }, {bios_key::f9, bios_key::end, bios_key::left});
+    EXPECT_EQ(curfile, 100000 - 19);
+    EXPECT_EQ(last_file, 100000);
+    EXPECT_EQ(name_cell(56), "n99999.dat  ");
+    EXPECT_EQ(name_cell(curfile - first_file), "n99980.dat  ");
+}
+
+// A machine with a bound lists its first entries and names how many it
+// left out, once for the directory, not at every refresh of it.
+TEST(BigListing, PastTheMachinesBoundANoticeNamesTheEntriesLeftOut) {
+    temp_dir root;
+    root.dir("BIG");
+    make_entries(root / "BIG", 1600);
+    mount_drives({&root}, root / "BIG");
+    struct bound {
+        bound() { set_dir_entries_max(1500); }
+        ~bound() { set_dir_entries_max(0); }
+    } dos_like;
+    error_boxes b;
+    run_with_keys([] { bp::main(); }, {key_char(' '), bios_key::end, bios_key::ctrl_r}, b.watch());
+    // ".." and 1499 files are kept; 101 files are not.
+    EXPECT_EQ(b.seen, std::vector<std::string>{"Не показано записей: 101"});
+    EXPECT_EQ(numfile, 1500);
+    EXPECT_EQ(curfile, 1499);
+    EXPECT_EQ(screen_text(8, 43, 80), "This path have 1499 file(s).          ");
 }
 
 }  // namespace

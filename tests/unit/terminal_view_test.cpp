@@ -20,6 +20,7 @@
 #include "host/terminal/last_screen.h"
 #include "host/terminal/narrow_glyphs.h"
 #include "host/terminal/raw_writer.h"
+#include "host/terminal/size_notice.h"
 #include "host/terminal/terminal_view.h"
 #include "pc/console.h"
 #include "host/dos/cp866_text.h"
@@ -141,11 +142,43 @@ TEST(Palette, LastScreenPaintKeepsCellsColoursAndCursor) {
     EXPECT_NE(narrow.find("\x1b[33;44;1m+-+"), std::string::npos);
     EXPECT_EQ(narrow.substr(narrow.size() - 6), "\x1b[3;5H");
 
-    // a smaller terminal gets what fits, nothing that would wrap or scroll
-    std::string small = painted(s, 16, true, 20, 60, 0, 0);
+    // a smaller terminal gets the last rows that fit, nothing that would
+    // wrap or scroll, and the cursor where it is among them
+    s[24][3] = {'Y', 0x07};
+    std::string small = painted(s, 16, true, 20, 60, 0, 24);
     EXPECT_EQ(small.find("\x1b[21;1H"), std::string::npos);
-    EXPECT_NE(small.find("\x1b[20;1H"), std::string::npos);
+    EXPECT_NE(small.find("\x1b[20;1H   Y"), std::string::npos) << small;
+    EXPECT_EQ(small.find("╔"), std::string::npos);  // row 2 is above them
     EXPECT_EQ(small.find('Z'), std::string::npos);
+    EXPECT_EQ(small.substr(small.size() - 7), "\x1b[20;1H");
+    // at 24 rows: rows 2 to 25, the box on the first
+    std::string rows24 = painted(s, 16, true, 24, 80, 0, 24);
+    EXPECT_NE(rows24.find("\x1b[H\x1b[2J\x1b[0;93;44m╔═╗"), std::string::npos) << rows24;
+    EXPECT_EQ(rows24.substr(rows24.size() - 7), "\x1b[24;1H");
+}
+
+// The notice of a terminal too small: broken at blanks into lines of at
+// most the terminal's columns (not bytes), at most its rows of them, and in
+// ASCII stand-ins where the terminal is not UTF-8.
+TEST(SizeNotice, LinesFitTheTerminalByColumnsAndWords) {
+    const std::string en = "bluepanel needs at least 80 x 24; this terminal is 78x24. F10 quits";
+    struct {
+        std::string text;
+        int cols, rows;
+        bool utf8;
+        std::vector<std::string> want;
+    } cases[] = {
+        {en, 78, 24, true, {en}},
+        {en, 30, 24, true, {"bluepanel needs at least 80 x", "24; this terminal is 78x24.", "F10 quits"}},
+        {en, 30, 2, true, {"bluepanel needs at least 80 x", "24; this terminal is 78x24."}},
+        {"abcdefghij", 4, 5, true, {"abcd", "efgh", "ij"}},  // a word longer than a line is cut
+        {"нужен экран не меньше"_866, 20, 3, true, {"нужен экран не", "меньше"}},
+        {"нужен экран не меньше"_866, 20, 3, false, {"nuzen ekran ne", "men'se"}},
+        {"═╗ x"_866, 10, 1, false, {"-+ x"}},
+        {en, 0, 24, true, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(notice_lines(c.text, c.cols, c.rows, c.utf8), c.want) << c.text << " " << c.cols << "x" << c.rows;
 }
 
 // The real view, in a pseudo-terminal of 80 x 25: a child process runs it

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "host/dos/dos_drives.h"
 #include "host/dos/dos_tree_watch.h"
+#include "other_user.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -384,17 +389,121 @@ TEST_F(Trees, AFullDiskKeepsWhatFitsWholeAndNothingPartial) {
     EXPECT_TRUE(shown("Ошибка, оставлено: 1 (C.TXT)"));
 }
 
-// A directory DOS can name where it is but not in the deeper copy is left
-// out, and nothing is made for it.
-TEST_F(Trees, WhatTheCopyCouldNotNameIsLeftOut) {
-    const std::string chain = "SRC/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
-    c.file(chain + "/E.TXT", "e");
-    c.file(chain + "/FFFF/F.TXT", "f");  // C:\SRC\...\FFFF: 56 characters
-    d.dir("LONGDEST1");                 // D:\LONGDEST1\SRC\...\FFFF: 66
-    run(keys({to(bios_key::f2, "D:\\LONGDEST1"), {any_key}}));
-    EXPECT_EQ(read(d / ("LONGDEST1/" + chain + "/E.TXT")), "e");
-    EXPECT_FALSE(fs::exists(d / ("LONGDEST1/" + chain + "/FFFF")));
-    EXPECT_TRUE(shown("Путь длиннее 63 символов: 1 (FFFF)"));
+// Below the cursor entry no DOS limit holds on the host: a path far longer
+// than DOS's 63 characters and a directory of more entries than a listing
+// shows are copied, moved and deleted whole.
+TEST_F(Trees, DeepPathsAndBigDirectoriesGoWhole) {
+    if (!e.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    const std::string chain = "BIG/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
+    c.file(chain + "/DEEP.TXT", "deep");
+    c.dir("BIG/MANY");
+    for (int i = 0; i < 1600; ++i) std::ofstream(c / ("BIG/MANY/f" + std::to_string(i) + ".txt")) << i;
+    auto whole = [&](const std::string& root) {
+        EXPECT_EQ(read(root + "/" + chain.substr(4) + "/DEEP.TXT"), "deep");
+        EXPECT_EQ(tree_names(root + "/MANY").size(), 1600u);
+        EXPECT_EQ(read(root + "/MANY/f1599.txt"), "1599");
+    };
+    // Entries: BIG, SRC, XOUT.
+    run(keys({to(bios_key::f2, "D:\\")}));
+    whole(d / "BIG");
+    run(keys({to(bios_key::f3, "E:\\")}));
+    whole(e / "BIG");
+    EXPECT_FALSE(fs::exists(c / "BIG"));
+    mount_drives({&c, &d, &e, &f}, d.path());
+    run(keys({{bios_key::f5, yes, yes}}));
+    EXPECT_TRUE(framed("что в нём: файлов 1601, директорий 9? (Y/N)"));
+    EXPECT_FALSE(fs::exists(d / "BIG"));
+    EXPECT_FALSE(shown("Итог"));
+}
+
+// F3 of a file or a directory to its own place renames nothing and says so.
+TEST_F(Trees, RenameOntoItsOwnPlaceSaysSo) {
+    c.file("AFILE", "a");
+    // Entries: AFILE, SRC, XOUT. (A name in another case renames: "afile".)
+    for (const char* dest : {".", "C:", "C:\\", "AFILE", "C:\\AFILE"}) {
+        SCOPED_TRACE(dest);
+        run(keys({to(bios_key::f3, dest), {any_key}}));
+        EXPECT_TRUE(shown("Нельзя переименовывать файл afile"));
+        EXPECT_EQ(read(c / "AFILE"), "a");
+    }
+    run(keys({{bios_key::down}, to(bios_key::f3, "."), {any_key}}));
+    EXPECT_TRUE(shown("Нельзя переместить директорий SRC"));
+    EXPECT_TRUE(fs::exists(c / "SRC/A.TXT"));
+}
+
+// Into itself through the drive table: the destination is the source, or
+// lies inside it, by what the directories are, though no DOS path says so.
+TEST_F(Trees, IntoItselfThroughTheDriveTableIsRefused) {
+    c.dir("SRC/SUB/DST");
+    auto original = tree_names(c / "SRC");
+    struct {
+        const char* d_below_c;
+        const char* dest;
+    } cases[] = {{"/SRC/SUB/DST", "D:\\"}, {"", "D:\\SRC"}, {"", "D:\\SRC\\SUB"}};
+    for (const auto& x : cases) {
+        for (std::uint16_t fkey : {bios_key::f2, bios_key::f3}) {
+            SCOPED_TRACE(std::string("D=C") + x.d_below_c + ", " + x.dest + (fkey == bios_key::f2 ? ", F2" : ", F3"));
+            std::string error;
+            ASSERT_TRUE(dos_setup("C=" + c.path() + ";D=" + c.path() + x.d_below_c, c.path(), error)) << error;
+            run(keys({to(fkey, x.dest), {any_key}}));
+            EXPECT_TRUE(shown("Нельзя копировать в себя: SRC"));
+            EXPECT_EQ(tree_names(c / "SRC"), original);
+        }
+    }
+}
+
+// A file-size limit fails the file that passes it, with the summary's
+// line, instead of ending the shell; the shell's own handling of the signal
+// comes back after the walk.
+TEST_F(Trees, AFileSizeLimitFailsTheFileNotTheShell) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        struct rlimit small{32 << 10, 32 << 10};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        run(keys({to(bios_key::f2, "D:\\"), {any_key}}));
+        struct sigaction now{};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        bool failed_one = shown("Ошибка, оставлено: 1 (C.TXT)") && !fs::exists(d / "SRC/SUB/DEEP/C.TXT");
+        ::_exit(!failed_one ? 1 : now.sa_handler != SIG_DFL ? 2 : read(d / "SRC/A.TXT") != "alpha" ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no summary of the failed file, 2: the signal left ignored, 3: the rest not copied";
+}
+
+// A directory that can be read but not searched (0600): its entries cannot
+// be looked at, and each is counted and named, by a user the mode binds.
+TEST_F(Trees, EntriesThatCannotBeLookedAtAreCountedAndNamed) {
+    open_to_all(c.path());
+    open_to_all(d.path());
+    for (const temp_dir* t : {&c, &d}) {
+        ::chown(t->path().c_str(), 65534, 65534);
+        for (const auto& entry : fs::recursive_directory_iterator(t->path()))
+            ::lchown(entry.path().c_str(), 65534, 65534);
+    }
+    ::chmod((c / "SRC/SUB").c_str(), 0600);
+    int got = as_nobody([&] {
+        run(keys({to(bios_key::f2, "D:\\"), {any_key}}));
+        return shown("Нет доступа или подменено, пропущено: 2 (B.TXT)") ? 0 : 1;
+    });
+    ::chmod((c / "SRC/SUB").c_str(), 0750);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(read(d / "SRC/A.TXT"), "alpha");
+    // The copy of SUB got nothing: it is not left behind empty.
+    EXPECT_FALSE(fs::exists(d / "SRC/SUB"));
+}
+
+// Something mounted on a directory of the tree keeps it, and the summary
+// says why: not "not empty".
+TEST_F(Trees, ABusyMountPointIsToldApart) {
+    if (::mount("tmpfs", (c / "SRC/EMPTY").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    run(keys({{bios_key::f5, yes, yes, any_key}}));
+    ::umount2((c / "SRC/EMPTY").c_str(), MNT_DETACH);
+    EXPECT_TRUE(shown("Занят (точка монтирования), оставлен: 1 (EMPTY)"));
+    EXPECT_TRUE(shown("Директорий не пуст, оставлен: 1 (SRC)"));
+    EXPECT_EQ(tree_names(c / "SRC"), std::vector<std::string>{"EMPTY"});
 }
 
 // In a directory of 63 characters, an entry's full path is longer than DOS

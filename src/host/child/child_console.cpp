@@ -107,6 +107,7 @@ public:
 private:
     bool step();  // false once the run is over
     void check_exit(clock_type::time_point now);
+    void follow_size();
     bool drained(clock_type::time_point now) const;
     int timeout(clock_type::time_point now) const;
     void when_quiet();
@@ -154,12 +155,27 @@ bool child_session::step() {
 void child_session::check_exit(clock_type::time_point now) {
     if (exited_ || (master_open_ && now - last_exit_check_ < exit_poll_period)) return;
     last_exit_check_ = now;
+    follow_size();
     // With the terminal closed there is nothing left to read: just wait.
     exited_ = child_ended(pid_, wait_status_, !master_open_);
     if (exited_) {
         exit_time_ = now;
         last_output_ = std::max(last_output_, now - drain_silence / 2);
     }
+}
+
+// The terminal in front gained or lost its 25th row: the child's terminal
+// follows, and the child is told (the kernel signals its foreground group).
+void child_session::follow_size() {
+    if (!front_) return;
+    int rows = front_->child_rows();
+    if (rows == term_.rows()) return;
+    term_.set_rows(rows);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(term_.rows());
+    size.ws_col = screen_cols;
+    ::ioctl(master_, TIOCSWINSZ, &size);
+    show();
 }
 
 bool child_session::drained(clock_type::time_point now) const {
@@ -170,13 +186,14 @@ int child_session::timeout(clock_type::time_point now) const {
     auto deadline = now + exit_poll_period;
     if (term_.dirty()) deadline = std::min(deadline, last_flush_ + batch_period);
     if (exited_) deadline = std::min(deadline, last_output_ + drain_silence);
-    if (decoder_.pending()) deadline = std::min(deadline, last_key_ + milliseconds(lone_esc_wait_ms));
+    if (decoder_.wait_ms() >= 0) deadline = std::min(deadline, last_key_ + milliseconds(decoder_.wait_ms()));
     return poll_timeout(deadline, now);
 }
 
 void child_session::when_quiet() {
-    // A lone Esc is the Esc key once the terminal has been quiet.
-    if (decoder_.pending() && clock_type::now() - last_key_ >= milliseconds(lone_esc_wait_ms))
+    // A lone Esc is the Esc key once the terminal has been quiet (the wait
+    // is the decoder's: longer inside a split sequence or an open paste).
+    if (decoder_.wait_ms() >= 0 && clock_type::now() - last_key_ >= milliseconds(decoder_.wait_ms()))
         decoder_.flush_pending(keys_);
     // Output has paused: show what there is.
     if (term_.dirty()) show();
@@ -237,11 +254,13 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     says_bad_directory = cp866_to_utf8(tx(text::child_bad_directory)) + "\n";
     says_bad_command = cp866_to_utf8(tx(text::child_bad_command)) + "\n";
 
-    child_screen term;
+    // As many rows as the terminal in front shows of the PC's screen.
+    front_end* front = current_front_end();
+    child_screen term(front ? front->child_rows() : screen_rows);
     term.load_video_buffer();
 
     winsize size{};
-    size.ws_row = screen_rows;
+    size.ws_row = static_cast<unsigned short>(term.rows());
     size.ws_col = screen_cols;
     int master = -1;
     pid_t pid = start_child(c, &master, &size);
@@ -255,7 +274,6 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
-    front_end* front = current_front_end();
     terminal_lent lent(front);
     int wait_status = child_session(term, pid, master, front).run();
 

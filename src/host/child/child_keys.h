@@ -30,6 +30,7 @@ public:
     void paste_end() override { vterm_keyboard_end_paste(vt_); }
     void mouse(const mouse_report& m) override;
     void other(std::string_view bytes) override { out_.append(bytes); }
+    bool wants_mouse() const override { return mouse_mode_ != VTERM_PROP_MOUSE_NONE; }
 
     // The mouse reports the child asked for (the emulator's mouse property):
     // the encoder would report clicks to a child that asked for none.

@@ -22,14 +22,15 @@ unsigned char reversed(unsigned char attr) { return static_cast<unsigned char>(a
 
 }  // namespace
 
-child_screen::child_screen() : vt_(vterm_new(screen_rows, screen_cols)) {
+child_screen::child_screen(int rows)
+    : vt_(vterm_new(std::clamp(rows, 1, screen_rows), screen_cols)), top_(screen_rows - std::clamp(rows, 1, screen_rows)) {
     vterm_set_utf8(vt_.get(), 1);
     state_ = vterm_obtain_state(vt_.get());
     static const VTermStateCallbacks callbacks = {
         &child_screen::on_putglyph, &child_screen::on_movecursor, &child_screen::on_scrollrect,
         &child_screen::on_moverect, &child_screen::on_erase,      &child_screen::on_initpen,
         &child_screen::on_setpenattr, &child_screen::on_settermprop, &child_screen::on_bell,
-        nullptr,                     nullptr,
+        &child_screen::on_resize,    nullptr,
     };
     for (int b = 0; b < 2; ++b)
         for (int r = 0; r < screen_rows; ++r) {
@@ -50,7 +51,7 @@ void child_screen::load_video_buffer() {
     }
     int col, r;
     console_cursor(col, r);
-    write(cursor_to(col, r));
+    write(cursor_to(col, std::max(r - top_, 0)));
     // The load itself changed nothing on the screen, and the modes are
     // the front end's own until the child sets some.
     dirty_from_ = screen_rows;
@@ -101,6 +102,11 @@ void child_screen::take_event(const output_event& e, std::size_t replies_before)
     }
 }
 
+void child_screen::set_rows(int rows) {
+    rows = std::clamp(rows, 1, screen_rows);
+    if (rows != this->rows()) vterm_set_size(vt_.get(), rows, screen_cols);
+}
+
 void child_screen::copy_to_video_buffer(bool all_rows, front_end* front) {
     if (front && modes_changed_) front->child_modes(cursor_visible_, mouse_mode_);
     modes_changed_ = false;
@@ -117,7 +123,7 @@ void child_screen::copy_to_video_buffer(bool all_rows, front_end* front) {
     dirty_from_ = screen_rows;
     dirty_to_ = -1;
     cursor_moved_ = false;
-    console_set_cursor(std::min(cursor_.col, screen_cols - 1), std::min(cursor_.row, screen_rows - 1));
+    console_set_cursor(std::min(cursor_.col, screen_cols - 1), std::min(top_ + cursor_.row, screen_rows - 1));
 }
 
 void child_screen::leave_alternate_screen() {
@@ -129,7 +135,7 @@ void child_screen::wrap_pending_cursor() {
     if (before.col != screen_cols - 1) return;
     write("X");
     if (cursor_.col != 1) return;
-    if (before.row == screen_rows - 1) {
+    if (top_ + before.row == screen_rows - 1) {
         for (int r = 0; r + 1 < screen_rows; ++r)
             for (int c = 0; c < screen_cols; ++c) {
                 (*screen_ptr)[r][c] = (*screen_ptr)[r + 1][c];
@@ -138,24 +144,25 @@ void child_screen::wrap_pending_cursor() {
         for (int c = 0; c < screen_cols; ++c) (*screen_ptr)[screen_rows - 1][c] = {' ', 0x07};
         console_set_cursor(0, screen_rows - 1);
     } else {
-        console_set_cursor(0, before.row + 1);
+        console_set_cursor(0, top_ + before.row + 1);
     }
 }
 
+// PC rows.
 void child_screen::touch(int from, int to_excl) {
     dirty_from_ = std::min(dirty_from_, from);
     dirty_to_ = std::max(dirty_to_, to_excl - 1);
 }
 
 void child_screen::clear(VTermRect rect) {
-    rect.end_row = std::min(rect.end_row, screen_rows);
+    rect.end_row = std::min(rect.end_row, rows());
     rect.end_col = std::min(rect.end_col, screen_cols);
     for (int r = rect.start_row; r < rect.end_row; ++r) {
         child_row& cr = row(r);
         std::fill(cr.cells + rect.start_col, cr.cells + rect.end_col, texel_struct{' ', pen_attr_});
         std::fill(cr.marks + rect.start_col, cr.marks + rect.end_col, 0);
     }
-    touch(rect.start_row, rect.end_row);
+    touch(top_ + rect.start_row, top_ + rect.end_row);
 }
 
 // Bold brightens the foreground before reverse swaps it into the
@@ -171,7 +178,7 @@ void child_screen::update_pen() {
 
 int child_screen::on_putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto& s = self(user);
-    if (pos.row < 0 || pos.row >= screen_rows || pos.col < 0 || pos.col >= screen_cols) return 0;
+    if (pos.row < 0 || pos.row >= s.rows() || pos.col < 0 || pos.col >= screen_cols) return 0;
     child_row& r = s.row(pos.row);
     unsigned char marks = s.pen_concealed_ ? 0 : s.pen_marks_;
     r.cells[pos.col] = {nearest_cp866(info->chars[0], info->chars[0] ? info->chars[1] : 0), s.pen_attr_};
@@ -181,7 +188,7 @@ int child_screen::on_putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
         r.cells[col] = {' ', s.pen_attr_};
         r.marks[col] = marks;
     }
-    s.touch(pos.row, pos.row + 1);
+    s.touch(s.top_ + pos.row, s.top_ + pos.row + 1);
     return 1;
 }
 
@@ -193,16 +200,20 @@ int child_screen::on_movecursor(VTermPos pos, VTermPos, int, void* user) {
 }
 
 // Regions the width of the screen are turned round by their row pointers;
-// the emulator moves and erases narrower ones itself.
+// the emulator moves and erases narrower ones itself. Where the child's
+// terminal is shorter than the PC's screen, what scrolls off its top goes on
+// into the rows above it, as on a screen of 25 rows.
 int child_screen::on_scrollrect(VTermRect rect, int downward, int rightward, void* user) {
     auto& s = self(user);
+    if (rightward != 0 || rect.start_col != 0 || rect.end_col != screen_cols) return 0;
+    if (downward > 0 && rect.start_row == 0 && s.shown_ == 0) rect.start_row = -s.top_;
     int height = rect.end_row - rect.start_row;
-    if (rightward != 0 || rect.start_col != 0 || rect.end_col != screen_cols || height <= 0) return 0;
-    child_row** rows = s.rows_[s.shown_];
+    if (height <= 0) return 0;
     if (downward >= height || -downward >= height) {
         s.clear(rect);
         return 1;
     }
+    child_row** rows = s.rows_[s.shown_] + s.top_;  // by the emulator's rows
     if (downward > 0) {
         std::rotate(rows + rect.start_row, rows + rect.start_row + downward, rows + rect.end_row);
         s.clear({rect.end_row - downward, rect.end_row, 0, screen_cols});
@@ -210,7 +221,7 @@ int child_screen::on_scrollrect(VTermRect rect, int downward, int rightward, voi
         std::rotate(rows + rect.start_row, rows + rect.end_row + downward, rows + rect.end_row);
         s.clear({rect.start_row, rect.start_row - downward, 0, screen_cols});
     }
-    s.touch(rect.start_row, rect.end_row);
+    s.touch(s.top_ + rect.start_row, s.top_ + rect.end_row);
     return 1;
 }
 
@@ -226,7 +237,7 @@ int child_screen::on_moverect(VTermRect dest, VTermRect src, void* user) {
         std::memmove(to.cells + dest.start_col, from.cells + src.start_col, width * sizeof(texel_struct));
         std::memmove(to.marks + dest.start_col, from.marks + src.start_col, width);
     }
-    s.touch(dest.start_row, dest.end_row);
+    s.touch(s.top_ + dest.start_row, s.top_ + dest.end_row);
     return 1;
 }
 
@@ -288,6 +299,18 @@ int child_screen::on_settermprop(VTermProp prop, VTermValue* val, void* user) {
         break;
     default: break;
     }
+    return 1;
+}
+
+// The terminal in front grew or shrank by its bottom rows: every cell keeps
+// its place on the PC's screen, the cursor with it, and the emulator's first
+// row is another of the PC's.
+int child_screen::on_resize(int rows, int, VTermPos* delta, void* user) {
+    auto& s = self(user);
+    int top = screen_rows - rows;
+    delta->row = std::max(s.top_ - top, -s.cursor_.row);
+    s.top_ = top;
+    s.touch(0, screen_rows);
     return 1;
 }
 

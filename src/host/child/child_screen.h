@@ -24,7 +24,15 @@ constexpr std::size_t max_pending_input = 64 * 1024;
 
 class child_screen {
 public:
-    child_screen();
+    // The child's terminal is the last rows of the PC's screen, as many as
+    // the terminal in front shows.
+    explicit child_screen(int rows = screen_rows);
+
+    // The rows the child's terminal has; set_rows gives it as many as the
+    // terminal in front shows now, keeping each cell where it is on the
+    // PC's screen (the cursor with it).
+    int rows() const { return screen_rows - top_; }
+    void set_rows(int rows);
 
     // The child starts on the screen as it is, with the cursor where the
     // console left it, so that its output continues there and scrolls it.
@@ -69,7 +77,8 @@ private:
 
     void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
     void take_event(const output_event& e, std::size_t replies_before);
-    child_row& row(int r) { return *rows_[shown_][r]; }
+    // The emulator's row r is the PC's row top_ + r.
+    child_row& row(int r) { return *rows_[shown_][top_ + r]; }
     void touch(int from, int to_excl);
     void clear(VTermRect rect);
     void update_pen();
@@ -84,6 +93,7 @@ private:
     static int on_setpenattr(VTermAttr attr, VTermValue* val, void* user);
     static int on_settermprop(VTermProp prop, VTermValue* val, void* user);
     static int on_bell(void*);
+    static int on_resize(int rows, int cols, VTermPos* delta, void* user);
     static void on_output(const char* s, std::size_t len, void* user);
 
     std::unique_ptr<VTerm, vterm_free_deleter> vt_;
@@ -93,6 +103,7 @@ private:
     child_row cells_[2][screen_rows] = {};
     child_row* rows_[2][screen_rows] = {};
     int shown_ = 0;
+    int top_ = 0;  // the PC row of the emulator's first
     bool screen_reversed_ = false;  // DECSCNM
     VTermColor pen_fg_{}, pen_bg_{};
     bool pen_bold_ = false, pen_reverse_ = false, pen_concealed_ = false;

@@ -1,10 +1,13 @@
 // copy_file and move_file on the host: the project's own interpreter runs
 // COPY or MOVE, which never replace a file and leave nothing behind when
-// they fail; its exit status says which failure it was.
+// they fail; its exit status says which failure it was. It is always the
+// interpreter shipped beside the shell, never the one COMSPEC names, whose
+// COPY may replace files, or be no COPY at all.
 #include <cstdio>
 #include <cstring>
 
 #include "command/copy_command.h"
+#include "host/child/process.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/process.h"
@@ -21,7 +24,7 @@ int run_keeping_screen(const char* line) {
     text_info before;
     gettextinfo(&before);
     gettext(1, 1, 80, 25, saved);
-    int status = system(line);
+    int status = system_own(line);
     puttext(1, 1, 80, 25, saved);
     window(before.winleft, before.wintop, before.winright, before.winbottom);
     textattr(before.attribute);
@@ -30,7 +33,7 @@ int run_keeping_screen(const char* line) {
 }
 
 copy_result run_interpreter(const char* verb, const char* src, const char* dest) {
-    if (!system(nullptr)) return copy_no_interpreter;
+    if (!system_own(nullptr)) return copy_no_interpreter;
     // A quote cannot be put inside the interpreter's word, and DOS takes
     // none in a name; a blank stays inside one word by the quotes.
     if (std::strchr(dest, '"')) return copy_not_made;

@@ -1,5 +1,7 @@
 #include "pc/process.h"
 
+#include "host/child/process.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +133,31 @@ std::string entry_words_entry(const char* cmd, const entry_word* words, int coun
     return std::string(entry_words_variable) + "=" + entry_words_text(spans);
 }
 
+// Runs cmd through the interpreter, with the machine's state handed over.
+int run_interpreter(const std::string& interpreter, const char* cmd, const entry_word* words, int count) {
+    if (!cmd) return interpreter.empty() ? 0 : 1;
+    if (std::strlen(cmd) > max_command_tail || interpreter.empty()) return -1;
+
+    std::vector<std::string> argv{interpreter};
+    if (*cmd) {
+        argv.push_back("/C");
+        argv.push_back(cp866_to_utf8(cmd));
+    }
+    // The interpreter continues from the machine's drives and directories,
+    // and a CD or drive change it makes becomes the machine's.
+    state_handover state;
+    std::string env_entry, error;
+    if (!state.give(env_entry, error)) {
+        cputs((for_screen(error) + "\r\n").c_str());
+        return -1;
+    }
+    child_fds fds;
+    fds.inherited = state.fd();
+    int status = run_child(argv, dos_host_cwd(), {env_entry, entry_words_entry(cmd, words, count)}, fds);
+    if (!state.take_back(error)) cputs((for_screen(error) + "\r\n").c_str());
+    return status;
+}
+
 }  // namespace
 
 const char* interpreter_notice() {
@@ -181,28 +208,11 @@ int run_entry(const char* dos_name) {
 int system(const char* cmd) { return system_words(cmd, nullptr, 0); }
 
 int system_words(const char* cmd, const entry_word* words, int count) {
-    std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self_directory());
-    if (!cmd) return interpreter.empty() ? 0 : 1;
-    if (std::strlen(cmd) > max_command_tail || interpreter.empty()) return -1;
+    return run_interpreter(interpreter_path(std::getenv("COMSPEC"), self_directory()), cmd, words, count);
+}
 
-    std::vector<std::string> argv{interpreter};
-    if (*cmd) {
-        argv.push_back("/C");
-        argv.push_back(cp866_to_utf8(cmd));
-    }
-    // The interpreter continues from the machine's drives and directories,
-    // and a CD or drive change it makes becomes the machine's.
-    state_handover state;
-    std::string env_entry, error;
-    if (!state.give(env_entry, error)) {
-        cputs((for_screen(error) + "\r\n").c_str());
-        return -1;
-    }
-    child_fds fds;
-    fds.inherited = state.fd();
-    int status = run_child(argv, dos_host_cwd(), {env_entry, entry_words_entry(cmd, words, count)}, fds);
-    if (!state.take_back(error)) cputs((for_screen(error) + "\r\n").c_str());
-    return status;
+int system_own(const char* cmd) {
+    return run_interpreter(interpreter_path(nullptr, self_directory()), cmd, nullptr, 0);
 }
 
 int spawnl(int mode, const char* path, const char* arg0, ...) {

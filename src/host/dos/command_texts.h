@@ -30,6 +30,9 @@ enum class command_text : unsigned char {
     source_changed_in_copy,
     not_a_regular_file,
     source_changed_in_move,
+    bound_word_nested,       // "%s" the word
+    bad_command,
+    program_stopped,         // "%s" the process, "%s" the signal's name
     count
 };
 

@@ -18,7 +18,6 @@
 #include "host/dos/dos_host.h"
 #include "host/dos/dos_names.h"
 #include "host/dos/dos_search.h"
-#include "host/dos/dos_tree_watch.h"
 #include "host/dos/cp866_text.h"
 
 namespace bp {
@@ -188,7 +187,6 @@ bool next_match(search& s, ffblk* b) {
 using namespace dosfs;
 
 int findfirst(const char* pat, ffblk* blk, int attrib) {
-    drop_walk_dirs();
     if (search* old = search_of(blk)) *old = search{};
     if (!pat) return fail(ENOENT_DOS);
     std::string p = pat;
@@ -286,10 +284,29 @@ int mkdir(const char* path) {
 
 namespace {
 
-bool is_link(const std::string& host) {
-    struct stat st;
-    return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
+// The directory of a resolved entry, held while the entry is looked at and
+// acted on one step from it: no directory on the way swapped meanwhile can
+// turn the act onto another file. The entry is checked to be the one the
+// search listed for its name (st: its own stat, links not followed).
+struct held_parent {
+    int fd = -1;
+    struct stat st{};
+    explicit held_parent(const resolved& r) {
+        fd = ::open(host_join(r.drive, r.dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || r.last.empty() || !r.found) return;
+        bool same = ::fstatat(fd, r.host_last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    (!r.identity.bound || (st.st_dev == r.identity.dev && st.st_ino == r.identity.ino));
+        if (!same) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~held_parent() {
+        if (fd >= 0) ::close(fd);
+    }
+    held_parent(const held_parent&) = delete;
+    held_parent& operator=(const held_parent&) = delete;
+};
 
 }  // namespace
 
@@ -299,15 +316,16 @@ int rmdir(const char* path) {
     if (!r.found) return fail(ENOPATH_DOS);
     std::vector<std::string> comps = r.dir;
     if (!r.last.empty()) comps.push_back(r.host_last);
-    struct stat st;
-    std::string host = host_join(r.drive, comps);
+    // Neither a root nor a drive's current directory can go, as on DOS.
+    if (r.last.empty() || comps == the_machine().drives[r.drive].cwd) return fail(EACCES_DOS);
+    held_parent p(r);
+    if (p.fd < 0) return fail(ENOPATH_DOS);
     // A link to a directory shows as a directory; removing it removes the
     // link, never what it points to.
-    if (!r.last.empty() && is_link(host)) return ::unlink(host.c_str()) == 0 ? 0 : fail_host(errno);
-    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(ENOPATH_DOS);
-    // Neither a root nor a drive's current directory can go, as on DOS.
-    if (comps.empty() || comps == the_machine().drives[r.drive].cwd) return fail(EACCES_DOS);
-    if (::rmdir(host.c_str()) != 0) return fail_host(errno == ENOTDIR ? EACCES : errno);
+    const char* name = r.host_last.c_str();
+    if (S_ISLNK(p.st.st_mode)) return ::unlinkat(p.fd, name, 0) == 0 ? 0 : fail_host(errno);
+    if (!S_ISDIR(p.st.st_mode)) return fail(ENOPATH_DOS);
+    if (::unlinkat(p.fd, name, AT_REMOVEDIR) != 0) return fail_host(errno == ENOTDIR ? EACCES : errno);
     return 0;
 }
 
@@ -316,12 +334,11 @@ int unlink(const char* path) {
     if (!resolve(path, r)) return -1;
     if (r.last.empty()) return fail(EACCES_DOS);
     if (!r.found) return fail(ENOENT_DOS);
-    std::string host = r.host();
-    struct stat st;
-    if (!is_link(host) && stat_of(r, st) &&
-        (S_ISDIR(st.st_mode) || (host_attrib(r.host_last, st) & FA_RDONLY)))
+    held_parent p(r);
+    if (p.fd < 0) return fail(ENOENT_DOS);
+    if (!S_ISLNK(p.st.st_mode) && (S_ISDIR(p.st.st_mode) || (host_attrib(r.host_last, p.st) & FA_RDONLY)))
         return fail(EACCES_DOS);
-    if (::unlink(host.c_str()) != 0) return fail_host(errno);
+    if (::unlinkat(p.fd, r.host_last.c_str(), 0) != 0) return fail_host(errno);
     return 0;
 }
 
@@ -394,18 +411,22 @@ int rename(const char* oldname, const char* newname) {
     if (to.last.empty() || !new_name_for(from, to, name)) return fail(EACCES_DOS);
     std::string src = from.host();
     std::string dst = host_join(host_join(to.drive, to.dir), {name});
-    if (src == dst) return 0;
+    // Onto its own place: nothing to rename, and DOS says so.
+    if (src == dst) return fail(EACCES_DOS);
     // Never onto another entry, whatever name it was given by.
     bool itself = to.found && to.dir == from.dir && to.host_last == from.host_last;
     if (to.found && !itself) return fail(EACCES_DOS);
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS) return fail_host(errno);
-        // No RENAME_NOREPLACE here: a hard link cannot replace either.
-        struct stat st;
-        if (::lstat(dst.c_str(), &st) == 0) return fail(EACCES_DOS);
-        if (::rename(src.c_str(), dst.c_str()) != 0) return fail_host(errno);
-    }
-    return 0;
+    held_parent p(from);
+    int into = ::open(host_join(to.drive, to.dir).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int r = -1;
+    if (p.fd < 0 || into < 0) r = fail(ENOENT_DOS);
+    else if (::renameat2(p.fd, from.host_last.c_str(), into, name.c_str(), RENAME_NOREPLACE) == 0) r = 0;
+    else if (errno != EINVAL && errno != ENOSYS) r = fail_host(errno);
+    else if (struct stat st; ::fstatat(into, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) r = fail(EACCES_DOS);
+    // No RENAME_NOREPLACE here: the look just before is all there is.
+    else r = ::renameat(p.fd, from.host_last.c_str(), into, name.c_str()) == 0 ? 0 : fail_host(errno);
+    if (into >= 0) ::close(into);
+    return r;
 }
 
 int access(const char* path, int mode) {

@@ -1,4 +1,5 @@
-// The host name behind a listed DOS name, for the info pane.
+// The host name behind a listed DOS name, for the info pane, and the host
+// entry it was listed for, for the cursor across a rename.
 #include "pc/dos.h"
 
 #include <cstring>
@@ -26,16 +27,29 @@ std::string readable_866(const std::string& utf8) {
     return out;
 }
 
+// The binding of a name the last search of the current directory gave.
+const dosfs::binding* binding_of(const char* dos_name) {
+    using namespace dosfs;
+    const dos_machine& m = the_machine();
+    std::string dir = host_join(m.current_drive, m.drives[m.current_drive].cwd);
+    return bound(dir, upper_866(dos_name));
+}
+
 }  // namespace
+
+bool entry_identity(const char* dos_name, entry_id& id) {
+    if (!dos_name || !*dos_name || std::strcmp(dos_name, "..") == 0) return false;
+    const dosfs::binding* b = binding_of(dos_name);
+    if (!b) return false;
+    id = {static_cast<std::uint64_t>(b->dev), static_cast<std::uint64_t>(b->ino)};
+    return true;
+}
 
 void host_name(const char* dos_name, char* out, int out_size) {
     if (out_size <= 0) return;
     std::string shown = dos_name ? dos_name : "";
     if (!shown.empty() && shown != "." && shown != "..") {
-        using namespace dosfs;
-        const dos_machine& m = the_machine();
-        std::string dir = host_join(m.current_drive, m.drives[m.current_drive].cwd);
-        if (const binding* b = bound(dir, upper_866(shown))) shown = readable_866(b->host);
+        if (const dosfs::binding* b = binding_of(shown.c_str())) shown = readable_866(b->host);
     }
     std::size_t n = shown.size() < static_cast<std::size_t>(out_size) ? shown.size() : static_cast<std::size_t>(out_size) - 1;
     std::memcpy(out, shown.data(), n);

@@ -1,4 +1,19 @@
 #include "host/dos/dos_machine.h"
+#include "host/dos/dos_machine_bound.h"
+
+#include <climits>
+
+namespace bp {
+
+namespace {
+int entry_bound = INT_MAX;
+}  // namespace
+
+// The host's memory is the bound; a test may play a smaller machine's.
+int dir_entries_max() { return entry_bound; }
+void set_dir_entries_max(int bound) { entry_bound = bound > 0 ? bound : INT_MAX; }
+
+}  // namespace bp
 
 namespace bp::dosfs {
 

@@ -96,8 +96,8 @@ bool read_names(const std::string& dir, name_arena& names) {
 std::shared_ptr<dir_listing> make_listing(const std::string& dir, const name_arena& names) {
     auto listing = std::make_shared<dir_listing>();
     name_facts facts = scan_names(names);
-    dos_table plain = select_dos_names(dir, names, facts, listing_max, false);
-    dos_table hidden = select_dos_names(dir, names, facts, listing_max, true);
+    dos_table plain = select_dos_names(dir, names, facts, names.size(), false);
+    dos_table hidden = select_dos_names(dir, names, facts, names.size(), true);
     listing->complete = plain.size() + hidden.size() == names.size();
     dos_table& t = listing->table;
     auto plain_count = static_cast<long>(plain.size());

@@ -18,13 +18,8 @@
 
 namespace bp::dosfs {
 
-// The most entries a listing keeps, of each of the plain and the hidden
-// names: as many as the directory reader shows.
-constexpr std::size_t listing_max = dir_entries_max;
-
-// The first entries of one host directory but "." and "..", in DOS name
-// order: every entry when complete, else the first listing_max of the names
-// without a leading dot and of those with one.
+// The entries of one host directory but "." and "..", in DOS name order:
+// every one (complete stays for a caller that reads a listing cut short).
 struct dir_listing {
     dos_table table;
     bool complete = true;

@@ -1,267 +1,306 @@
-// The tree services over host files: links stay links, and what a walk
-// makes keeps its source's host name and mode.
-#include "pc/dos_tree.h"
+// The tree services over host files, by directory descriptors: a walk
+// opens each directory it goes into one step from the one it holds, never
+// following a link, and acts on each entry one step from the directory it
+// read it in. A directory swapped for a link meanwhile is never entered;
+// no path is ever formed below the cursor entry, so no DOS limit applies.
+#include "host/dos/dos_tree_held.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/dos/dos_host.h"
 #include "host/dos/dos_names.h"
 #include "host/dos/dos_tree_watch.h"
-#include "host/files/copy_source.h"
-#include "host/files/file_copy.h"
-#include "pc/dos.h"
+#include "pc/cp866.h"
 
-namespace bp {
-
-using namespace dosfs;
+namespace bp::dosfs {
 
 namespace {
 
-bool lstat_of(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
-
-bool dir_of(const char* path, std::string& host) {
-    resolved r;
-    if (!resolve(path, r) || !r.found) return false;
-    host = r.host();
-    return is_dir(host);
-}
-
-// A walk names the same directory for each of its entries: the host
-// directory found for a DOS path is held open, and its files are opened,
-// made and named one step from it. It is held from the first file to the
-// next search (a walk reads each directory before it copies its files, so
-// a new walk starts afresh) or to another DOS path: the walk goes on in the
-// directory it found even if that is renamed meanwhile, and never acts on
-// another that took its path.
-struct dir_memo {
-    std::string dos, host;
+struct held_dir_entry {
     int fd = -1;
-    void drop() {
-        if (fd >= 0) ::close(fd);
-        *this = {};
-    }
+    std::vector<held_entry> entries;  // those of its last read, by key
 };
-dir_memo src_memo, dst_memo;
+std::vector<held_dir_entry> held_dirs;
 
-const dir_memo* walk_dir_of(const std::string& dos, dir_memo& m) {
-    if (m.fd >= 0 && m.dos == dos) return &m;
-    m.drop();
-    std::string host;
-    if (!dir_of(dos.c_str(), host)) return nullptr;
-    int fd = ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    m = {dos, host, fd};
-    return &m;
+tree_dir hold_fd(int fd) {
+    std::size_t slot = 0;
+    while (slot < held_dirs.size() && held_dirs[slot].fd >= 0) ++slot;
+    if (slot == held_dirs.size()) held_dirs.emplace_back();
+    held_dirs[slot].fd = fd;
+    held_dirs[slot].entries.clear();
+    return static_cast<tree_dir>(slot);
 }
 
-// The host path of an existing entry (links not followed) and its name: a
-// name the walk's search handed out is found by its binding. Given id, a
-// bound entry is not looked at: the caller compares id with what it opens,
-// by name from *at (the directory held, else AT_FDCWD and the host path).
-bool source_of(const char* path, std::string& host, std::string& name, name_identity* id = nullptr,
-               int* at = nullptr) {
-    const char* cut = std::strrchr(path, '\\');
-    name_lookup e;
-    const dir_memo* m = cut ? walk_dir_of(std::string(path, static_cast<std::size_t>(cut - path)), src_memo) : nullptr;
-    if (m && find_bound_entry(m->host, cut + 1, e, !id)) {
-        if (!e.found) return false;
-        host = host_join(m->host, {e.host});
-        name = e.host;
-        if (id) *id = e.identity;
-        if (at) *at = m->fd;
-        return true;
-    }
-    resolved r;
-    if (!resolve(path, r) || !r.found || r.last.empty() || r.stale) return false;
-    host = r.host();
-    name = r.host_last;
-    if (id) *id = {};
-    if (at) *at = AT_FDCWD;
-    return true;
-}
-
-// Whether st is the entry id was bound to (any, when it was not bound).
-bool is_entry(const name_identity& id, const struct stat& st) {
-    return !id.bound || (st.st_dev == id.dev && st.st_ino == id.ino);
-}
-
-// The link from made anew at to, with its own time; never replaces.
-int link_like(const std::string& from, const struct stat& st, const std::string& to) {
-    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return fail(EACCES_DOS);
-    target.resize(static_cast<std::size_t>(n));
-    if (::symlink(target.c_str(), to.c_str()) != 0) return fail(errno == EEXIST ? EEXIST_DOS : EACCES_DOS);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    return 0;
-}
-
-copy_watch* tree_watch;
-void (*tree_progress)(std::uint64_t);
-
-// What a walk's file copy reports: its bytes to the progress handler, every
-// point to the test's watch.
-struct walk_watch : copy_watch {
-    void copied(long long done, long long total) override {
-        // A small file is done at once: its line is the walk's own.
-        if (tree_progress && total >= (1 << 20)) tree_progress(static_cast<std::uint64_t>(done));
-        if (tree_watch) tree_watch->copied(done, total);
-    }
-    bool cancelled() override { return tree_watch && tree_watch->cancelled(); }
-    void before_link() override {
-        if (tree_watch) tree_watch->before_link();
-    }
-    void before_source_check() override {
-        if (tree_watch) tree_watch->before_source_check();
-    }
-};
-
-// A failed copy or move: a name taken meanwhile (by another program, between
-// the look and the link) is told apart from any other failure.
-copy_result tree_failure(const std::string& to, bool copy_there) {
-    errno = copy_there || !host_entry_exists(to) ? EACCES_DOS : EEXIST_DOS;
-    return copy_failed;
+held_dir_entry* held_of(tree_dir dir) {
+    if (dir < 0 || static_cast<std::size_t>(dir) >= held_dirs.size() || held_dirs[dir].fd < 0) return nullptr;
+    return &held_dirs[static_cast<std::size_t>(dir)];
 }
 
 }  // namespace
 
-int is_link(const char* path) {
-    std::string host, name;
-    struct stat st;
-    return source_of(path, host, name) && lstat_of(host, st) && S_ISLNK(st.st_mode);
+int held_fd(tree_dir dir) {
+    held_dir_entry* h = held_of(dir);
+    return h ? h->fd : -1;
 }
 
-int mkdir_like(const char* src, const char* dest_dir, char* name) {
-    std::string from, own, into, dos;
-    struct stat st, there;
-    if (!source_of(src, from, own) || !dir_of(dest_dir, into) || ::stat(from.c_str(), &st) != 0)
-        return fail(ENOPATH_DOS);
-    std::string path = host_join(into, {own});
+const held_entry* held_entry_of(tree_dir dir, const tree_entry& e) {
+    held_dir_entry* h = held_of(dir);
+    if (!h || e.key < 0 || static_cast<std::size_t>(e.key) >= h->entries.size()) return nullptr;
+    return &h->entries[static_cast<std::size_t>(e.key)];
+}
+
+namespace {
+
+
+// A host name as the user reads it in code page 866, '?' for what it
+// lacks, cut to the 12 characters of a DOS name.
+void shown_name(const std::string& host, char* out) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < host.size() && n < 12;) {
+        char32_t c = utf8_next(host, i);
+        int b = c < 0x20 || c == 0x7F ? -1 : cp866_from_unicode(c);
+        out[n++] = b < 0 ? '?' : static_cast<char>(b);
+    }
+    out[n] = '\0';
+}
+
+tree_entry entry_of(const std::string& host, const struct stat& st, int key) {
+    tree_entry e{};
+    shown_name(host, e.name);
+    e.key = key;
+    if (S_ISDIR(st.st_mode)) e.kind = tree_subdir;
+    else if (S_ISLNK(st.st_mode)) e.kind = tree_link;
+    else if (S_ISREG(st.st_mode)) e.kind = tree_file;
+    else e.kind = tree_special;
+    // The DOS attribute's meaning: the owner has no write bit, whoever asks.
+    e.read_only = S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+    e.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return e;
+}
+
+// errno of the host for an entry that is not what the walk read.
+int changed_or(int host_errno) {
+    switch (host_errno) {
+    case ELOOP:
+    case ENOTDIR:
+    case EISDIR:  // a link read, a directory now: swapped under the walk
+    case ENOENT: return ECHANGED_DOS;
+    case EBUSY: return EBUSY_DOS;
+    case EEXIST: return EEXIST_DOS;
+    default: return EACCES_DOS;
+    }
+}
+
+const int dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Names of the directory fd, "." and ".." left out; false when it cannot
+// be read.
+bool read_names(int fd, std::vector<std::string>& names) {
+    // A copy of the descriptor, not "." opened again: a directory that may
+    // be read but not searched can still be listed.
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!d) {
+        if (own >= 0) ::close(own);
+        return false;
+    }
+    ::rewinddir(d);
+    errno = 0;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+        errno = 0;
+    }
+    bool whole = errno == 0;
+    ::closedir(d);
+    return whole;
+}
+
+}  // namespace
+
+namespace {
+std::function<void(const char*, const std::string&)> step_hook;
+}  // namespace
+
+void step(const char* what, const std::string& host) {
+    if (step_hook) step_hook(what, host);
+}
+
+}  // namespace bp::dosfs
+
+void bp::set_tree_step_hook(std::function<void(const char*, const std::string&)> hook) {
+    dosfs::step_hook = std::move(hook);
+}
+
+namespace bp::dosfs {
+
+bool tree_top(const char* path, tree_dir& parent, tree_entry& e) {
+    parent = tree_none;
+    resolved r;
+    if (!resolve(path, r) || !r.found || r.last.empty() || r.stale) return fail(ENOENT_DOS), false;
+    int fd = ::open(host_join(r.drive, r.dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(ENOPATH_DOS), false;
+    struct stat st;
+    bool same = ::fstatat(fd, r.host_last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                (!r.identity.bound || (st.st_dev == r.identity.dev && st.st_ino == r.identity.ino));
+    if (!same) {
+        ::close(fd);
+        return fail(ECHANGED_DOS), false;
+    }
+    parent = hold_fd(fd);
+    held_dirs[static_cast<std::size_t>(parent)].entries = {{r.host_last, st.st_dev, st.st_ino}};
+    e = entry_of(r.host_last, st, 0);
+    return true;
+}
+
+tree_dir tree_hold(const char* path) {
+    resolved r;
+    if (!resolve(path, r) || !r.found) return fail(ENOPATH_DOS), tree_none;
+    int fd = ::open(r.host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(ENOPATH_DOS), tree_none;
+    return hold_fd(fd);
+}
+
+tree_dir tree_hold_in(tree_dir dir, const tree_entry& e) {
+    const held_entry* h = held_entry_of(dir, e);
+    if (!h) return fail(ENOPATH_DOS), tree_none;
+    step("enter", h->host);
+    int fd = ::openat(held_fd(dir), h->host.c_str(), dir_flags);
+    if (fd < 0) return fail(changed_or(errno)), tree_none;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_dev != h->dev || st.st_ino != h->ino) {
+        ::close(fd);
+        return fail(ECHANGED_DOS), tree_none;
+    }
+    return hold_fd(fd);
+}
+
+void tree_let_go(tree_dir dir) {
+    held_dir_entry* h = held_of(dir);
+    if (!h) return;
+    ::close(h->fd);
+    h->fd = -1;
+    h->entries.clear();
+    h->entries.shrink_to_fit();
+}
+
+// In host name order, so that a walk goes the same way each time.
+bool tree_read(tree_dir dir, tree_list& l) {
+    l = tree_list{nullptr, 0};
+    held_dir_entry* h = held_of(dir);
+    std::vector<std::string> names;
+    if (!h || !read_names(h->fd, names)) return fail(EACCES_DOS), false;
+    std::sort(names.begin(), names.end());
+    l.list = static_cast<tree_entry*>(std::malloc(std::max<std::size_t>(names.size(), 1) * sizeof(tree_entry)));
+    if (!l.list) return fail(EACCES_DOS), false;
+    h->entries.clear();
+    h->entries.reserve(names.size());
+    for (std::string& name : names) {
+        struct stat st;
+        if (::fstatat(h->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;  // gone since it was read
+            st = {};
+            tree_entry& e = l.list[l.count++] = tree_entry{};
+            shown_name(name, e.name);
+            e.kind = tree_unseen;
+            e.key = -1;
+            continue;
+        }
+        l.list[l.count++] = entry_of(name, st, static_cast<int>(h->entries.size()));
+        h->entries.push_back({std::move(name), st.st_dev, st.st_ino});
+    }
+    return true;
+}
+
+void tree_free(tree_list& l) {
+    std::free(l.list);
+    l = tree_list{nullptr, 0};
+}
+
+int tree_unlink(tree_dir dir, const tree_entry& e) {
+    const held_entry* h = held_entry_of(dir, e);
+    if (!h || e.kind == tree_subdir) return fail(EACCES_DOS);
+    step("remove", h->host);
+    if (::unlinkat(held_fd(dir), h->host.c_str(), 0) != 0) return fail(changed_or(errno));
+    return 0;
+}
+
+int tree_rmdir(tree_dir dir, const tree_entry& e) {
+    const held_entry* h = held_entry_of(dir, e);
+    if (!h) return fail(EACCES_DOS);
+    step("rmdir", h->host);
+    // A link that took the name is no directory: AT_REMOVEDIR refuses it.
+    if (::unlinkat(held_fd(dir), h->host.c_str(), AT_REMOVEDIR) != 0) return fail(changed_or(errno));
+    return 0;
+}
+
+int tree_make_dir(tree_dir from, const tree_entry& e, tree_dir into, tree_dir& made_dir) {
+    made_dir = tree_none;
+    const held_entry* h = held_entry_of(from, e);
+    int at = held_fd(into);
+    if (!h || at < 0) return fail(ENOPATH_DOS);
     int made = 0;
     // Writable by the walk until it is filled; put_dir_stamp gives the mode.
-    if (::mkdir(path.c_str(), S_IRWXU) != 0) {
+    if (::mkdirat(at, h->host.c_str(), S_IRWXU) != 0) {
         if (errno != EEXIST) return fail(EACCES_DOS);
-        if (!lstat_of(path, there) || !S_ISDIR(there.st_mode)) return fail(EEXIST_DOS);
         made = 1;
     }
-    auto listing = list_dir(into);
-    if (!listing || !dos_name_of(into, *listing, own, dos) || dos.size() > 12) return fail(EACCES_DOS);
-    std::memcpy(name, dos.c_str(), dos.size() + 1);
+    int fd = ::openat(at, h->host.c_str(), dir_flags);
+    if (fd < 0) return fail(made && (errno == ENOTDIR || errno == ELOOP) ? EEXIST_DOS : EACCES_DOS);
+    made_dir = hold_fd(fd);
     return made;
 }
 
-int name_taken(const char* src, const char* dest_dir) {
-    std::string from, own, into;
-    struct stat st;
-    if (!source_of(src, from, own) || !dir_of(dest_dir, into)) return 0;
-    return lstat_of(host_join(into, {own}), st);
+void tree_unmake_dir(tree_dir from, const tree_entry& e, tree_dir into) {
+    const held_entry* h = held_entry_of(from, e);
+    if (h && held_fd(into) >= 0) ::unlinkat(held_fd(into), h->host.c_str(), AT_REMOVEDIR);
 }
 
-int copy_link(const char* src, const char* dest_dir) {
-    std::string from, own, into;
-    struct stat st;
-    if (!source_of(src, from, own) || !dir_of(dest_dir, into) || !lstat_of(from, st)) return fail(ENOENT_DOS);
-    return link_like(from, st, host_join(into, {own}));
-}
-
-void set_tree_copy_watch(copy_watch* watch) { tree_watch = watch; }
-
-void drop_walk_dirs() {
-    src_memo.drop();
-    dst_memo.drop();
-}
-void set_tree_progress(void (*handler)(std::uint64_t)) { tree_progress = handler; }
-
-// The link from, bound as id, made anew at to (and gone from from when
-// moving).
-copy_result copy_link_file(const std::string& from, const name_identity& id, const std::string& to, int move) {
-    struct stat st;
-    if (!lstat_of(from, st) || !is_entry(id, st)) return fail(ENOENT_DOS), copy_failed;
-    if (link_like(from, st, to) != 0) return copy_failed;
-    if (move && ::unlink(from.c_str()) != 0) return fail(EACCES_DOS), copy_failed;
-    return copy_done;
-}
-
-// The move of from (bound as id) to to, from the open fd described by st,
-// or by its path when it could not be opened (fd -1).
-copy_result moved(const std::string& from, const name_identity& id, const std::string& to, int fd,
-                  const struct stat& st, const copy_options& options) {
-    std::string error;
-    struct stat now;
-    if (fd < 0 && (!lstat_of(from, now) || !is_entry(id, now))) return fail(ENOENT_DOS), copy_failed;
-    switch (fd < 0 ? move_host_file(from, to, error, options) : move_open_file(fd, st, from, to, error, options)) {
-    case move_outcome::moved: return copy_done;
-    case move_outcome::source_kept: return tree_failure(to, true);
-    default: return tree_failure(to, false);
+bool tree_inside(const char* inner, const char* outer) {
+    resolved in, out;
+    struct stat o, here, up;
+    if (!resolve(inner, in) || !in.found || !resolve(outer, out) || !out.found) return false;
+    if (::lstat(out.host().c_str(), &o) != 0) return false;  // a link holds nothing
+    int fd = ::open(in.host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool inside = false;
+    // Up by "..", one directory at a time, to the root, whose parent is itself.
+    for (int depth = 0; fd >= 0 && depth < 4096 && ::fstat(fd, &here) == 0; ++depth) {
+        if (here.st_dev == o.st_dev && here.st_ino == o.st_ino) {
+            inside = true;
+            break;
+        }
+        int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = parent;
+        if (fd < 0 || ::fstat(fd, &up) != 0 || (up.st_dev == here.st_dev && up.st_ino == here.st_ino)) break;
     }
+    if (fd >= 0) ::close(fd);
+    return inside;
 }
 
-// In this process, not through the interpreter: a tree of thousands of files
-// cannot start a program for each. The copy is the single file's own, from
-// the source opened once: what is open is checked to be the listed entry,
-// so no look before it is needed.
-copy_result tree_copy_file(const char* src, const char* dest_dir, int move) {
-    std::string from, own, error;
-    name_identity id;
-    struct stat st, there;
-    int src_at = AT_FDCWD;
-    const dir_memo* into = nullptr;
-    if (!source_of(src, from, own, &id, &src_at) || !(into = walk_dir_of(dest_dir, dst_memo)))
-        return fail(ENOENT_DOS), copy_failed;
-    std::string to = host_join(into->host, {own});
-    int fd = src_at == AT_FDCWD ? open_source(from, st, error, O_NOFOLLOW) : open_source(own, st, error, O_NOFOLLOW, src_at);
-    const int not_opened = fd < 0 ? errno : 0;
-    // A taken name is never replaced: the link or rename that names the copy
-    // refuses it. A look first spares a large file's copy made in vain.
-    if ((fd < 0 || st.st_size >= (1 << 20)) && ::fstatat(into->fd, own.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (fd >= 0) ::close(fd);
-        return fail(EEXIST_DOS), copy_failed;
-    }
-    // A link to a file is copied as a link, as any other.
-    if (not_opened == ELOOP) return copy_link_file(from, id, to, move);
-    walk_watch watch;
-    copy_options options;
-    options.watch = &watch;
-    // One this process may not read still moves by a rename.
-    if (fd < 0 && move) return moved(from, id, to, -1, st, options);
-    if (fd < 0) return tree_failure(to, false);
-    copy_result r = !is_entry(id, st) ? (fail(ENOENT_DOS), copy_failed)
-                    : move            ? moved(from, id, to, fd, st, options)
-                    : copy_open_file_at(fd, st, into->fd, into->host, own, error, options) ? copy_done
-                                                                                          : tree_failure(to, false);
-    ::close(fd);
-    return r;
-}
-
-void take_dir_stamp(const char* dir, dir_stamp& stamp) {
-    std::string host;
+void take_dir_stamp(tree_dir dir, dir_stamp& stamp) {
     struct stat st;
-    stamp.taken = dir_of(dir, host) && ::stat(host.c_str(), &st) == 0;
+    int fd = held_fd(dir);
+    stamp.taken = fd >= 0 && ::fstat(fd, &st) == 0;
     if (!stamp.taken) return;
-    stamp.sec = st.st_mtim.tv_sec;
-    stamp.nsec = st.st_mtim.tv_nsec;
+    stamp.mtime = st.st_mtim;
     stamp.mode = st.st_mode & 07777;
 }
 
-void put_dir_stamp(const char* dir, const dir_stamp& stamp) {
-    std::string host;
-    if (!stamp.taken || !dir_of(dir, host)) return;
-    ::chmod(host.c_str(), stamp.mode);
-    timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(stamp.sec), static_cast<long>(stamp.nsec)}};
-    ::utimensat(AT_FDCWD, host.c_str(), times, 0);
+void put_dir_stamp(tree_dir dir, const dir_stamp& stamp) {
+    int fd = held_fd(dir);
+    if (!stamp.taken || fd < 0) return;
+    ::fchmod(fd, stamp.mode);
+    timespec times[2] = {{0, UTIME_OMIT}, stamp.mtime};
+    ::futimens(fd, times);
 }
 
-int dir_whole(const char* dir) {
-    std::string host;
-    if (!dir_of(dir, host)) return 1;
-    auto listing = list_dir(host);
-    return !listing || listing->complete;
-}
-
-}  // namespace bp
+}  // namespace bp::dosfs

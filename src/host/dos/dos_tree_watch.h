@@ -1,6 +1,9 @@
 // The points of a tree's file copies that a test may watch: another
-// program's file made at an exact step of a walk.
+// program's file made, or a directory swapped for a link, at an exact step
+// of a walk.
 #pragma once
+#include <functional>
+
 #include "host/files/file_copy.h"
 
 namespace bp {
@@ -8,7 +11,8 @@ namespace bp {
 // Watches every file copy of a walk from now on; null for none.
 void set_tree_copy_watch(copy_watch* watch);
 
-// A search starts: the directories a walk held open are let go.
-void drop_walk_dirs();
+// Called with the host name of each entry just before the walk removes it,
+// and of each directory just before the walk enters it; empty for none.
+void set_tree_step_hook(std::function<void(const char* what, const std::string& host)> hook);
 
 }  // namespace bp

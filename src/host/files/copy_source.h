@@ -23,11 +23,6 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
 bool copy_open_file_at(int from, const struct stat& st, int dir_fd, const std::string& dir, const std::string& name,
                        std::string& error, const copy_options& options);
 
-// move_host_file for the regular file src already open as from (its stat
-// st taken then): the caller has made sure it is the file it means.
-move_outcome move_open_file(int from, const struct stat& st, const std::string& src, const std::string& dest,
-                            std::string& error, const copy_options& options);
-
 // Whether a file's stat still shows the state of before: same entry, size,
 // modification and change time (a write, a truncation, a touch, a chmod).
 bool same_state(const struct stat& before, const struct stat& now);

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "pc/keyboard.h"
+#include "pc/video.h"
 
 namespace bp {
 
@@ -41,6 +42,9 @@ public:
     // hidden, and the mouse reports it wants (0 none, 1 clicks, 2 drags
     // too, 3 every move). Until the child gives the terminal back.
     virtual void child_modes(bool /*cursor_visible*/, int /*mouse_mode*/) {}
+    // How many rows a child's terminal has now: the last rows of the PC's
+    // screen that are shown (all 25, or 24 where the terminal has no more).
+    virtual int child_rows() { return screen_rows; }
 };
 
 void set_front_end(front_end* f);

@@ -61,8 +61,22 @@ void default_signals() {
     ::_exit(127);
 }
 
+// A job of its own: its group made before the exec (the parent does the
+// same, whichever comes first), and the terminal's foreground, which a
+// background group may only take with SIGTTOU held off.
+void own_job(int terminal) {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    ::setpgid(0, 0);
+    ::tcsetpgrp(terminal, ::getpgrp());
+    default_signals();
+}
+
 // In the forked child: everything it uses was made before the fork.
 [[noreturn]] void exec_child(const child_start& c, char* const* argv, char* const* envp) {
+    if (c.job_terminal >= 0) own_job(c.job_terminal);
     if (c.alone) {
         default_signals();
         keep_only(c.program_fd, c.inherited_fd);
@@ -74,6 +88,17 @@ void default_signals() {
 }
 
 }  // namespace
+
+bool outer_terminal_variable(std::string_view name) {
+    for (std::string_view exact : {"TMUX", "TMUX_PANE", "TERM_PROGRAM", "TERM_PROGRAM_VERSION", "TERM_SESSION_ID",
+                                   "LC_TERMINAL", "LC_TERMINAL_VERSION", "COLORTERM", "COLORFGBG", "VTE_VERSION",
+                                   "STY", "WINDOW", "WINDOWID", "TERMINAL_EMULATOR", "ZELLIJ"})
+        if (name == exact) return true;
+    for (std::string_view prefix : {"KITTY_", "KONSOLE_", "ITERM_", "WEZTERM_", "ALACRITTY_", "ZELLIJ_", "WT_",
+                                    "GNOME_TERMINAL_", "TERMINATOR_", "TILIX_", "XTERM_"})
+        if (name.substr(0, prefix.size()) == prefix) return true;
+    return false;
+}
 
 std::vector<std::string> environment_with(const std::vector<std::string>& extra,
                                           std::initializer_list<std::string_view> dropped) {
@@ -96,7 +121,9 @@ pid_t start_child(const child_start& c, int* pty_master, const winsize* size) {
         errno = EINVAL;
         return -1;
     }
-    std::vector<std::string> args = c.argv, env = c.env;
+    std::vector<std::string> args = c.argv, env;
+    for (const std::string& e : c.env)
+        if (!pty_master || !outer_terminal_variable(name_of(e))) env.push_back(e);
     std::vector<char*> c_args = c_strings(args), c_env = c_strings(env);
     pid_t pid = pty_master ? ::forkpty(pty_master, nullptr, nullptr, size) : ::fork();
     if (pid == 0) exec_child(c, c_args.data(), c_env.data());

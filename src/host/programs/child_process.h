@@ -26,17 +26,27 @@ struct child_start {
     // A program of its own (in the console's pseudo-terminal): signals as a
     // fresh program expects them, and none of our descriptors but the two.
     bool alone = false;
+    // A job of its own on this terminal (a descriptor of it), as job-control
+    // shells run a command: a process group of its own, made the terminal's
+    // foreground group, so that Ctrl-C and Ctrl-Z reach it and not us.
+    int job_terminal = -1;
     // Called in the forked child before it ends with 127; must not allocate
     // much, as the parent's other threads may hold the heap's locks.
     void (*failed)(child_failure what, const char* name, int error) = nullptr;
 };
+
+// True for a variable that describes the terminal we run in (its program,
+// its multiplexer, its window), which a child in a terminal of ours is not.
+bool outer_terminal_variable(std::string_view name);
 
 // Our environment without the names of extra and of dropped, then extra.
 std::vector<std::string> environment_with(const std::vector<std::string>& extra,
                                           std::initializer_list<std::string_view> dropped = {});
 
 // Forks and executes. With pty_master, in a new pseudo-terminal of size,
-// whose master it gets. The child's process id, or -1 (errno says why).
+// whose master it gets; its environment then names that terminal only (the
+// variables of the terminal we run in, such as TMUX or TERM_PROGRAM, are
+// not passed on). The child's process id, or -1 (errno says why).
 pid_t start_child(const child_start& c, int* pty_master = nullptr, const winsize* size = nullptr);
 
 // Waits for the child (or only looks, without block): its id once it has

@@ -6,14 +6,11 @@ namespace bp {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-// A word stands between blanks or the line's ends; anything else was glued
-// to what the user typed and is no longer the entry's name alone.
-bool whole_word(const word_span& w, std::size_t after_last, const std::string& line) {
-    if (w.len == 0 || w.start < after_last || w.start > line.size() || w.len > line.size() - w.start) return false;
-    std::size_t end = w.start + w.len;
-    return (w.start == 0 || blank(line[w.start - 1])) && (end == line.size() || blank(line[end]));
+// A span of the line after the last one; glued to typed text or inside
+// typed quotes, it is still the entry's name, which the interpreter keeps
+// one word of its own.
+bool in_line(const word_span& w, std::size_t after_last, const std::string& line) {
+    return w.len != 0 && w.start >= after_last && w.start <= line.size() && w.len <= line.size() - w.start;
 }
 
 }  // namespace
@@ -38,7 +35,7 @@ std::vector<word_span> entry_words_of(const std::string& text, const std::string
         char plus = 0;
         std::istringstream one(item);
         if (!(one >> w.start >> plus >> w.len) || plus != '+' || one.peek() != EOF ||
-            !whole_word(w, after_last, line))
+            !in_line(w, after_last, line))
             return {};
         out.push_back(w);
         after_last = w.start + w.len;

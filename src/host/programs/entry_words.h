@@ -17,8 +17,8 @@ struct word_span {
 
 std::string entry_words_text(const std::vector<word_span>& words);
 
-// The spans the text gives that are whole words of line, in ascending
-// order; a text that is not one this program writes gives none.
+// The spans the text gives, in ascending order, none overlapping, each
+// within line; a text that is not one this program writes gives none.
 std::vector<word_span> entry_words_of(const std::string& text, const std::string& line);
 
 }  // namespace bp

@@ -13,17 +13,26 @@
 
 namespace bp {
 
+void curses_painter::clip(int rows, int top) {
+    if (rows == rows_ && top == top_) return;
+    rows_ = rows;
+    top_ = top;
+    full_ = true;
+}
+
 void curses_painter::paint(const frame& f, byte_sink&) {
     draw_cells(f.cells);
     if (f.bell) ::beep();
-    ::wmove(stdscr, f.cur_row, f.cur_col);
+    int row = f.cur_row < top_ ? top_ : f.cur_row >= top_ + rows_ ? top_ + rows_ - 1 : f.cur_row;
+    ::wmove(stdscr, row - top_, f.cur_col);
     ::curs_set(f.cursor_shown ? 1 : 0);
     ::wrefresh(stdscr);
 }
 
 void curses_painter::draw_cells(const screen_array& now) {
     if (full_) {
-        for (int r = 0; r < screen_rows; ++r)
+        ::werase(stdscr);
+        for (int r = top_; r < top_ + rows_; ++r)
             for (int c = 0; c < screen_cols; ++c) draw_cell(r, c, now[r][c]);
         full_ = false;
     } else {
@@ -43,6 +52,8 @@ int curses_painter::pair_for(int fg, int bg) {
 }
 
 void curses_painter::draw_cell(int row, int col, const texel_struct& t) {
+    if (row < top_ || row >= top_ + rows_) return;
+    row -= top_;
     cell_style s = style_for(t.attr, colours_);
     attr_t a = A_NORMAL;
     if (s.bold) a |= A_BOLD;

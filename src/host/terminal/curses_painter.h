@@ -15,6 +15,9 @@ public:
         utf8_ = utf8;
     }
     void forget() override { full_ = true; }
+    // Rows top .. top + rows - 1 of the screen are shown, from the
+    // terminal's first row; a change forgets the terminal.
+    void clip(int rows, int top);
     // Into curses' screen, then curses' refresh sends it through curses'
     // own output: out is not used.
     void paint(const frame& f, byte_sink& out) override;
@@ -27,6 +30,7 @@ private:
     int colours_ = 0;
     bool utf8_ = true;
     bool full_ = true;
+    int rows_ = screen_rows, top_ = 0;
     short pairs_[16 * 16] = {};
     int next_pair_ = 1;
     screen_array shown_{};

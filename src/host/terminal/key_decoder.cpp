@@ -1,6 +1,7 @@
 #include "host/terminal/key_decoder.h"
 #include "host/pc/front_end.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "host/terminal/scancodes.h"
@@ -14,6 +15,10 @@ namespace {
 constexpr unsigned char esc = 0x1B;
 // A sequence longer than this without its final byte is noise, not a key.
 constexpr std::size_t longest_sequence = 32;
+// decode_string's answer when no key string of the terminal's begins here.
+constexpr std::size_t no_match = static_cast<std::size_t>(-1);
+
+key_strings installed_strings;
 
 // The BIOS gives each named key a code of its own for plain, Shift, Ctrl
 // and Alt (the grey keys give the plain code with Shift).
@@ -141,7 +146,7 @@ std::uint16_t alt_char_key(char c) {
 std::uint16_t byte_key(unsigned char b) {
     switch (b) {
     case 0x00: return 0x0300;
-    case 0x08: return 0x2308;  // Ctrl-H, not the backspace key
+    case 0x08: return 0x0E08;  // the backspace key of many terminals (kbs=^H)
     case 0x09: return 0x0F09;
     case 0x0A: return 0x1C0A;  // Ctrl-J, which is also Ctrl-Enter
     case 0x0D: return bios_key::enter;
@@ -160,9 +165,8 @@ std::uint16_t byte_key(unsigned char b) {
 
 std::uint16_t modified_char_key(unsigned code, int mods) {
     switch (code) {
-    case 13:
-        if (mods & mod_ctrl) return 0x1C0A;
-        return (mods & mod_alt) ? 0x1C00 : bios_key::enter;
+    case 13:  // Alt-Enter is Ctrl-Enter: terminals that send Ctrl-Enter as CR still send ESC CR for it
+        return (mods & (mod_ctrl | mod_alt)) ? bios_key::ctrl_enter : bios_key::enter;
     case 27: return (mods & mod_alt) ? 0x0100 : bios_key::esc;
     case 9:
         if (mods & mod_ctrl) return 0x9400;
@@ -194,6 +198,14 @@ public:
 
     void byte(unsigned char b) override { push(q_, byte_key(b)); }
     void character(char32_t c, int mods) override {
+        // A terminal that sends Alt as the eighth bit (xterm's default) gives
+        // Alt-1 as 0xB1, or as U+00B1 where it speaks UTF-8: that range is
+        // the Alt keys here, and only here (a program under the shell gets
+        // the letter).
+        if (mods == 0 && c >= 0xA1 && c <= 0xFE) {
+            c -= 0x80;
+            mods = mod_alt;
+        }
         std::uint16_t code = modified_char_key(static_cast<unsigned>(c), mods);
         if (code) push(q_, code);
         else if (c >= 0x80 && mods == 0) refuse();
@@ -233,6 +245,30 @@ private:
     key_queue& q_;
 };
 
+void install_key_strings(key_strings strings) { installed_strings = std::move(strings); }
+
+key_decoder::key_decoder() : strings_(&installed_strings) {}
+
+bool key_decoder::lone_escape() const {
+    return !in_paste_ && (buf_ == "\x1b" || buf_ == "\x1b\x1b");
+}
+
+int key_decoder::wait_ms() const {
+    if (in_paste_) return open_paste_wait_ms;
+    if (buf_.empty()) return -1;
+    return lone_escape() ? lone_esc_wait_ms : split_key_wait_ms;
+}
+
+void key_decoder::emit_key(named_key k, int mods) { out_->key(k, mods | (alt_next_ ? mod_alt : 0)); }
+
+void key_decoder::emit_char(char32_t c, int mods) { out_->character(c, mods | (alt_next_ ? mod_alt : 0)); }
+
+void key_decoder::end_paste() {
+    in_paste_ = false;
+    paste_bytes_ = 0;
+    out_->paste_end();
+}
+
 void key_decoder::feed(const char* bytes, std::size_t n, key_queue& q) {
     bios_sink s(*this, q);
     feed(bytes, n, s);
@@ -242,6 +278,10 @@ void key_decoder::feed(const char* bytes, std::size_t n, key_sink& s) {
     buf_.append(bytes, n);
     out_ = &s;
     decode_all(false);
+    if (buf_ == "\x1b" && !esc_told_ && s.eager_escape()) {
+        s.byte(esc);
+        esc_told_ = true;
+    }
 }
 
 void key_decoder::flush_pending(key_queue& q) {
@@ -250,16 +290,18 @@ void key_decoder::flush_pending(key_queue& q) {
 }
 
 void key_decoder::flush_pending(key_sink& s) {
-    if (in_paste_) return;
     out_ = &s;
+    if (in_paste_) end_paste();  // its end mark is not coming
     decode_all(true);
 }
 
 void key_decoder::decode_all(bool final) {
     while (!buf_.empty()) {
+        bool alt_before = alt_next_;
         std::size_t used = decode_one(final);
         if (used == 0) break;
         buf_.erase(0, used);
+        if (alt_before) alt_next_ = false;  // the key after the Esc has it
     }
     out_ = nullptr;
 }
@@ -270,21 +312,93 @@ std::size_t key_decoder::unknown(std::size_t used) {
 }
 
 std::size_t key_decoder::decode_pasted() {
+    std::size_t used = paste_step();
+    paste_bytes_ += used;
+    return used;
+}
+
+std::size_t key_decoder::paste_step() {
     auto b = static_cast<unsigned char>(buf_[0]);
     if (b == esc) {
         std::string_view have = std::string_view(buf_).substr(0, paste_end.size());
         if (paste_end.substr(0, have.size()) == have) {
             if (have.size() < paste_end.size()) return 0;  // the end mark may come in parts
-            in_paste_ = false;
-            out_->paste_end();
+            end_paste();
             return paste_end.size();
         }
-    }
-    if (b < 0x80) {
         out_->pasted(b);
         return 1;
     }
-    return decode_utf8(false);
+    if (b >= 0x80) return decode_utf8(false);
+    // A run of ASCII at once: a paste may be large, and each step costs a copy.
+    std::size_t n = 0, most = std::min(buf_.size(), longest_open_paste - paste_bytes_);
+    for (; n < most && static_cast<unsigned char>(buf_[n]) < 0x80 && buf_[n] != '\x1b'; ++n)
+        out_->pasted(static_cast<unsigned char>(buf_[n]));
+    return std::max<std::size_t>(n, 1);
+}
+
+// The longest key string of the terminal's that the bytes begin with; 0 to
+// wait where they could still become a longer one.
+std::size_t key_decoder::decode_string(bool final) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    bool may_start = b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0);
+    if (!strings_ || strings_->empty() || !may_start) return no_match;
+    const key_string* best = nullptr;
+    bool longer = false;
+    for (const key_string& k : *strings_) {
+        if (k.bytes.size() > buf_.size()) {
+            longer = longer || k.bytes.compare(0, buf_.size(), buf_) == 0;
+        } else if (buf_.compare(0, k.bytes.size(), k.bytes) == 0 && (!best || k.bytes.size() > best->bytes.size())) {
+            best = &k;
+        }
+    }
+    if (longer && !final) return 0;
+    if (!best) return no_match;
+    switch (best->kind) {
+    case key_string::named: emit_key(best->key, best->mods); break;
+    case key_string::backspace: out_->byte(0x7F); break;
+    case key_string::keypad_enter: out_->keypad('\r'); break;
+    case key_string::shift_tab: emit_char('\t', mod_shift); break;
+    }
+    return best->bytes.size();
+}
+
+namespace {
+
+// Takes what a decoding step would send, to pass its bytes on unchanged.
+class step_watch final : public key_sink {
+public:
+    void byte(unsigned char) override {}
+    void character(char32_t, int) override { keyed = true; }
+    void key(named_key, int) override { keyed = true; }
+    void keypad(char) override { keyed = true; }
+    void paste_begin() override { paste = true; }
+    void pasted(char32_t) override {}
+    void paste_end() override {}
+    void mouse(const mouse_report&) override { keyed = true; }
+    void other(std::string_view) override { keyed = true; }
+    bool keyed = false, paste = false;
+};
+
+}  // namespace
+
+// The Esc at the front has gone on already (eager_escape): a sequence it
+// began goes on as the rest of its bytes, as the terminal sent them; a
+// lone Esc has nothing more to send.
+std::size_t key_decoder::decode_told_escape(bool final) {
+    key_sink* sink = out_;
+    step_watch watch;
+    out_ = &watch;
+    esc_told_ = false;
+    std::size_t used = decode_one(final);
+    out_ = sink;
+    if (used == 0) {
+        esc_told_ = true;
+        return 0;
+    }
+    if (watch.paste) sink->paste_begin();
+    else if (used > 1) sink->other(std::string_view(buf_).substr(1, used - 1));
+    return used;
 }
 
 std::size_t key_decoder::decode_one(bool final) {
@@ -296,7 +410,10 @@ std::size_t key_decoder::decode_one(bool final) {
         }
         skipping_ = false;
     }
+    if (in_paste_ && paste_bytes_ >= longest_open_paste) end_paste();
     if (in_paste_) return decode_pasted();
+    if (esc_told_) return decode_told_escape(final);
+    if (std::size_t used = decode_string(final); used != no_match) return used;
     if (b == esc) return decode_escape(final);
     if (b >= 0x80) return decode_utf8(final);
     out_->byte(b);
@@ -313,8 +430,19 @@ std::size_t key_decoder::decode_escape(bool final) {
     if (c == '[') return decode_csi(final);
     if (c == 'O') return decode_ss3(final);
     if (c > 0x20 && c < 0x7F) {  // Alt and a character
-        out_->character(c, mod_alt);
+        emit_char(c, mod_alt);
         return 2;
+    }
+    if (c == '\r') {  // Alt-Enter
+        emit_char('\r', mod_alt);
+        return 2;
+    }
+    if (c == esc) {  // rxvt's Alt with a named key: Esc before its sequence
+        if (buf_.size() == 2 && !final) return 0;
+        if (buf_.size() > 2 && (buf_[2] == '[' || buf_[2] == 'O')) {
+            alt_next_ = true;
+            return 1;
+        }
     }
     // Esc and then another key (a control byte, a second Esc): two keys.
     out_->byte(esc);
@@ -324,17 +452,17 @@ std::size_t key_decoder::decode_escape(bool final) {
 std::size_t key_decoder::decode_csi(bool final) {
     if (buf_.size() == 2) {
         if (!final) return 0;
-        out_->character('[', mod_alt);
+        emit_char('[', mod_alt);
         return 2;
     }
     if (buf_[2] == '[') {  // the Linux console's F1 .. F5: ESC [ [ A .. E
         if (buf_.size() == 3) return final ? 3 : 0;
         char f = buf_[3];
         if (f < 'A' || f > 'E') return unknown(4);
-        out_->key(static_cast<named_key>(k_f1 + (f - 'A')), 0);
+        emit_key(static_cast<named_key>(k_f1 + (f - 'A')), 0);
         return 4;
     }
-    if (buf_[2] == 'M') return decode_x10_mouse(final);
+    if (buf_[2] == 'M' && out_->wants_mouse()) return decode_x10_mouse(final);
     std::size_t i = 2;
     while (i < buf_.size()) {
         auto c = static_cast<unsigned char>(buf_[i]);
@@ -365,38 +493,59 @@ std::size_t key_decoder::decode_csi(bool final) {
     if (p.count > 3 || (buf_[2] >= '<' && buf_[2] <= '?')) return unknown(used);  // private forms: not keys
     int k = letter_key(f);
     if (k >= 0) {
-        out_->key(static_cast<named_key>(k), p.mods());
+        emit_key(static_cast<named_key>(k), p.mods());
         return used;
     }
     switch (f) {
     case '~': case '^': case '@': case '$': {
         if (f == '~' && p.n[0] == 27) {  // xterm modifyOtherKeys: 27;mods;code~
-            out_->character(static_cast<char32_t>(p.n[2]), p.mods());
+            emit_char(static_cast<char32_t>(p.n[2]), p.mods());
             break;
         }
         if (f == '~' && p.n[0] == 200) {  // a paste begins
             in_paste_ = true;
+            paste_bytes_ = 0;
             out_->paste_begin();
             break;
         }
         int mods = f == '^' ? mod_ctrl : f == '$' ? mod_shift : f == '@' ? mod_ctrl | mod_shift : p.mods();
         int t = tilde_key(p.n[0]);
         if (t < 0) return unknown(used);
-        out_->key(static_cast<named_key>(t), mods);
+        emit_key(static_cast<named_key>(t), mods);
         break;
     }
     case 'u':  // kitty and fixterms: code;mods u
-        out_->character(static_cast<char32_t>(p.n[0]), p.mods());
+        if (!decode_kitty_keypad(p.n[0], p.mods())) {
+            if (p.n[0] >= 0xE000 && p.n[0] <= 0xF8FF) return unknown(used);  // keys of its own: F13 .., media
+            emit_char(static_cast<char32_t>(p.n[0]), p.mods());
+        }
         break;
-    case 'Z': out_->character('\t', mod_shift); break;  // Shift-Tab
+    case 'Z': emit_char('\t', mod_shift); break;  // Shift-Tab
     case 'a': case 'b': case 'c': case 'd': {  // rxvt's Shift arrows
         static const named_key arrows[] = {k_up, k_down, k_right, k_left};
-        out_->key(arrows[f - 'a'], mod_shift);
+        emit_key(arrows[f - 'a'], mod_shift);
         break;
     }
     default: return unknown(used);  // focus reports and the like
     }
     return used;
+}
+
+// The keypad in kitty's keyboard protocol: keys of their own, numbered from
+// 57399 (its 0) on; false for other codes.
+bool key_decoder::decode_kitty_keypad(int code, int mods) {
+    constexpr int kp_0 = 57399, kp_enter = 57414, kp_left = 57417, kp_begin = 57427;
+    if (code < kp_0 || code > kp_begin) return false;
+    if (code == kp_enter) {
+        emit_char('\r', mods);
+    } else if (code < kp_left) {
+        static const char chars[] = "0123456789./*-+\r=,";
+        out_->keypad(chars[code - kp_0]);
+    } else if (code < kp_begin) {
+        static const named_key keys[] = {k_left, k_right, k_up, k_down, k_pgup, k_pgdn, k_home, k_end, k_ins, k_del};
+        emit_key(keys[code - kp_left], mods);
+    }
+    return true;
 }
 
 // ESC [ M and three bytes, each 32 more than its value: the terminal's
@@ -438,10 +587,10 @@ std::size_t key_decoder::decode_ss3(bool final) {
     int mods = p.count >= 2 ? p.mods() : (p.n[0] > 1 ? p.n[0] - 1 : 0);
     int k = letter_key(static_cast<char>(f));
     if (k >= 0) {
-        out_->key(static_cast<named_key>(k), mods);
+        emit_key(static_cast<named_key>(k), mods);
     } else if (f >= 'a' && f <= 'd') {  // rxvt's Ctrl arrows
         static const named_key arrows[] = {k_up, k_down, k_right, k_left};
-        out_->key(arrows[f - 'a'], mod_ctrl);
+        emit_key(arrows[f - 'a'], mod_ctrl);
     } else if (f == 'M') {  // keypad Enter
         out_->keypad('\r');
     } else if (f >= 'j' && f <= 'y') {  // application keypad: * + , - . / 0 .. 9
@@ -454,17 +603,25 @@ std::size_t key_decoder::decode_ss3(bool final) {
     return i + 1;
 }
 
+// A byte that begins no UTF-8 letter is an 8-bit character: Alt and a key
+// where the terminal sends Alt as the eighth bit (the sink decides).
+std::size_t key_decoder::not_utf8(std::size_t used) {
+    auto b = static_cast<unsigned char>(buf_[0]);
+    if (!in_paste_ && b >= 0xA1 && b <= 0xFE) emit_char(b, 0);
+    return used;
+}
+
 std::size_t key_decoder::decode_utf8(bool final) {
     auto b = static_cast<unsigned char>(buf_[0]);
     std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (len == 1 || b >= 0xF8) return 1;  // a stray continuation byte
+    if (len == 1 || b >= 0xF8) return not_utf8(1);  // a stray continuation byte
     for (std::size_t i = 1; i < len && i < buf_.size(); ++i)
-        if ((static_cast<unsigned char>(buf_[i]) & 0xC0) != 0x80) return i;  // broken: drop the lead
-    if (buf_.size() < len) return final ? buf_.size() : 0;
+        if ((static_cast<unsigned char>(buf_[i]) & 0xC0) != 0x80) return not_utf8(in_paste_ ? i : 1);  // broken
+    if (buf_.size() < len) return final ? not_utf8(in_paste_ ? buf_.size() : 1) : 0;
     std::size_t at = 0;
     char32_t c = utf8_next(std::string_view(buf_).substr(0, len), at);
     if (in_paste_) out_->pasted(c);
-    else out_->character(c, 0);
+    else emit_char(c, 0);
     return len;
 }
 

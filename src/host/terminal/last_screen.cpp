@@ -10,7 +10,7 @@ void paint_screen(raw_writer& out, const screen_array& screen, int colours, bool
     // screen first.
     out.put("\x1b[r");
     screen_writer w(colours, true, utf8);
-    w.clip(term_rows, term_cols);
+    w.clip(term_rows, term_cols, term_rows < screen_rows ? screen_rows - term_rows : 0);
     w.forget();
     w.draw(screen, out);
     w.leave(cur_row, cur_col, out);

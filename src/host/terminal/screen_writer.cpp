@@ -49,6 +49,7 @@ void screen_writer::update(const screen_array& now, int cur_row, int cur_col, st
 void screen_writer::update(const screen_array& now, int cur_row, int cur_col, byte_sink& out,
                            const marks_array* marks) {
     draw(now, out, marks);
+    cur_row = nearest_shown_row(cur_row);
     if (row_ != cur_row || col_ != cur_col) move_to(cur_row, cur_col, out);
 }
 
@@ -59,18 +60,20 @@ void screen_writer::draw(const screen_array& now, byte_sink& out, const marks_ar
         out.put("\x1b[0m\x1b[H\x1b[2J");
         pen_ = style{};
         pen_known_ = false;
-        row_ = col_ = 0;
+        row_ = top_;  // the terminal's home
+        col_ = 0;
         for (auto& row : shown_)
             for (auto& t : row) t = {0, 0xFF};  // matches no cell
     }
-    for (int r = 0; r < rows_; ++r) draw_row(now, r, out);
+    for (int r = top_; r < top_ + rows_; ++r) draw_row(now, r, out);
     known_ = true;
     marks_ = nullptr;
 }
 
 void screen_writer::leave(int row, int col, byte_sink& out) {
+    row = nearest_shown_row(row);
     out.put("\x1b[0m\x1b[");
-    out.put_number(row + 1);
+    out.put_number(row - top_ + 1);
     out.put(';');
     out.put_number(col + 1);
     out.put('H');
@@ -79,15 +82,25 @@ void screen_writer::leave(int row, int col, byte_sink& out) {
     col_ = col;
 }
 
-void screen_writer::clip(int rows, int cols) {
-    rows_ = rows < screen_rows ? rows : screen_rows;
-    cols_ = cols < screen_cols ? cols : screen_cols;
+int screen_writer::nearest_shown_row(int row) const {
+    return row < top_ ? top_ : row >= top_ + rows_ ? top_ + rows_ - 1 : row;
+}
+
+void screen_writer::clip(int rows, int cols, int top) {
+    top = top < 0 ? 0 : top < screen_rows ? top : screen_rows - 1;
+    rows = rows < screen_rows - top ? rows : screen_rows - top;
+    cols = cols < screen_cols ? cols : screen_cols;
+    if (rows == rows_ && cols == cols_ && top == top_) return;
+    rows_ = rows;
+    cols_ = cols;
+    top_ = top;
+    known_ = false;
 }
 
 // Writes the changed cells of one row. Between two changes the unchanged
 // cells are written again where that costs fewer bytes than a cursor move.
 void screen_writer::draw_row(const screen_array& now, int r, byte_sink& out) {
-    int end = r == screen_rows - 1 && !last_cell_ ? screen_cols - 1 : screen_cols;
+    int end = r == top_ + rows_ - 1 && !last_cell_ ? screen_cols - 1 : screen_cols;
     if (end > cols_) end = cols_;
     for (int c = 0; c < end; ++c) {
         unsigned char m = marks_at(r, c, now[r][c]);
@@ -126,7 +139,7 @@ void screen_writer::put_glyph(unsigned char ch, byte_sink& out) const {
 }
 
 int screen_writer::move_cost(int row, int col) const {
-    return cursor_move_bytes(row_, col_, row, col);
+    return cursor_move_bytes(row_ - top_, col_, row - top_, col);
 }
 
 void screen_writer::move_to(int row, int col, byte_sink& out) {
@@ -139,7 +152,7 @@ void screen_writer::move_to(int row, int col, byte_sink& out) {
         out.put(n > 0 ? 'C' : 'D');
     } else {
         out.put("\x1b[");
-        out.put_number(row + 1);
+        out.put_number(row - top_ + 1);
         out.put(';');
         out.put_number(col + 1);
         out.put('H');

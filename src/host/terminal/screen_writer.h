@@ -43,9 +43,10 @@ public:
     // Plain attributes and the cursor at (row, col) by its absolute place:
     // what the next program on the terminal expects.
     void leave(int row, int col, byte_sink& out);
-    // Only this much of the screen fits the terminal: nothing beyond it is
-    // written (it would wrap or scroll).
-    void clip(int rows, int cols);
+    // Only rows top .. top + rows - 1 and the first cols columns of the
+    // screen fit the terminal, shown from its first row: nothing beyond them
+    // is written (it would wrap or scroll). A change forgets the terminal.
+    void clip(int rows, int cols, int top = 0);
 
 private:
     struct style {
@@ -62,11 +63,13 @@ private:
     void move_to(int row, int col, byte_sink& out);
     void set_style(const style& s, byte_sink& out);
     int move_cost(int row, int col) const;
+    int nearest_shown_row(int row) const;  // where a cursor outside the rows shown goes
 
     int colours_;
     bool last_cell_;
     bool utf8_;
     int rows_ = screen_rows, cols_ = screen_cols;
+    int top_ = 0;  // the screen row on the terminal's first row
     bool known_ = false;
     bool cursor_shown_ = true;
     screen_array shown_{};

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -20,32 +23,61 @@
 #include "host/terminal/last_screen.h"
 #include "host/terminal/raw_writer.h"
 #include "host/terminal/screen_writer.h"
+#include "host/terminal/size_notice.h"
 #include "host/terminal/terminal_probe.h"
+#include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminal_tty.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/format.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
 #include "pc/texts.h"
 
 namespace bp {
 
 namespace {
 
-// Waiting this long after an Esc without more bytes makes it the Esc key:
-// short enough not to be felt, long enough for a sequence to arrive whole.
-constexpr int esc_wait_ms = 20;
+// The keyboard modes the shell asks for, each of which a terminal that does
+// not know it ignores. Keypad-transmit (smkx, from the description), so that
+// the keys send the strings the description names. Kitty's progressive
+// enhancement, level 1 (pushed, and popped again), and xterm's
+// modifyOtherKeys, level 1: Ctrl-Enter comes as CSI 13;5u or
+// CSI 27;5;13~ instead of a bare CR, while Ctrl-C and the other control
+// keys still send their control bytes. Alt as an Esc before the key rather
+// than the eighth bit (xterm's metaSendsEscape, saved and restored). And
+// bracketed paste, so that a paste is told from typing.
+constexpr char kitty_push[] = "\x1b[>1u", kitty_pop[] = "\x1b[<u";
+constexpr char other_keys_on[] = "\x1b[>4;1m", other_keys_off[] = "\x1b[>4m";
+constexpr char meta_esc_on[] = "\x1b[?1036s\x1b[?1036h", meta_esc_off[] = "\x1b[?1036r";
+constexpr char paste_on[] = "\x1b[?2004h", paste_off[] = "\x1b[?2004l";
 
-// xterm's modifyOtherKeys, level 1: Ctrl-Enter comes as ESC [ 27;5;13 ~
-// instead of a bare CR, while Ctrl-C and the other control keys still send
-// their control bytes (which a child in its pseudo-terminal needs). And
-// bracketed paste, so that a paste is told from typing. Terminals that do
-// not know these ignore them.
-constexpr char keys_on[] = "\x1b[>4;1m\x1b[?2004h";
-constexpr char keys_off[] = "\x1b[>4m\x1b[?2004l";
+// Made once the description is known; kept for the signal handlers.
+char keys_on[128];
+char keys_off[128];
 // A child reads its keys as the emulator encodes them from the plain forms;
 // a paste still comes marked, so that the child gets it marked if it asked.
-constexpr char child_keys_on[] = "\x1b[>4m\x1b[?2004h";
+char child_keys_on[128];
+
+void join(char* to, std::size_t size, std::initializer_list<const char*> parts) {
+    std::string all;
+    for (const char* p : parts) all += p;
+    std::snprintf(to, size, "%s", all.size() < size ? all.c_str() : "");
+}
+
+std::string description_string(const char* cap) {
+    char* s = ::tigetstr(cap);
+    return s && s != reinterpret_cast<char*>(-1) ? s : "";
+}
+
+// The modes above, with the keypad's from the terminal's description.
+void make_key_modes() {
+    std::string smkx = description_string("smkx"), rmkx = description_string("rmkx");
+    join(keys_on, sizeof keys_on, {smkx.c_str(), kitty_push, other_keys_on, meta_esc_on, paste_on});
+    join(keys_off, sizeof keys_off, {kitty_pop, other_keys_off, meta_esc_off, paste_off, rmkx.c_str()});
+    join(child_keys_on, sizeof child_keys_on, {kitty_pop, other_keys_off, paste_on});
+}
 
 // The mouse reports a child asked for (none, clicks, drags, every move),
 // in the SGR form, which the decoder reads for any cell.
@@ -124,6 +156,8 @@ void terminal_view::start() {
         colours_ = COLORS;
     }
     curses_.start(colours_, utf8_);
+    make_key_modes();
+    install_key_strings(terminal_key_strings(have_saved_ ? saved_.c_cc[VERASE] : 0));
     remember_sequence({"smcup"}, enter_sequence, sizeof enter_sequence, enter_sequence_len);
     remember_sequence({"rmcup", "sgr0", "cnorm"}, exit_sequence, sizeof exit_sequence,
                       exit_sequence_len);
@@ -156,11 +190,27 @@ void terminal_view::take_size() {
 void terminal_view::show_notice() {
     if (notice_shown_) return;
     notice_shown_ = true;
-    std::string text = cp866_to_utf8(format_text(tx(text::terminal_too_small), {term_cols_, term_rows_}));
+    std::string text = format_text(tx(text::terminal_too_small), {least_cols, least_rows, term_cols_, term_rows_});
     ::werase(stdscr);
-    ::mvwaddnstr(stdscr, 0, 0, text.c_str(), term_cols_);
+    int row = 0;
+    for (const std::string& line : notice_lines(text, term_cols_, term_rows_, utf8_))
+        ::mvwaddstr(stdscr, row++, 0, line.c_str());
     ::wrefresh(stdscr);
     pump();
+}
+
+// At 24 rows the key bar is left out; a child's screen is then its last
+// 24 rows (its pseudo-terminal has as many), the panel's its first.
+int terminal_view::shown_rows() const { return term_rows_ >= screen_rows ? screen_rows : least_rows; }
+
+int terminal_view::child_rows() {
+    start();
+    if (ended_) return screen_rows;
+    if (drain_resizes()) {
+        take_size();
+        present();
+    }
+    return shown_rows();
 }
 
 void terminal_view::present() {
@@ -175,6 +225,9 @@ void terminal_view::present() {
     // update with an attribute reset and sends foreground and background
     // apart, which more than doubles the bytes of a small change.
     cell_painter& painter = writer_ ? static_cast<cell_painter&>(*writer_) : curses_;
+    int rows = shown_rows(), top = child_running_ ? screen_rows - rows : 0;
+    if (writer_) writer_->clip(rows, screen_cols, top);
+    else curses_.clip(rows, top);
     if (full_redraw_) {
         painter.forget();
         full_redraw_ = false;
@@ -204,11 +257,10 @@ void terminal_view::pump() {
     }
 }
 
-bool terminal_view::too_small() const {
-    return term_rows_ < screen_rows || term_cols_ < screen_cols;
-}
+bool terminal_view::too_small() const { return term_rows_ < least_rows || term_cols_ < least_cols; }
 
 void terminal_view::take_keys(const char* bytes, std::size_t n, key_queue& q) {
+    last_input_ = std::chrono::steady_clock::now();
     std::size_t had = q.size();
     decoder_.feed(bytes, n, q);
     settle_keys(q, had);
@@ -220,9 +272,27 @@ void terminal_view::settle_keys(key_queue& q, std::size_t had) {
         ::beep();
         pump();
     }
-    // Keys pressed while the notice hides the screen would act on a
-    // screen the user cannot see.
-    if (too_small()) q.resize(had);
+    if (too_small()) notice_keys(q, had);
+}
+
+// Keys pressed while the notice hides the screen would act on a screen the
+// user cannot see; only the ways out the notice names act: F10 ends the
+// shell (status 1, as F10 does), Ctrl-C and Ctrl-\ are the interrupt and
+// the quit they would be in a terminal of their own.
+void terminal_view::notice_keys(key_queue& q, std::size_t had) {
+    for (std::size_t k = had; k < q.size(); ++k) {
+        std::uint16_t code = q[k].code;
+        if (code == bios_key::f10) {
+            q.resize(had);
+            exit(1);
+        }
+        if ((code & 0xFF) == 0x03 || (code & 0xFF) == 0x1C) {
+            q.resize(had);
+            std::raise((code & 0xFF) == 0x03 ? SIGINT : SIGQUIT);
+            return;
+        }
+    }
+    q.resize(had);
 }
 
 bool terminal_view::read_input(key_queue& q) {
@@ -238,15 +308,13 @@ bool terminal_view::wait_keys(key_queue& q) {
     if (ended_) return false;
     for (;;) {
         pollfd fds[2] = {{in_fd_, POLLIN, 0}, {resize_fd(), POLLIN, 0}};
-        int r = ::poll(fds, 2, decoder_.pending() ? esc_wait_ms : -1);
+        int r = ::poll(fds, 2, decoder_.wait_ms());
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (r == 0) {  // quiet after an Esc or a broken-off sequence
-            std::size_t had = q.size();
-            decoder_.flush_pending(q);
-            settle_keys(q, had);
+        if (r == 0) {  // quiet after an Esc, a broken-off sequence, an open paste
+            flush_keys(q);
             if (!q.empty()) return true;
             continue;
         }
@@ -267,9 +335,32 @@ bool terminal_view::wait_keys(key_queue& q) {
     }
 }
 
+// A lone Esc is settled here too, once its wait has passed: whoever only
+// polls (a tree walk watching for Esc) must see it as the Esc key.
 void terminal_view::poll_keys(key_queue& q) {
     start();
-    if (!ended_) read_waiting(q);
+    if (ended_) return;
+    read_waiting(q);
+    while (decoder_.lone_escape()) {
+        auto since = std::chrono::steady_clock::now() - last_input_;
+        auto left = lone_esc_wait_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        if (left > 0) {
+            pollfd fd = {in_fd_, POLLIN, 0};
+            int r = ::poll(&fd, 1, static_cast<int>(left));
+            if (r < 0 && errno == EINTR) continue;
+            if (r > 0) {
+                if (!read_input(q)) return;
+                continue;
+            }
+        }
+        flush_keys(q);
+    }
+}
+
+void terminal_view::flush_keys(key_queue& q) {
+    std::size_t had = q.size();
+    decoder_.flush_pending(q);
+    settle_keys(q, had);
 }
 
 // A sequence still cut in two when nothing more waits is finished by the
@@ -328,7 +419,7 @@ unsigned long long terminal_view::paint_last_screen() {
     static screen_array last;
     std::memcpy(&last, screen_ptr, sizeof last);
     for (texel_struct& t : last[screen_rows - 1]) t = {' ', 0x0F};
-    int rows = 25, cols = 80;
+    int rows = screen_rows, cols = screen_cols;
     query_size(out_fd_, rows, cols);
     raw_writer out(out_fd_);
     paint_screen(out, last, colours_, utf8_, rows, cols, 0, screen_rows - 1);
@@ -344,7 +435,7 @@ void terminal_view::emergency_restore() {
 void terminal_view::lend_terminal() {
     if (!started_ || !screen_ || lent_) return;
     lent_ = true;
-    write_all(out_fd_, keys_off, sizeof keys_off - 1);
+    write_all(out_fd_, keys_off, std::strlen(keys_off));
     if (mouse_mode_ != 0) write_all(out_fd_, mouse_off, sizeof mouse_off - 1);
     write_all(out_fd_, exit_sequence, exit_sequence_len);
     if (writer_) writer_->cursor_told(true);  // the exit sequence shows it
@@ -361,10 +452,10 @@ void terminal_view::retake_terminal() {
     lent_ = false;
     write_all(out_fd_, enter_sequence, enter_sequence_len);
     if (!child_running_) {
-        write_all(out_fd_, keys_on, sizeof keys_on - 1);
+        write_all(out_fd_, keys_on, std::strlen(keys_on));
         return;
     }
-    write_all(out_fd_, child_keys_on, sizeof child_keys_on - 1);
+    write_all(out_fd_, child_keys_on, std::strlen(child_keys_on));
     const char* mouse = mouse_on[mouse_mode_];
     write_all(out_fd_, mouse, std::strlen(mouse));
     if (cursor_hidden_) write_all(out_fd_, cursor_hide, sizeof cursor_hide - 1);

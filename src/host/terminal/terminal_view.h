@@ -9,6 +9,7 @@
 #pragma once
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -36,6 +37,7 @@ public:
     int raw_input_fd() override;
     void child_running(bool running) override;
     void child_modes(bool shown, int mouse) override;
+    int child_rows() override;
 
     // Gives the terminal back, showing the last screen, the cursor at the
     // console cursor and the modes as they were. Safe to call twice.
@@ -62,8 +64,11 @@ private:
     bool read_input(key_queue& q);  // false when nothing could be read
     void read_waiting(key_queue& q);  // every byte that waits, without waiting
     void take_keys(const char* bytes, std::size_t n, key_queue& q);
+    void flush_keys(key_queue& q);  // what the decoder holds, after its wait
     void settle_keys(key_queue& q, std::size_t had);  // beeps; drops keys the user cannot see
+    void notice_keys(key_queue& q, std::size_t had);  // the ways out of the notice
     bool too_small() const;
+    int shown_rows() const;  // of the PC's screen: 25, or 24 without its last
 
     bool started_ = false;
     bool ended_ = false;
@@ -90,6 +95,7 @@ private:
     unsigned refusals_seen_ = 0;
     std::uint64_t bytes_ = 0;
     key_decoder decoder_;
+    std::chrono::steady_clock::time_point last_input_{};
     std::optional<screen_writer> writer_;  // where the terminal speaks ANSI
     curses_painter curses_;                // where it does not
 };

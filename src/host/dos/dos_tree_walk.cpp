@@ -1,0 +1,258 @@
+// The walks on the host, by the directories they hold (dos_tree_held.h):
+// every directory below the cursor entry is entered one step from its
+// parent, never through a link, and every entry is read once, acted on one
+// step from its directory, and reported through the shell's hooks.
+#include <cerrno>
+#include <cstdio>
+
+#include "pc/dos_path.h"
+
+#include "host/dos/dos_tree_held.h"
+#include "pc/dos_tree.h"
+
+namespace bp {
+
+using namespace dosfs;
+
+namespace {
+
+const tree_hooks* hooks;
+bool stopped;
+
+bool cancelled() { return stopped || (stopped = hooks->stopped()); }
+void skip(skip_kind kind, const char* name) { hooks->skip(kind, name); }
+
+bool moving;
+bool take_read_only;  // read-only files go too (the user said so)
+
+// A refusal of DOS: a taken name is never replaced, an entry that changed
+// under the walk is left alone, anything else failed.
+void refused(const tree_entry& e) {
+    skip_kind kind = errno == EEXIST_DOS     ? skip_exists
+                     : errno == ECHANGED_DOS ? skip_unseen
+                                             : skip_failed;
+    skip(kind, e.name);
+}
+
+void file_done(const tree_entry& e) {
+    ++hooks->done->files;
+    hooks->done->bytes += e.size;
+}
+
+// Read-only files stay where a walk removes files, unless the user said
+// they go too.
+bool kept_read_only(const tree_entry& e) {
+    if (!e.read_only || take_read_only) return false;
+    skip(skip_read_only, e.name);
+    return true;
+}
+
+void count_entries(tree_dir dir) {
+    tree_list l;
+    if (!tree_read(dir, l)) return;
+    for (int i = 0; i < l.count && !cancelled(); ++i) {
+        const tree_entry& e = l.list[i];
+        if (e.kind == tree_unseen) continue;
+        if (e.kind != tree_subdir) {
+            ++hooks->total->files;
+            hooks->total->bytes += e.size;
+            hooks->total->read_only += e.read_only;
+            continue;
+        }
+        ++hooks->total->dirs;
+        tree_dir sub = tree_hold_in(dir, e);
+        if (sub == tree_none) continue;
+        count_entries(sub);
+        tree_let_go(sub);
+    }
+    tree_free(l);
+}
+
+// The source directory e of dir goes once it is empty; rmdir refuses any other.
+void remove_emptied(tree_dir dir, const tree_entry& e) {
+    if (tree_rmdir(dir, e) == 0 || stopped) return;
+    skip(errno == EBUSY_DOS ? skip_busy : errno == ECHANGED_DOS ? skip_unseen : skip_dir_kept, e.name);
+}
+
+bool copy_entries(tree_dir from, tree_dir into, const char* name);
+
+void copy_file_entry(tree_dir from, const tree_entry& e, tree_dir into, bool& put) {
+    hooks->show(e.name, e.size);
+    // A read-only file is kept from deletion, so a move leaves it whole.
+    if (moving && kept_read_only(e)) return;
+    if (tree_copy(from, e, into, moving) != copy_done) return refused(e);
+    put = true;
+    file_done(e);
+}
+
+// A directory the walk made is filled, then given its source's time and
+// mode (taken before a move empties it); one that was there keeps its own.
+// One made that got nothing of what its source holds goes again.
+void copy_dir_entry(tree_dir from, const tree_entry& e, tree_dir into, bool& put) {
+    tree_dir src = tree_hold_in(from, e);
+    if (src == tree_none) return refused(e);
+    tree_dir dst;
+    int made = tree_make_dir(from, e, into, dst);
+    if (made < 0) {
+        tree_let_go(src);
+        return refused(e);
+    }
+    dir_stamp stamp;
+    take_dir_stamp(src, stamp);
+    bool filled = copy_entries(src, dst, e.name);
+    if (made == 0 && filled) put_dir_stamp(dst, stamp);
+    tree_let_go(dst);
+    tree_let_go(src);
+    if (made == 0 && !filled) return tree_unmake_dir(from, e, into);
+    put = true;
+    ++hooks->done->dirs;
+    if (moving) remove_emptied(from, e);
+}
+
+// Copies (or moves) every entry of from into into; false when into got
+// nothing while from holds something.
+bool copy_entries(tree_dir from, tree_dir into, const char* name) {
+    tree_list l;
+    if (!tree_read(from, l)) {
+        skip(skip_failed, name);
+        return false;
+    }
+    bool put = l.count == 0;
+    for (int i = 0; i < l.count && !cancelled(); ++i) {
+        const tree_entry& e = l.list[i];
+        if (e.kind == tree_subdir) copy_dir_entry(from, e, into, put);
+        else if (e.kind == tree_file || e.kind == tree_link) copy_file_entry(from, e, into, put);
+        else skip(e.kind == tree_special ? skip_special : skip_unseen, e.name);
+    }
+    tree_free(l);
+    return put;
+}
+
+// Removes every entry of dir, depth first. A link goes as itself: what it
+// points at is never looked into.
+void delete_entries(tree_dir dir, const char* name) {
+    tree_list l;
+    if (!tree_read(dir, l)) return skip(skip_failed, name);
+    for (int i = 0; i < l.count && !cancelled(); ++i) {
+        const tree_entry& e = l.list[i];
+        if (e.kind == tree_unseen) {
+            skip(skip_unseen, e.name);
+            continue;
+        }
+        if (e.kind == tree_subdir) {
+            tree_dir sub = tree_hold_in(dir, e);
+            if (sub == tree_none) {
+                refused(e);
+                continue;
+            }
+            delete_entries(sub, e.name);
+            tree_let_go(sub);
+            ++hooks->done->dirs;
+            remove_emptied(dir, e);
+            continue;
+        }
+        hooks->show(e.name, e.size);
+        if (kept_read_only(e)) continue;
+        if (tree_unlink(dir, e) != 0) refused(e);
+        else file_done(e);
+    }
+    tree_free(l);
+}
+
+// Fills the top directory dst of the copy from the cursor directory top of
+// parent; false when dst got nothing of what top holds.
+bool fill_top(tree_dir parent, const tree_entry& top, tree_dir dst, bool made) {
+    tree_dir from = tree_hold_in(parent, top);
+    if (from == tree_none) return false;
+    dir_stamp stamp;
+    take_dir_stamp(from, stamp);
+    bool filled = copy_entries(from, dst, top.name);
+    if (made && filled) put_dir_stamp(dst, stamp);
+    tree_let_go(from);
+    return filled;
+}
+
+// The copy of the cursor entry top of parent: into the directory target
+// under its own name (into: a directory as a whole tree, a link as
+// itself), or as the new directory dest.
+tree_start copy_top(tree_dir parent, const tree_entry& top, bool into, const char* target) {
+    const char* dest = target;
+    tree_dir holding = into ? tree_hold(target) : tree_none, dst = tree_none;
+    int made = -1;
+    if (into && holding != tree_none && top.kind == tree_link) {
+        // A link is copied or moved as itself, never gone through.
+        if (tree_copy(parent, top, holding, moving) == copy_done) file_done(top);
+        else refused(top);
+        tree_let_go(holding);
+        return tree_started;
+    }
+    if (holding != tree_none) made = tree_make_dir(parent, top, holding, dst);
+    else if (!into && top.kind == tree_subdir && bp::access(dest, 0) != 0 && bp::mkdir(dest) == 0) made = 0;
+    if (!into && made == 0) dst = tree_hold(dest);
+    bool filled = dst != tree_none && fill_top(parent, top, dst, made == 0);
+    tree_let_go(dst);
+    // Made by this walk and given nothing: it goes again.
+    if (made == 0 && !filled) {
+        if (into) tree_unmake_dir(parent, top, holding);
+        else bp::rmdir(dest);
+    } else if (made >= 0) {
+        ++hooks->done->dirs;
+        if (moving) remove_emptied(parent, top);
+    }
+    tree_let_go(holding);
+    return made < 0 || (!into && dst == tree_none) ? tree_not_made : tree_started;
+}
+
+void begin(const tree_options& o, const tree_hooks& h) {
+    moving = o.move;
+    take_read_only = o.read_only_too;
+    hooks = &h;
+    stopped = false;
+}
+
+}  // namespace
+
+void walk_count(const char* dir, const tree_hooks& h) {
+    begin({}, h);
+    tree_dir parent;
+    tree_entry top;
+    if (!tree_top(dir, parent, top)) return;
+    tree_dir d = top.kind == tree_subdir ? tree_hold_in(parent, top) : tree_none;
+    if (d != tree_none) count_entries(d);
+    else ++h.total->files;  // a link, copied or moved as itself
+    tree_let_go(d);
+    tree_let_go(parent);
+}
+
+tree_start walk_copy(const char* src, const char* target, bool into, const tree_options& o, const tree_hooks& h) {
+    begin(o, h);
+    tree_dir parent;
+    tree_entry top;
+    if (!tree_top(src, parent, top)) return tree_not_made;
+    // Nothing is made where the copy would lie inside its source, by what
+    // the directories are, whatever drive letters name them.
+    char holder[64];
+    std::snprintf(holder, sizeof holder, "%s", target);
+    if (!into) *const_cast<char*>(last_name(holder)) = '\0';
+    tree_start started = tree_inside(holder, src) ? tree_into_itself : copy_top(parent, top, into, target);
+    tree_let_go(parent);
+    return started;
+}
+
+void walk_delete(const char* dir, const tree_options& o, const tree_hooks& h) {
+    begin(o, h);
+    tree_dir parent;
+    tree_entry top;
+    if (!tree_top(dir, parent, top)) return skip(skip_failed, last_name(dir));
+    tree_dir d = tree_hold_in(parent, top);
+    if (d == tree_none) {
+        refused(top);
+    } else {
+        delete_entries(d, top.name);
+        tree_let_go(d);
+        remove_emptied(parent, top);
+    }
+    tree_let_go(parent);
+}
+
+}  // namespace bp

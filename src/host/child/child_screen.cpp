@@ -78,6 +78,11 @@ void child_screen::write(std::string_view bytes) {
         std::size_t replies_before = replies_.size();
         output_event e = watch_.next(bytes);
         if (e.kind == output_event::none) break;
+        if (e.kind == output_event::surplus_parameter) {  // the separator is left out
+            feed(bytes.substr(0, e.length - 1));
+            bytes.remove_prefix(e.length);
+            continue;
+        }
         feed(bytes.substr(0, e.length));
         take_event(e, replies_before);
         bytes.remove_prefix(e.length);
@@ -123,6 +128,7 @@ void child_screen::take_event(const output_event& e, std::size_t replies_before)
         break;
     }
     case output_event::charset:
+    case output_event::surplus_parameter:  // never fed: see write
     case output_event::none: break;
     }
 }

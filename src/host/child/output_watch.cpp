@@ -8,6 +8,7 @@ namespace bp {
 namespace {
 constexpr char esc = 0x1B;
 constexpr std::size_t longest_body = 64;  // longer is noise, not a mode change
+constexpr int emulator_parameters = 16;   // libvterm 0.1.4's CSI_ARGS_MAX
 
 // The numeric parameters of a CSI body (sub-parameters after ':' belong to
 // their parameter and are skipped); a missing one is -1.
@@ -83,6 +84,7 @@ output_event output_watch::next(std::string_view bytes) {
             body_.clear();
             if (c == '[') {
                 state_ = csi;
+                separators_ = 0;
             } else if (c == ']') {
                 state_ = osc;
             } else if (c == '(' || c == ')') {
@@ -114,7 +116,9 @@ output_event output_watch::next(std::string_view bytes) {
             }
             break;
         case csi:
-            if (c >= 0x20 && c <= 0x3F) {
+            if ((c == ';' || c == ':') && ++separators_ >= emulator_parameters) {
+                found = output_event::surplus_parameter;
+            } else if (c >= 0x20 && c <= 0x3F) {
                 if (body_.size() < longest_body) body_ += c;
             } else if (c >= 0x40 && c <= 0x7E) {
                 state_ = ground;

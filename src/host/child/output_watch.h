@@ -14,6 +14,8 @@
 //   keeps (DA3, XTVERSION, the OSC 10 and 11 colour queries, DECRQM);
 // - each change of character set, so that the line-drawing set's blank
 //   (`_`), which the emulator leaves as it is, is known at its glyph.
+// - a CSI parameter past the emulator's 16: libvterm 0.1.4 writes each one
+//   past the end of its array, so such a separator must never reach it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -24,7 +26,7 @@ namespace bp {
 struct output_event {
     enum kind_type {
         none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report, private_modes,
-        charset, mode_request, tertiary_attributes, version_request, colour_query,
+        charset, mode_request, tertiary_attributes, version_request, colour_query, surplus_parameter,
     };
     kind_type kind = none;
     std::size_t length = std::string_view::npos;  // the bytes up to and including it
@@ -68,6 +70,7 @@ private:
 
     enum { ground, escape, escape_intermediate, designate, csi, osc, osc_escape } state_ = ground;
     std::string body_;  // parameters and intermediates of the sequence so far
+    int separators_ = 0;  // ';' and ':' of the CSI so far
     int designating_ = 0;
     std::string modes_;
     charsets now_, saved_, drawn_;

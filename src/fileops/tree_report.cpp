@@ -8,6 +8,7 @@
 #include "pc/dos_tree.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "ui/box_mouse.h"
 #include "ui/window.h"
 
 namespace bp {
@@ -147,7 +148,7 @@ bool ask_delete_tree(const char* name, const tree_totals& holds) {
 
 bool yes_or_no() {
     int ch;
-    do ch = getch();
+    do ch = yes_no_key();  // typed, or clicked on the question's Y/N
     while (ch != 'y' && ch != 'n' && ch != 0x1B);
     return ch == 'y';
 }

@@ -85,8 +85,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::tree_stopped, "Остановлено: сделанное цело"_866},
     {t::delete_tree_first, "Удалить директорий %s со всем,"_866},
     {t::delete_tree_second, "что в нём: файлов %ld, директорий %ld? (Y/N)"_866},
-    {t::skipped_unseen, "Нет доступа или подменено, пропущено"_866},
-    {t::skipped_busy, "Занят (точка монтирования), оставлен"_866},
+    {t::skipped_unseen, "Недоступно или подменено"_866},
     {t::entries_not_listed, "Не показано записей: %ld"_866},
     {t::view_cannot_read, "Нельзя прочитать файл "_866},
     {t::view_not_found, "Не найдено: "_866},
@@ -107,6 +106,11 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t(int(t::help_page2_first) + 4), "F7 F8      искать текст вперёд в любом регистре; дальше"_866},
     {t(int(t::help_page2_first) + 5), "F4         текст или шестнадцатеричный вид"_866},
     {t::help_page2_last, "Esc F10    назад к панели"_866},
+    {t::read_only_delete, "Только для чтения: %ld. Удалить и их? (Y/N)"_866},
+    {t::read_only_move, "Только для чтения: %ld. Перенести и их? (Y/N)"_866},
+    {t::link_to_nothing, "Ссылка в никуда: "_866},
+    {t::no_destination, "Не указано куда: "_866},
+    {t::destination_exists, "Уже есть: "_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -177,8 +181,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::tree_stopped, "Stopped: what was done is whole"},
     {t::delete_tree_first, "Delete the directory %s with all"},
     {t::delete_tree_second, "it holds: %ld files, %ld directories? (Y/N)"},
-    {t::skipped_unseen, "Not accessible or replaced, skipped"},
-    {t::skipped_busy, "Busy (a mount point), kept"},
+    {t::skipped_unseen, "Inaccessible or replaced"},
     {t::entries_not_listed, "Entries not listed: %ld"},
     {t::view_cannot_read, "Cannot read file "},
     {t::view_not_found, "Not found: "},
@@ -200,6 +203,11 @@ constexpr std::array<const char*, count> english = texts_of({
     {t(int(t::help_page2_first) + 4), "F7 F8      search forward for a text, in either case; again"},
     {t(int(t::help_page2_first) + 5), "F4         text or hex view"},
     {t::help_page2_last, "Esc F10    back to the panel"},
+    {t::read_only_delete, "Read-only files: %ld. Delete them too? (Y/N)"},
+    {t::read_only_move, "Read-only files: %ld. Move them too? (Y/N)"},
+    {t::link_to_nothing, "Link to nothing: "},
+    {t::no_destination, "No destination: "},
+    {t::destination_exists, "Already there: "},
 });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/dos/cp866_text.h"
 #include "host/dos/dos_name_rules.h"
 #include "pc/cp866.h"
 
@@ -401,12 +402,26 @@ void alias_lines(std::vector<state_line>& out) {
     }
 }
 
+namespace {
+
+// An alias as the book gives them: an 8.3 name with its '~', in upper case.
+bool alias_form(const std::string& alias) {
+    char form[13];
+    return alias.find('~') != std::string::npos && plain_form(cp866_to_utf8(alias), form) && alias == form;
+}
+
+}  // namespace
+
 bool take_alias_line(const state_line& line) {
     std::vector<std::string> steps;
     if (line.words.size() != 3) return false;
     const std::string &dir = line.words[0], &host = line.words[1], &alias = line.words[2];
-    if (!host_steps(dir, steps) || !plain_host_name(host) || alias.empty()) return false;
-    machine_aliases().by_dir[dir].give(host, alias, stem_of(host).key());
+    if (!host_steps(dir, steps) || !plain_host_name(host) || !alias_form(alias)) return false;
+    // One alias a host name, one host name an alias: a book that gave either
+    // twice would show two entries under one DOS name.
+    alias_book& book = machine_aliases().by_dir[dir];
+    if (book.alias_of.count(host) || book.taken(alias)) return false;
+    book.give(host, alias, stem_of(host).key());
     return true;
 }
 

@@ -71,6 +71,23 @@ bool take_line(const state_line& line) {
     return false;
 }
 
+bool inside_drives(const dos_machine& m, const std::string& dir) {
+    for (const drive& d : m.drives)
+        if (d.mounted && (d.root == "/" || dir == d.root || dir.compare(0, d.root.size() + 1, d.root + "/") == 0))
+            return true;
+    return false;
+}
+
+// The machine names no directory outside its drives: aliases and bindings
+// are only ever given in directories the drives lead to.
+bool names_inside_drives(const dos_machine& m) {
+    for (const auto& [dir, book] : m.aliases.by_dir)
+        if (!inside_drives(m, dir)) return false;
+    for (const auto& d : m.bindings.dirs)
+        if (!inside_drives(m, d.dir)) return false;
+    return true;
+}
+
 // Reads the text's lines into the machine, which is new; false at the first
 // line that is not the state's.
 bool load_lines(const std::string& text) {
@@ -86,7 +103,7 @@ bool load_lines(const std::string& text) {
         if (!take_line(l)) return false;
     }
     const dos_machine& m = the_machine();
-    return m.current_drive >= 0 && m.drives[m.current_drive].mounted;
+    return m.current_drive >= 0 && m.drives[m.current_drive].mounted && names_inside_drives(m);
 }
 
 bool write_all(int fd, const std::string& text) {

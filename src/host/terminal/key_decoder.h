@@ -98,6 +98,9 @@ public:
     int wait_ms() const;
     // True when what waits is a lone Esc (or two), which the short wait settles.
     bool lone_escape() const;
+    // Bytes kept for a sequence not yet ended: never more than the longest
+    // sequence, whatever the terminal sends.
+    std::size_t held() const { return buf_.size(); }
     // Characters that no BIOS key can carry (outside code page 866), which
     // deserve a beep: each one typed, but a paste only once.
     unsigned refusals() const { return refusals_; }

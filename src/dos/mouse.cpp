@@ -4,7 +4,6 @@
 
 #include "dos/key_source.h"
 #include "dos/real.h"
-#include "pc/key_machine.h"
 #include "pc/keyboard.h"
 
 namespace bp {
@@ -30,11 +29,12 @@ void tell_double(mouse_event& ev) {
 
 }  // namespace
 
-int key_or_mouse(mouse_event& ev, bool typed_only) {
-    if (real::dos_break_seen) return take_key(typed_only);  // the Ctrl-C noted
+// No answer here needs Ctrl-Break (the walks look for it with their own
+// key reads), so its empty key and DOS's note of it are left as they come.
+int key_or_mouse(mouse_event& ev, bool) {
     present();
     std::uint16_t code;
-    if (!key_source_take_any(code, ev)) return code == 0 ? 0x2E03 : code;  // Ctrl-Break is Ctrl-C
+    if (!key_source_take_any(code, ev)) return code;
     tell_double(ev);
     return bios_key::mouse;
 }

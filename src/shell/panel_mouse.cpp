@@ -24,16 +24,14 @@ int key_bar_key(int x) {
 }  // namespace
 
 int entry_at(int x, int y) {
-    if (y < first_row || y >= first_row + rows || x < 2) return -1;
-    int column = 0;
-    if (mode == 1) {
-        if (x >= 2 + full_cells) return -1;
-    } else {
-        column = (x - 2) / brief_column;
-        if (column > 2 || (x - 2) % brief_column >= name_cells) return -1;
-    }
-    int i = first_file + column * rows + (y - first_row);
-    return i <= last_file && i < numfile ? i : -1;
+    int row = y - first_row, cell = x - 2;
+    if (row < 0 || row >= rows || cell < 0) return -1;
+    // The full view's one column is as wide as its row; the brief view has
+    // three, each a name and the bar after it.
+    int column = mode == 1 ? cell / full_cells : cell / brief_column;
+    if (column > (mode == 1 ? 0 : 2) || (mode != 1 && cell % brief_column >= name_cells)) return -1;
+    int i = first_file + column * rows + row;
+    return i <= last_file ? i : -1;
 }
 
 int panel_mouse(loop_locals& L, const mouse_event& ev) {

@@ -11,20 +11,18 @@ bool is_click(const mouse_event& ev) {
     return ev.kind == mouse_event::left || ev.kind == mouse_event::double_left;
 }
 
-char screen_char(int x, int y) {
-    if (x < 1 || x > screen_cols || y < 1 || y > screen_rows) return 0;
-    return static_cast<char>((*screen_ptr)[y - 1][x - 1].ch);
-}
-
 // The question shows its answers as "(Y/N)": the letter clicked, where it
 // stands in that form, is the answer.
 int clicked_answer(const mouse_event& ev) {
+    static const char form[] = "(Y/N)";
     if (!is_click(ev)) return 0;
-    int x = ev.x, y = ev.y;
-    char c = screen_char(x, y);
-    if (c == 'Y' && screen_char(x - 1, y) == '(' && screen_char(x + 1, y) == '/' && screen_char(x + 2, y) == 'N') return 'y';
-    if (c == 'N' && screen_char(x - 1, y) == '/' && screen_char(x - 2, y) == 'Y' && screen_char(x + 1, y) == ')') return 'n';
-    return 0;
+    const texel_struct* row = (*screen_ptr)[ev.y - 1];
+    int x = ev.x - 1, answer = row[x].ch == 'Y' ? 'y' : 'n';
+    int start = x - (answer == 'y' ? 1 : 3);
+    if (start < 0 || start > screen_cols - 5) return 0;
+    for (int k = 0; k < 5; ++k)
+        if (row[start + k].ch != form[k]) return 0;
+    return answer;
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
         {"keypad application", "\x1bOM\x1bOp\x1bOk", {bios_key::enter, 0x0B30, 0x0D2B}},
         {"kitty ctrl/alt letters", "\x1b[97;5u\x1b[49;3u\x1b[27u", {0x1E01, bios_key::f1, bios_key::esc}},
         // what is not a key is swallowed whole, never typed
-        {"focus, paste marks, mouse", "\x1b[I\x1b[200~x\x1b[201~\x1b[<0;3;4M", {0x2D78}},
+        {"focus, paste marks, a mouse release", "\x1b[I\x1b[200~x\x1b[201~\x1b[<0;3;4m", {0x2D78}},
         {"unknown", "\x1b[99~\x1b[1;5X\x1bOz", {}},
         // text beyond ASCII: cp866 letters with no scan code
         {"cyrillic", "Жж", {0x86, 0xA6}},

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "host/terminal/mouse_act.h"
 #include "host/terminal/scancodes.h"
 #include "pc/cp866.h"
 #include "pc/keys.h"
+#include "pc/mouse.h"
 
 namespace bp {
 
@@ -256,7 +258,13 @@ public:
         }
     }
     void paste_end() override {}
-    void mouse(const mouse_report&) override {}
+    void mouse(const mouse_report& m) override {
+        key_event k{bios_key::mouse, 0};
+        if (mouse_act(m, k.mouse)) q_.push_back(k);
+    }
+    // The original report's form, where the shell asked for reports of a
+    // terminal that has no SGR form.
+    bool wants_mouse() const override { return d_.mouse_reports_; }
     void other(std::string_view) override {}  // focus reports and the like: swallowed
 
 private:

@@ -435,8 +435,9 @@ std::vector<walk> walks() {
          .language = "en"},
         // DOS refuses to delete a read-only file, so a move that copied one
         // would end as one refused: only the calls show that nothing was
-        // made. The file is the small disk's (FILL.DAT, RO.TXT), whose
-        // FILL.DAT has another size on each machine.
+        // made. The shell says why before it asks the copy; the DOS copy
+        // refuses it too. The file is the small disk's (FILL.DAT, RO.TXT),
+        // whose FILL.DAT has another size on each machine.
         {.name = "F3 of a read-only file to another drive: refused before anything is copied",
          .keys = keys({key_text("f:"), {enter, down, f3}, key_text("E:\\"), {enter, any}, {f10}}),
          .masks = {{3, 3, 14, 23}},
@@ -446,7 +447,7 @@ std::vector<walk> walks() {
                  if (at.dos) EXPECT_EQ(command_output("mtype -i '" + at.f + "' ::" + read_only_name), read_only_text);
                  else EXPECT_EQ(read_file(at.f + "/" + read_only_name), read_only_text);
              },
-         .box = "Нельзя переименовывать файл ro.txt",
+         .box = "Только для чтения, оставлено",
          .calls = [](const dos_calls& calls) { EXPECT_EQ(calls_of(calls, 0x5B), 0u) << "a file was made"; }},
         // A key typed while the shell is busy is no answer to what comes next.
         {.name = "a key typed during F4 is dropped", .keys = keys({{f4}, key_text("DIRTYP"), {enter}, {f10}}),

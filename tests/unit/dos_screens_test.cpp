@@ -446,7 +446,7 @@ std::vector<walk> walks() {
                  if (at.dos) EXPECT_EQ(command_output("mtype -i '" + at.f + "' ::" + read_only_name), read_only_text);
                  else EXPECT_EQ(read_file(at.f + "/" + read_only_name), read_only_text);
              },
-         .box = "Нельзя переименовывать файл ro.txt",
+         .box = "Только для чтения, оставлено",  // the box says why
          .calls = [](const dos_calls& calls) { EXPECT_EQ(calls_of(calls, 0x5B), 0u) << "a file was made"; }},
         // A key typed while the shell is busy is no answer to what comes next.
         {.name = "a key typed during F4 is dropped", .keys = keys({{f4}, key_text("DIRTYP"), {enter}, {f10}}),

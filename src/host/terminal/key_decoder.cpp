@@ -71,6 +71,31 @@ int tilde_key(int n) {
     }
 }
 
+// The VT220's F13 .. F20 (ESC [ 25 ~ .. ESC [ 34 ~), which terminal
+// descriptions number on as the Shift F-keys: F13 is Shift-F1.
+int vt220_shift_f_key(int n) {
+    static const int numbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; ++i)
+        if (numbers[i] == n) return k_f1 + i;
+    return -1;
+}
+
+// The Sun's function keys, ESC [ n z.
+int sun_key(int n) {
+    if (n >= 224 && n <= 233) return k_f1 + (n - 224);
+    switch (n) {
+    case 234: return k_f11;
+    case 235: return k_f12;
+    case 214: return k_home;
+    case 220: return k_end;
+    case 216: return k_pgup;
+    case 222: return k_pgdn;
+    case 2: case 247: return k_ins;
+    case 3: return k_del;
+    default: return -1;
+    }
+}
+
 // Final letters shared by CSI and SS3 forms; -1 for others.
 int letter_key(char f) {
     switch (f) {
@@ -514,6 +539,7 @@ std::size_t key_decoder::decode_csi(bool final) {
         }
         int mods = f == '^' ? mod_ctrl : f == '$' ? mod_shift : f == '@' ? mod_ctrl | mod_shift : p.mods();
         int t = tilde_key(p.n[0]);
+        if (t < 0 && f == '~' && (t = vt220_shift_f_key(p.n[0])) >= 0) mods |= mod_shift;
         if (t < 0) return unknown(used);
         emit_key(static_cast<named_key>(t), mods);
         break;
@@ -525,6 +551,12 @@ std::size_t key_decoder::decode_csi(bool final) {
         }
         break;
     case 'Z': emit_char('\t', mod_shift); break;  // Shift-Tab
+    case 'z': {
+        int k = sun_key(p.n[0]);
+        if (k < 0) return unknown(used);
+        emit_key(static_cast<named_key>(k), p.mods());
+        break;
+    }
     case 'a': case 'b': case 'c': case 'd': {  // rxvt's Shift arrows
         static const named_key arrows[] = {k_up, k_down, k_right, k_left};
         emit_key(arrows[f - 'a'], mod_shift);

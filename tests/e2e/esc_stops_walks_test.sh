@@ -42,13 +42,7 @@ tty_waiting() {
 files_in() { find "$1" -maxdepth 1 -type f 2>/dev/null | wc -l; }
 
 # Waits up to a minute: the walk counts the tree first, at the slow disk's pace.
-wait_long() {
-    for _ in $(seq 1 600); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "timed out waiting for: $1"
-}
+wait_long() { wait_for "$1" 60; }
 
 # $1: how the files done are counted (a command); $2: the walk's word on
 # screen; $3: the files it has to do. Holds the shell mid-walk, sends one

@@ -117,6 +117,36 @@ TEST_F(CrossMove, MovesWholeAndRemovesTheSource) {
     EXPECT_FALSE(src.exists("f.txt"));
 }
 
+// A link goes as a link, in a copy and in a move across file systems: the
+// new entry is a link to the same target, with the link's time, and what
+// it points at is neither read nor touched.
+TEST_F(CrossMove, ALinkGoesAsALink) {
+    src.file("target.txt", "the target");
+    ASSERT_EQ(::symlink("target.txt", (src / "link").c_str()), 0);
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (src / "link").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    auto expect_link = [&](const std::string& path) {
+        struct stat st{};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << path << " is no link";
+        EXPECT_EQ(st.st_mtim.tv_sec, 1000000000) << path;
+        char target[64] = {};
+        EXPECT_EQ(::readlink(path.c_str(), target, sizeof target - 1), 10);
+        EXPECT_STREQ(target, "target.txt");
+    };
+    std::string error;
+    EXPECT_TRUE(copy_host_file(src / "link", dest / "copied", error)) << error;
+    expect_link(dest / "copied");
+    EXPECT_FALSE(copy_host_file(src / "link", dest / "copied", error)) << "a link replaced an entry";
+    expect_link(dest / "copied");
+    EXPECT_EQ(move_host_file(src / "link", dest / "moved", error), move_outcome::moved) << error;
+    expect_link(dest / "moved");
+    struct stat st{};
+    EXPECT_NE(::lstat((src / "link").c_str(), &st), 0) << "the moved link stays at its source";
+    EXPECT_EQ(src.read("target.txt"), "the target");
+    EXPECT_EQ(dest.names(), (std::vector<std::string>{"copied", "moved"}));
+}
+
 // The source changes between the copy and its removal: both stay.
 TEST_F(CrossMove, ASourceReplacedOrRemovedMeanwhileIsNeverLost) {
     struct interference {

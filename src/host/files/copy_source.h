@@ -23,6 +23,12 @@ bool copy_open_file(int from, const struct stat& st, const std::string& dest, st
 bool copy_open_file_at(int from, const struct stat& st, int dir_fd, const std::string& dir, const std::string& name,
                        std::string& error, const copy_options& options);
 
+// Copies the symbolic link leaf (one step from the directory at; ls its
+// lstat) to the new path dest as a link to the same target, with its time;
+// never replaces anything. What it points at is never read.
+bool copy_link_at(int at, const std::string& leaf, const struct stat& ls, const std::string& dest,
+                  std::string& error);
+
 // Whether a file's stat still shows the state of before: same entry, size,
 // modification and change time (a write, a truncation, a touch, a chmod).
 bool same_state(const struct stat& before, const struct stat& now);

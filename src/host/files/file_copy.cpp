@@ -281,10 +281,30 @@ int open_source(const std::string& src, struct stat& st, std::string& error, int
     return from;
 }
 
+bool copy_link_at(int at, const std::string& leaf, const struct stat& ls, const std::string& dest,
+                  std::string& error) {
+    char target[4096];
+    ssize_t n = ::readlinkat(at, leaf.c_str(), target, sizeof target);
+    if (n < 0) return failed(error);
+    if (n == static_cast<ssize_t>(sizeof target)) {
+        errno = ENAMETOOLONG;
+        return failed(error);
+    }
+    target[n] = '\0';
+    if (::symlink(target, dest.c_str()) != 0) return failed(error);
+    const struct timespec times[2] = {ls.st_atim, ls.st_mtim};
+    ::utimensat(AT_FDCWD, dest.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return true;
+}
+
+// A link is copied as a link, as the walks copy one; a file is opened
+// without following a link, so that one put in its place after the look is
+// refused, not read.
 bool copy_host_file(const std::string& src, const std::string& dest, std::string& error,
                     const copy_options& options) {
     struct stat st;
-    int from = open_source(src, st, error);
+    if (::lstat(src.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return copy_link_at(AT_FDCWD, src, st, dest, error);
+    int from = open_source(src, st, error, O_NOFOLLOW);
     if (from < 0) return false;
     bool ok = copy_open_file(from, st, dest, error, options);
     ::close(from);

@@ -57,6 +57,23 @@ move_outcome copy_then_remove(int from, const struct stat& st, const source_dir&
     return move_outcome::moved;
 }
 
+// A link across file systems goes as a link: copied, then removed while it
+// is still the link that was copied; what it points at stays where it is.
+move_outcome move_link(const source_dir& dir, const struct stat& ls, const std::string& dest, std::string& error) {
+    if (!copy_link_at(dir.fd, dir.leaf, ls, dest, error)) return move_outcome::not_copied;
+    struct stat now;
+    if (::fstatat(dir.fd, dir.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != ls.st_ino ||
+        now.st_dev != ls.st_dev) {
+        error = ctx(command_text::source_changed_in_move);
+        return move_outcome::source_kept;
+    }
+    if (::unlinkat(dir.fd, dir.leaf.c_str(), 0) != 0) {
+        error = std::strerror(errno);
+        return move_outcome::source_kept;
+    }
+    return move_outcome::moved;
+}
+
 // A rename where one file system holds both; true when that settles the
 // move, out telling how. Otherwise the move is a copy, which may go on.
 bool settled_by_rename(const source_dir& dir, const std::string& dest, std::string& error, move_outcome& out) {
@@ -83,7 +100,9 @@ move_outcome move_host_file(const std::string& src, const std::string& dest, std
     move_outcome r;
     if (settled_by_rename(dir, dest, error, r)) return r;
     struct stat st;
-    int from = open_source(dir.leaf, st, error, 0, dir.fd);
+    if (::fstatat(dir.fd, dir.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return move_link(dir, st, dest, error);
+    int from = open_source(dir.leaf, st, error, O_NOFOLLOW, dir.fd);
     if (from < 0) return move_outcome::not_copied;
     r = copy_then_remove(from, st, dir, dest, error, options);
     ::close(from);

@@ -108,6 +108,7 @@ TEST(ChildKeys, EachKeyReachesTheChildInTheFormItsModeAsksFor) {
         {"rxvt Ctrl-Up", "\x1bOa", "\x1b[1;5A", "\x1b[1;5A"},
         {"Alt-x", "\x1bx", "\x1bx", "\x1bx"},
         {"Enter", "\r", "\r", "\r"},
+        {"keypad Enter (SS3 M, sent in the shell's keypad mode)", "\x1bOM", "\r", "\x1bOM"},
         {"Backspace", "\x7f", "\x7f", "\x7f"},
         {"Ctrl-H", "\x08", "\x08", "\x08"},
         {"Tab", "\t", "\t", "\t"},
@@ -172,6 +173,7 @@ TEST(ChildKeys, ALoneEscGoesOnAtOnceAndWhatFollowsAsItCame) {
 
 TEST(ChildKeys, EnterFollowsTheNewlineMode) {
     EXPECT_EQ(child_terminal("\x1b[20h").typed("\r"), "\r\n");
+    EXPECT_EQ(child_terminal("\x1b[20h").typed("\x1bOM"), "\r\n") << "keypad Enter";
 }
 
 TEST(ChildKeys, APasteIsMarkedOnlyForAChildThatAskedForIt) {

@@ -66,7 +66,14 @@ void child_keys::keypad(char c) {
     if (c == '=') k = VTERM_KEY_KP_EQUAL;
     for (int i = 0; order[i]; ++i)
         if (order[i] == c) k = static_cast<VTermKey>(VTERM_KEY_KP_0 + i);
+    std::size_t before = out_.size();
     vterm_keyboard_key(vt_, k, VTERM_MOD_NONE);
+    // Outside the keypad mode the emulator sends keypad Enter as LF, which a
+    // program in raw mode reads as Ctrl-J; terminals send Enter's CR there.
+    if (k == VTERM_KEY_KP_ENTER && out_.compare(before, std::string::npos, "\n") == 0) {
+        out_.resize(before);
+        vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    }
 }
 
 void child_keys::pasted(char32_t c) { append_utf8(out_, c); }

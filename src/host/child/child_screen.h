@@ -115,6 +115,7 @@ private:
     bool cursor_visible_ = true;
     int mouse_mode_ = VTERM_PROP_MOUSE_NONE;
     std::string replies_;
+    std::string letter_start_;  // the child's last bytes: a UTF-8 letter begun
     child_keys keys_{vt_.get(), replies_};  // its encoded keys join the replies
 };
 

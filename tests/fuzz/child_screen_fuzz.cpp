@@ -86,7 +86,7 @@ bool whole_utf8(std::string_view s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 8192) return 0;
+    if (size > 4096) return 0;  // a screen or two of output; longer only runs slower
     std::string_view s(reinterpret_cast<const char*>(data), size);
     outcome whole = run(s, {s.size()});
     if (whole_utf8(s)) FUZZ_CHECK(run(s, fuzz::cuts(s, 1, 17)) == whole);

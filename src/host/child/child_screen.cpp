@@ -40,7 +40,25 @@ child_screen::child_screen(int rows)
     vterm_state_set_callbacks(state_, &callbacks, this);
     vterm_state_set_bold_highbright(state_, 0);
     vterm_state_reset(state_, 1);
+    give_repeat_a_character();
     vterm_output_set_callback(vt_.get(), &child_screen::on_output, this);
+}
+
+// libvterm 0.1.4 loops for ever on a REP (CSI n b) that comes before any
+// character was drawn (printf '\033[b' as a program's first output hung the
+// shell). One blank drawn and the emulator reset again leave everything as
+// it was, but REP has a character to repeat.
+void child_screen::give_repeat_a_character() {
+    child_row first = cells_[0][0];
+    int from = dirty_from_, to = dirty_to_;
+    bool moved = cursor_moved_, modes = modes_changed_;
+    feed(" ");
+    vterm_state_reset(state_, 1);
+    cells_[0][0] = first;
+    dirty_from_ = from;
+    dirty_to_ = to;
+    cursor_moved_ = moved;
+    modes_changed_ = modes;
 }
 
 void child_screen::load_video_buffer() {

@@ -77,6 +77,7 @@ private:
 
     void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
     void take_event(const output_event& e, std::size_t replies_before);
+    void give_repeat_a_character();
     // The emulator's row r is the PC's row top_ + r.
     child_row& row(int r) { return *rows_[shown_][top_ + r]; }
     void touch(int from, int to_excl);

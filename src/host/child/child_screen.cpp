@@ -50,11 +50,13 @@ child_screen::child_screen(int rows)
 // it was, but REP has a character to repeat.
 void child_screen::give_repeat_a_character() {
     child_row first = cells_[0][0];
+    VTermPos cursor = cursor_;  // the reset homes it without a word
     int from = dirty_from_, to = dirty_to_;
     bool moved = cursor_moved_, modes = modes_changed_;
     feed(" ");
     vterm_state_reset(state_, 1);
     cells_[0][0] = first;
+    cursor_ = cursor;
     dirty_from_ = from;
     dirty_to_ = to;
     cursor_moved_ = moved;

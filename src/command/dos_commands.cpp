@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "host/files/file_copy.h"
 #include "pc/dos.h"
 #include "pc/format.h"
+
+extern char** environ;
 
 namespace bp::command {
 
@@ -161,16 +164,57 @@ int do_vol(const std::vector<std::string>& w) {
     return 0;
 }
 
+// The environment, as DOS lists it; this interpreter lives for one line, so
+// a variable set here would be lost at once: setting one is refused.
+int do_set(const std::vector<std::string>& w) {
+    if (w.size() > 1) {
+        say(ctx(command_text::too_many_parameters));
+        return 1;
+    }
+    for (char** e = environ; e && *e; ++e) say(*e);
+    return 0;
+}
+
+// The date or the time, shown; the host's clock is not this program's to set.
+int do_clock(const std::string& verb, const std::vector<std::string>& w) {
+    if (w.size() > 1) {
+        say(ctx(command_text::too_many_parameters));
+        return 1;
+    }
+    std::time_t now = std::time(nullptr);
+    char text[64];
+    std::strftime(text, sizeof text, verb == "DATE" ? "Current date is %a %d.%m.%Y" : "Current time is %H:%M:%S",
+                  std::localtime(&now));
+    say(text);
+    return 0;
+}
+
 }  // namespace
 
 bool own_dos_command(const std::string& verb) {
     for (std::string_view v : {"CLS", "VER", "VOL", "DIR", "TYPE", "DEL", "ERASE", "REN", "RENAME", "MD", "MKDIR",
-                               "RD", "RMDIR"})
+                               "RD", "RMDIR", "ECHO", "REM", "PAUSE", "SET", "DATE", "TIME"})
         if (verb == v) return true;
     return false;
 }
 
-int run_dos_command(const std::string& verb, const std::vector<std::string>& w) {
+int run_dos_command(const std::string& verb, const std::vector<std::string>& w, const std::string& line) {
+    if (verb == "REM") return 0;
+    if (verb == "ECHO") {
+        // The rest of the line as typed, quotes and all, as DOS echoes it.
+        std::size_t at = line.find_first_not_of(" \t");
+        std::string rest = line.substr(at + 4);
+        say(rest.empty() ? "ECHO is on" : rest.substr(1));
+        return 0;
+    }
+    if (verb == "PAUSE") {
+        std::cout << "Press Enter to continue . . ." << std::flush;
+        std::string ignored;
+        std::getline(std::cin, ignored);
+        return 0;
+    }
+    if (verb == "SET") return do_set(w);
+    if (verb == "DATE" || verb == "TIME") return do_clock(verb, w);
     if (verb == "CLS") {
         std::cout << "\033[H\033[2J" << std::flush;
         return 0;

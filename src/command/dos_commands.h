@@ -12,7 +12,8 @@ namespace bp::command {
 // verb: the command word in capitals. True for the commands run here.
 bool own_dos_command(const std::string& verb);
 
-// Runs one of them; words[0] is the command word. Its exit status.
-int run_dos_command(const std::string& verb, const std::vector<std::string>& words);
+// Runs one of them; words[0] is the command word, line the line as typed.
+// Its exit status.
+int run_dos_command(const std::string& verb, const std::vector<std::string>& words, const std::string& line);
 
 }  // namespace bp::command

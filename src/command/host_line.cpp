@@ -168,7 +168,7 @@ bool line_reader::bound(const word_span& w, std::string& problem) {
             literal_ = true;
         }
         // "$" before the name stays a "$": it expands nothing.
-        else if (bare_dollar_ && inside != quoting::single_quotes) before.insert(before.size() - 1, "\\");
+        else if (bare_dollar_ && inside != quoting::single_quotes) before.insert(before.size() - 1, 1, '\\');
     }
     in_word_ = true;
     cur_.parts.push_back({name, true, inside, !literal_});

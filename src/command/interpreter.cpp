@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -60,7 +61,10 @@ void say(const std::string& text) { std::cout << text << "\n" << std::flush; }
 void say_stopped(pid_t who, int sig) {
     const char* name = sig > 0 ? sigabbrev_np(sig) : nullptr;
     std::string signal = name ? std::string("SIG") + name : "stop signal";
-    std::cerr << "\r\n" << format_text(ctx(command_text::program_stopped), {std::to_string(who).c_str(), signal.c_str()})
+    std::string comm;
+    std::ifstream(("/proc/" + std::to_string(who) + "/comm").c_str()) >> comm;
+    std::string process = std::to_string(who) + (comm.empty() ? "" : " (" + comm + ")");
+    std::cerr << "\r\n" << format_text(ctx(command_text::program_stopped), {process.c_str(), signal.c_str()})
               << "\r\n" << std::flush;
 }
 
@@ -126,7 +130,7 @@ int run_line(const std::string& line, bool& leave, const std::vector<word_span>&
     if (verb == "MOVE") return do_move(w);
     // DOS words the host does not know by that spelling ("DIR"; "dir" is
     // the host's program) are ours.
-    if (own_dos_command(verb) && !host_knows_command(w[0])) return run_dos_command(verb, w);
+    if (own_dos_command(verb) && !host_knows_command(w[0])) return run_dos_command(verb, w, line);
     return run_host(line, entry_words);
 }
 

@@ -31,6 +31,7 @@ struct dir_list {
 char src_path[64], dst_path[64];
 bool moving;
 const tree_hooks* hooks;
+tree_totals* done_so_far;  // the hooks' own, held for the walk
 
 constexpr int grow_by = 50;
 
@@ -51,8 +52,10 @@ bool add_entry(dir_list& d, int& room, const ffblk& f) {
 bool dot_name(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 // Reads the directory src_path but "." and "..", hidden and system entries
-// included; false when it cannot be read (d is then empty).
-bool read_dir(dir_list& d) {
+// included; false when it cannot be read (d is then empty). Never inlined:
+// its search record and pattern must not stay on the stack of each level
+// of the walk's recursion.
+__attribute__((noinline)) bool read_dir(dir_list& d) {
     d = dir_list{nullptr, 0};
     char pattern[68];
     std::snprintf(pattern, sizeof pattern, "%s\\*.*", src_path);
@@ -80,8 +83,8 @@ bool cancelled() { return stopped || (stopped = hooks->stopped()); }
 void skip(skip_kind kind, const char* name) { hooks->skip(kind, name); }
 
 void file_done(const dir_entry& e) {
-    ++hooks->done->files;
-    hooks->done->bytes += e.size;
+    ++done_so_far->files;
+    done_so_far->bytes += e.size;
 }
 
 // A refusal of DOS: a taken name is never replaced, anything else failed.
@@ -100,41 +103,18 @@ void remove_emptied(const char* name) {
 }
 
 // Makes in dst_path a directory of the name of src_path's last part: 0 when
-// made, 1 when one was there already, -1 (EEXIST_DOS: something else is).
+// made, 1 when something of that name was there already (a file there
+// makes each copy into it fail, and nothing is replaced), -1.
 int make_like() {
     int len = path_push(dst_path, last_name(src_path));
     if (len < 0) return errno = ENOPATH_DOS, -1;
-    int made = 0;
-    ffblk f;
-    if (mkdir(dst_path) != 0) {
-        made = access(dst_path, 0) != 0 ? -1 : 1;
-        if (made > 0 && (findfirst(dst_path, &f, FA_DIREC | FA_HIDDEN | FA_SYSTEM) != 0 || !(f.ff_attrib & FA_DIREC)))
-            made = -1, errno = EEXIST_DOS;
-    }
+    int made = mkdir(dst_path) == 0 ? 0 : access(dst_path, 0) == 0 ? 1 : -1;
     if (made < 0) path_pop(dst_path, len);
     return made;
 }
 
-void count_entries() {
-    dir_list d;
-    if (!read_dir(d)) return;
-    for (int i = 0; i < d.count && !cancelled(); ++i) {
-        const dir_entry& e = d.list[i];
-        int len = path_push(src_path, e.name);
-        if (len < 0) continue;
-        if (e.attrib & FA_DIREC) {
-            ++hooks->total->dirs;
-            count_entries();
-        } else {
-            ++hooks->total->files;
-            hooks->total->bytes += e.size;
-        }
-        path_pop(src_path, len);
-    }
-    free(d.list);
-}
-
-bool walk_entries(bool deleting);
+enum walk_kind { copying, deleting, counting };
+bool walk_entries(walk_kind kind);
 
 // The copy service makes the file under its own name in a directory and
 // never replaces; the taken name is found first so that it is told apart.
@@ -157,19 +137,19 @@ void copy_dir_entry(const dir_entry& e, bool& put) {
     int dst_len = static_cast<int>(std::strlen(dst_path));
     int made = make_like();
     if (made < 0) return errno == ENOPATH_DOS ? skip(skip_deep, e.name) : refused(e);
-    bool filled = walk_entries(false);
+    bool filled = walk_entries(copying);
     if (made == 0 && !filled) rmdir(dst_path);
     path_pop(dst_path, dst_len);
     if (made == 0 && !filled) return;
     put = true;
-    ++hooks->done->dirs;
+    ++done_so_far->dirs;
     if (moving) remove_emptied(e.name);
 }
 
 void delete_entry(const dir_entry& e) {
     if (e.attrib & FA_DIREC) {
-        walk_entries(true);
-        ++hooks->done->dirs;
+        walk_entries(deleting);
+        ++done_so_far->dirs;
         return remove_emptied(e.name);
     }
     hooks->show(e.name, e.size);
@@ -178,21 +158,35 @@ void delete_entry(const dir_entry& e) {
     file_done(e);
 }
 
-// Treats each entry of the directory src_path as the walk (copy or delete)
-// does; stops between entries once the user said so. False when a copy put
-// nothing in dst_path while src_path holds something.
-bool walk_entries(bool deleting) {
+// What a count finds below src_path: files (with their bytes) and
+// directories, the way the walk will go.
+void count_entry(const dir_entry& e) {
+    tree_totals& t = *hooks->total;
+    if (!(e.attrib & FA_DIREC)) {
+        ++t.files;
+        t.bytes += e.size;
+        return;
+    }
+    ++t.dirs;
+    walk_entries(counting);
+}
+
+// Treats each entry of the directory src_path as the walk (copy, delete or
+// count) does; stops between entries once the user said so. False when a
+// copy put nothing in dst_path while src_path holds something.
+bool walk_entries(walk_kind kind) {
     dir_list d;
-    if (!read_dir(d)) skip(skip_failed, last_name(src_path));
+    if (!read_dir(d) && kind != counting) skip(skip_failed, last_name(src_path));
     bool put = d.count == 0;
     for (int i = 0; i < d.count && !cancelled(); ++i) {
         const dir_entry& e = d.list[i];
         int len = path_push(src_path, e.name);
         if (len < 0) {
-            skip(skip_deep, e.name);
+            if (kind != counting) skip(skip_deep, e.name);
             continue;
         }
-        if (deleting) delete_entry(e);
+        if (kind == counting) count_entry(e);
+        else if (kind == deleting) delete_entry(e);
         else if (e.attrib & FA_DIREC) copy_dir_entry(e, put);
         else if (e.attrib & FA_SYSTEM) skip(skip_special, e.name);
         else copy_file_entry(e, put);
@@ -206,6 +200,7 @@ void begin(const char* dir, const tree_options& o, const tree_hooks& h) {
     path_copy(src_path, dir);
     moving = o.move;
     hooks = &h;
+    done_so_far = h.done;
     stopped = false;
 }
 
@@ -213,7 +208,7 @@ void begin(const char* dir, const tree_options& o, const tree_hooks& h) {
 
 void walk_count(const char* dir, const tree_hooks& h) {
     begin(dir, {}, h);
-    count_entries();
+    walk_entries(counting);
 }
 
 tree_start walk_copy(const char* src, const char* target, bool into, const tree_options& o, const tree_hooks& h) {
@@ -223,19 +218,19 @@ tree_start walk_copy(const char* src, const char* target, bool into, const tree_
     if (into) made = make_like();
     else if (access(target, 0) == 0 || mkdir(target) != 0) made = -1;
     if (made < 0) return tree_not_made;
-    bool filled = walk_entries(false);
+    bool filled = walk_entries(copying);
     if (made == 0 && !filled) {
         rmdir(dst_path);  // made by this walk and given nothing
         return tree_started;
     }
-    ++h.done->dirs;
+    ++done_so_far->dirs;
     if (o.move) remove_emptied(last_name(src));
     return tree_started;
 }
 
 void walk_delete(const char* dir, const tree_options& o, const tree_hooks& h) {
     begin(dir, o, h);
-    walk_entries(true);
+    walk_entries(deleting);
     remove_emptied(last_name(dir));
 }
 

@@ -57,6 +57,19 @@ bool own_place(const char* str) {
     return full_dir_path(str, full) && lies_inside(full, full_path) && lies_inside(full_path, full);
 }
 
+bool same_path(const char* a, const char* b) {
+    char fa[64], fb[64];
+    return full_path_to(a, fa) && full_path_to(b, fb) && lies_inside(fa, fb) && lies_inside(fb, fa);
+}
+
+// A file's refusal says why where it can: no destination given, or another
+// entry there already (nothing is ever replaced), else the action's words.
+void refuse(const char* refused, const char* fs, const char* str, const char* dest) {
+    if (blank(str)) refused = tx(text::no_destination);
+    else if (access(dest, 0) == 0 && !same_path(dest, fs)) refused = tx(text::destination_exists);
+    prerr_about(refused, fs);
+}
+
 copy_result copy_or_move(int m, const char* fs, const char* str) {
     return m == 1 ? move_file(fs, str) : copy_file(fs, str);
 }
@@ -67,7 +80,8 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     const char* fs = entry.ff_name;
     const char* refused = tx(m == 1 ? text::cannot_rename_directory : text::cannot_copy_directory);
     char src[64], dest[path_size], full[64];
-    if (std::strcmp(fs, "..") == 0 || blank(str)) return prerr_about(refused, fs);
+    if (std::strcmp(fs, "..") == 0) return prerr_about(refused, fs);
+    if (blank(str)) return refuse(refused, fs, str, str);
     // A name DOS cannot give in full is never walked: the walk would start elsewhere.
     if (!entry_path(fs, src)) return prerr_about(tx(text::copy_failed), fs);
     destination_of(str, fs, dest);
@@ -81,9 +95,11 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
         if (errno != EACCES_DOS || access(dest, 0) == 0) return prerr_about(refused, fs);
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);
-    count_tree(src);
+    tree_totals found = count_tree(src);
+    // A move that removes read-only files asks first; anything but 'y' keeps them.
+    bool read_only_too = m == 1 && found.read_only > 0 && !tree_stopped && ask_read_only(found.read_only, true);
     // Esc while counting: nothing is begun.
-    tree_start started = tree_stopped ? tree_started : copy_tree(src, str, m == 1);
+    tree_start started = tree_stopped ? tree_started : copy_tree(src, str, m == 1, read_only_too);
     progress_close();
     if (started == tree_into_itself) prerr_about(tx(text::copy_into_itself), fs);
     else if (started != tree_started) prerr_about(tx(text::copy_failed), fs);
@@ -94,25 +110,22 @@ void treat_entry(int m, const ffblk& entry, const char* str) {
     const char* refused = tx(m == 1 ? text::cannot_rename_file : text::cannot_copy_file);
     // A pipe, socket or device is no file to copy: refused before anything
     // can block or make an empty file.
-    if (blank(str) || (entry.ff_attrib & FA_SYSTEM)) {
-        prerr_about(refused, fs);
-        return;
-    }
+    char dest[path_size];
+    destination_of(str, fs, dest);
+    if (blank(str)) return refuse(refused, fs, str, str);
+    if (entry.ff_attrib & FA_SYSTEM) return prerr_about(refused, fs);
     if (m == 1 && own_place(str)) return prerr_about(refused, fs);
     if (m == 1) {
-        char dest[path_size];
-        destination_of(str, fs, dest);
         if (rename(fs, dest) == 0) return note_renamed(entry, str, dest);
-        if (errno != ENOTSAM_DOS) {
-            prerr_about(refused, fs);
-            return;
-        }
+        if (errno != ENOTSAM_DOS) return refuse(refused, fs, str, dest);
+        // Its source could not be removed: said before anything is copied.
+        if (entry.ff_attrib & FA_RDONLY) return prerr(tx(text::skipped_read_only));
     }
     switch (copy_or_move(m, fs, str)) {
     case copy_done: break;
     case copy_not_made: prerr_about(tx(text::copy_failed), fs); break;
     case copy_no_interpreter: prerr(tx(text::no_interpreter)); break;
-    default: prerr_about(refused, fs); break;
+    default: refuse(refused, fs, str, dest); break;
     }
 }
 

@@ -37,8 +37,10 @@ void delete_dir(const ffblk& f) {
         return;
     }
     if (!ask_delete_tree(f.ff_name, found)) return;
+    // Read-only files go only when the user says so; the rest goes anyway.
+    bool read_only_too = found.read_only > 0 && ask_read_only(found.read_only, false);
     progress_open(text::tree_deleting);
-    delete_tree(dir);
+    delete_tree(dir, read_only_too);
     progress_close();
 }
 
@@ -46,7 +48,7 @@ void delete_entry(const ffblk& f) {
     if (f.ff_attrib & FA_DIREC) {
         delete_dir(f);
     } else if (unlink(f.ff_name) != 0) {
-        prerr(tx(text::cannot_delete_file));
+        prerr(tx((f.ff_attrib & FA_RDONLY) ? text::skipped_read_only : text::cannot_delete_file));
     }
 }
 

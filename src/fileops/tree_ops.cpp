@@ -15,22 +15,16 @@ bool entry_path(const char* name, char* path) {
 tree_totals count_tree(const char* dir) {
     tree_totals before = tree_total;
     walk_count(dir, tree_reports);
-    return {tree_total.files - before.files, tree_total.dirs - before.dirs, 0, 0};
+    return {tree_total.files - before.files, tree_total.dirs - before.dirs, 0,
+            tree_total.read_only - before.read_only};
 }
 
 tree_start copy_tree(const char* src, const char* dest, bool move, bool read_only_too) {
     char target[64];
     bool into = full_dir_path(dest, target);
     if (!into && !full_path_to(dest, target)) return tree_not_made;
-    // The directory that will hold the copy, as DOS names it; the machine
-    // compares what the directories are too.
-    char holder[64];
-    path_copy(holder, target);
-    if (!into) {
-        int cut = static_cast<int>(last_name(holder) - holder);
-        path_pop(holder, cut > 3 ? cut - 1 : cut);
-    }
-    if (lies_inside(holder, src)) return tree_into_itself;
+    // Into itself by DOS path is refused before (copyren); the machine
+    // compares what the directories are.
     return walk_copy(src, target, into, {move, read_only_too}, tree_reports);
 }
 

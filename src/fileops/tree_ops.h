@@ -13,8 +13,8 @@ namespace bp {
 // nothing may be done with it).
 bool entry_path(const char* name, char* path);
 
-// The files and directories below dir (its bytes are not told), added to
-// tree_total, bytes too.
+// The files, directories and read-only files below dir (its bytes are not
+// told), added to tree_total, bytes too.
 tree_totals count_tree(const char* dir);
 
 // Copies (move: moves) the directory of the full path src into the

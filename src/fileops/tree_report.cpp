@@ -29,11 +29,13 @@ char current[13];  // the name the line shows
 // The summary's line of each kind, in the order of skip_kind.
 constexpr text skip_labels[skip_kinds] = {text::skipped_exists, text::skipped_read_only, text::skipped_special,
                                           text::skipped_deep,   text::skipped_failed,    text::skipped_dir_kept,
-                                          text::skipped_unseen, text::skipped_busy};
+                                          text::skipped_unseen};
 
-// A line centred in the question's window.
+// The window of a question, as wide as the longest line any count can
+// make, and a line centred in it (rows 3 and 4: the frame's top is row 2).
+void open_question() { make_window(9, 8, 72, 13, attr::dialog); }
 void centre(int row, const char* line) {
-    gotoxy((55 - static_cast<int>(std::strlen(line))) / 2, row);
+    gotoxy((64 - static_cast<int>(std::strlen(line))) / 2 + 1, row);
     cputs(line);
 }
 
@@ -46,7 +48,7 @@ void show_line(const char* name, std::uint64_t bytes) {
     std::snprintf(line, sizeof line, tx(text::tree_progress), tx(progress_verb), name, tree_done.files,
                   tree_total.files, kb(bytes), kb(tree_total.bytes));
     gotoxy(6, 3);
-    cprintf("%-60s", line);
+    cprintf("%-64.64s", line);  // within the frame whatever the figures
 }
 
 // Within a large file: its bytes so far on top of the files done.
@@ -133,14 +135,24 @@ void tree_summary() {
 }
 
 bool ask_delete_tree(const char* name, const tree_totals& holds) {
-    char line[64];
-    make_window(12, 8, 66, 13, attr::dialog);
-    // Rows 3 and 4: the frame's top is row 2, its bottom row 5.
+    char line[72];
+    open_question();
     std::snprintf(line, sizeof line, tx(text::delete_tree_first), name);
     centre(3, line);
     std::snprintf(line, sizeof line, tx(text::delete_tree_second), holds.files, holds.dirs);
     centre(4, line);
     bool yes = yes_or_no();
+    close_window();
+    return yes;
+}
+
+// Any key answers: only 'y' lets them go.
+bool ask_read_only(long count, bool move) {
+    char line[72];
+    open_question();
+    std::snprintf(line, sizeof line, tx(move ? text::read_only_move : text::read_only_delete), count);
+    centre(3, line);
+    bool yes = (bioskey(0) & 0xFF) == 'y';
     close_window();
     return yes;
 }

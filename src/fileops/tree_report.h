@@ -34,6 +34,9 @@ void tree_summary();
 // Asks whether the directory name and all it holds is to go; true for 'y',
 // false for 'n' and Esc, as the first question.
 bool ask_delete_tree(const char* name, const tree_totals& holds);
+// Asks whether the count read-only files go too (move: by a move that
+// removes its sources); true for 'y', false for anything else.
+bool ask_read_only(long count, bool move);
 // Waits for 'y', 'n' or Esc, every other key ignored; true for 'y'.
 bool yes_or_no();
 

@@ -85,19 +85,13 @@ long left_out;  // entries of the last read past the machine's bound
 
 }  // namespace
 
-// Which directory was told: a checksum of its drive and path is enough to
-// tell it from the next one, and costs the DOS image two bytes, not 64.
-unsigned dir_sum() {
-    unsigned sum = static_cast<unsigned>(curdisk) + 1;
-    for (const char* p = dirr; *p; ++p) sum = sum * 31 + static_cast<unsigned char>(*p);
-    return sum;
-}
-
+// Told again only when the count changes (another directory, or this one
+// changed): a refresh of the same listing says nothing new.
 void report_unlisted() {
-    static unsigned told;
-    unsigned was = told;
-    told = left_out ? dir_sum() : 0;
-    if (told == 0 || told == was) return;
+    static long told;
+    long was = told;
+    told = left_out;
+    if (left_out == 0 || left_out == was) return;
     char text[64];
     std::snprintf(text, sizeof text, tx(text::entries_not_listed), left_out);
     prerr(text);

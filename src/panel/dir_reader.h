@@ -8,8 +8,8 @@ extern int f_dir;  // 1 once files points at a block the next read frees
 
 int get_dir();
 // The entries past the machine's bound are not listed: once the refresh has
-// drawn the rest, a box says how many, once for each directory cut, not at
-// every refresh of it.
+// drawn the rest, a box says how many, not again at a refresh that leaves
+// out as many.
 void report_unlisted();
 
 // Around a directory read that may be slow: past a quarter of a second the

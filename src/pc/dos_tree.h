@@ -23,7 +23,6 @@ enum skip_kind {
     skip_dir_kept,   // a directory that was not emptied stays
     skip_unseen,     // what cannot be looked at (no search right), or what
                      // changed under the walk (a directory swapped for a link)
-    skip_busy,       // a directory something is mounted on stays
     skip_kinds
 };
 

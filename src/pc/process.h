@@ -44,7 +44,7 @@ const char* editor_problem();
 // its host path through exec, never through a shell, in the current
 // directory. entry_program says whether it would run: 0, or -1 with errno
 // ENOENT_DOS when the entry has gone or been replaced since it was listed,
-// EACCES_DOS when it is no program (a directory, pipe, socket or device, or
+// ENOPATH_DOS when it is a link to nothing, EACCES_DOS when it is no program (a directory, pipe, socket or device, or
 // a file without the execute bit). run_entry checks again and runs the very
 // file it checked (on the host: the descriptor it opened), and waits: its
 // exit status, or -1 as entry_program.

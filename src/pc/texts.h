@@ -61,7 +61,6 @@ enum class text : unsigned char {
     delete_tree_first,   // "%s" the directory
     delete_tree_second,  // "%ld" files, "%ld" directories
     skipped_unseen,      // more of the summary's lines, as skipped_exists
-    skipped_busy,
     entries_not_listed,  // "%ld" the entries past the machine's bound
     // the file viewer
     view_cannot_read,    // the entry's name follows
@@ -77,7 +76,12 @@ enum class text : unsigned char {
     view_quit_label,     // six characters: the seventh would reach column 80 and scroll
     help_more,           // on the help window's frame: PgDn shows its second page
     help_page2_first,    // the second page: the viewer's keys, one a line
-    help_page2_last = help_page2_first + 8,
+    help_page2_last = help_page2_first + 6,
+    read_only_delete,    // "%ld" read-only files: the question after F5's second
+    read_only_move,      // the same before a move that removes them
+    link_to_nothing,     // the entry's name follows
+    no_destination,      // the entry's name follows: F2/F3 with an empty destination
+    destination_exists,  // the entry's name follows: the destination is there already
     count
 };
 

@@ -9,6 +9,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
+#include "shell/keep_place.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "pc/keys.h"
@@ -86,10 +87,11 @@ void end_on_user_screen() {
     console_set_cursor(col, row - (below > 0 ? below : 0));
 }
 
-// The box of an Enter that runs nothing: the entry has gone, changed or is
-// no program.
+// The box of an Enter that runs nothing: the entry has gone, changed, is a
+// link to nothing or is no program.
 void entry_refused(const char* name) {
-    prerr_about(tx(errno == EACCES_DOS ? text::not_a_program : text::file_gone), name);
+    text why = errno == EACCES_DOS ? text::not_a_program : errno == ENOPATH_DOS ? text::link_to_nothing : text::file_gone;
+    prerr_about(tx(why), name);
 }
 
 // A command's output belongs on the user screen: it starts on a fresh line
@@ -105,6 +107,7 @@ void begin_on_user_screen() {
 
 // The command text, with the words that stand for entries.
 void run_command(const loop_locals& L) {
+    give_back_listing();
     begin_on_user_screen();
     if (const char* notice = interpreter_notice()) {
         // Said before anything runs, so that a missing interpreter is never silence.
@@ -144,14 +147,17 @@ void reread_listing(loop_locals& L) {
 // Enter on a file: what its name is bound to runs by its host path, or,
 // when it has gone, changed or is no program, nothing runs and the box says
 // so; an entry that went is then dropped from the listing.
-bool run_file_entry(loop_locals& L, const char* name) {
+bool run_file_entry(loop_locals& L, const char* listed) {
+    char name[13];  // the entry array goes while the program runs
+    std::strcpy(name, listed);
     if (entry_program(name) != 0) {
-        bool gone = errno != EACCES_DOS;
+        bool gone = errno == ENOENT_DOS;
         entry_refused(name);
         if (gone) reread_listing(L);
         return false;
     }
     puttext(1, 1, 80, 23, L.bm);
+    give_back_listing();
     begin_on_user_screen();
     // Replaced between the check and the run: nothing ran.
     if (run_entry(name) == -1) entry_refused(name);

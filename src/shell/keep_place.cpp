@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "panel/dir_reader.h"
 #include "panel/panel.h"
 #include "panel/refresh.h"
 #include "pc/attributes.h"
@@ -92,6 +93,26 @@ void restore_place(const place& p, loop_locals& L) {
     textattr(attr::panel);
     L.m = curfile;
     L.flag = true;
+}
+
+namespace {
+place given_back_at;
+bool given_back;
+}  // namespace
+
+void give_back_listing() {
+    if (!given_back) given_back_at = remember_place();  // a second command on the user screen finds none
+    given_back = true;
+    if (f_dir) free(files);
+    files = nullptr;
+    f_dir = 0;
+    numfile = curfile = first_file = last_file = num_ins = 0;
+}
+
+place place_before_redraw() {
+    if (!given_back) return remember_place();
+    given_back = false;
+    return given_back_at;
 }
 
 void keep_place_on_redraw(const place& p, const char* was_path) {

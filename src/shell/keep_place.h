@@ -26,6 +26,14 @@ void restore_place(const place& p, loop_locals& L);
 // its full path then): the panel is drawn again at the place.
 void keep_place_on_redraw(const place& p, const char* was_path);
 
+// Before a child runs: the cursor's place is kept, and the entry array goes
+// back to the heap, so that a child of a big directory gets as much memory
+// as one of a small one (the redraw after it reads the listing again).
+void give_back_listing();
+// The place the redraw goes back to: the one kept by give_back_listing, else
+// the cursor's now.
+place place_before_redraw();
+
 // The marked entries' names, then the marks on those of them still listed.
 void remember_marks();
 void restore_marks();

@@ -85,8 +85,11 @@ void key_edit(loop_locals& L) {
         // the user screen, and no other editor is started in its place.
         say_on_user_screen(problem);
     } else {
-        if (spawnl(0, "edit.exe", "edit.com", files[curfile].ff_name, nullptr) == -1 && errno == ENOENT_DOS) {
-            prerr_about(tx(text::file_gone), files[curfile].ff_name);
+        char name[13];
+        std::strcpy(name, files[curfile].ff_name);
+        give_back_listing();
+        if (spawnl(0, "edit.exe", "edit.com", name, nullptr) == -1 && errno == ENOENT_DOS) {
+            prerr_about(tx(text::file_gone), name);
         }
     }
     L.quit = true;
@@ -153,7 +156,7 @@ void draw_key_bar() {
 // A command, the editor, the user screen and the memory map leave the
 // cursor where it was, unless the directory shown is another one now.
 void outer_pass(loop_locals& L) {
-    place p = remember_place();
+    place p = place_before_redraw();
     char was_path[sizeof full_path];
     std::strcpy(was_path, full_path);
     window(1, 1, 80, 25);

@@ -52,41 +52,42 @@ void draw_title(const char* name) {
     cputs(place);
 }
 
-// One line of text from start up to end, from the column view_left on.
-void draw_line(int row, long start, long end) {
+}  // namespace
+
+// Walks a line's cells from start up to end: drawn on the screen row (from
+// the column view_left on), or only counted where row is 0. The column
+// reached is where the byte end stands.
+int line_cells(int row, long start, long end) {
     int col = 0;
-    for (long p = start; p < end && col < view_left + screen_cols;) {
+    for (long p = start; p < end && (row == 0 || col < view_left + screen_cols);) {
         int avail;
         const unsigned char* s = view_span(p, &avail);
         if (!s || s[0] == '\n') break;
         if (s[0] == '\r' && p + 2 == end && view_byte(p + 1) == '\n') break;  // a DOS line end
+        int used = 1, cells = 1;
+        unsigned char shown = ' ';
         if (s[0] == '\t') {
-            int to = (col / tab_width + 1) * tab_width;
-            for (; col < to; ++col)
-                if (col >= view_left && col < view_left + screen_cols) put_cell(row, col - view_left, ' ', attr_of(p));
-            ++p;
-            continue;
+            cells = tab_width - col % tab_width;
+        } else {
+            // A character may reach into the next block: its bytes are copied.
+            unsigned char bytes[8];
+            int n = 0;
+            for (int b; n < 8 && p + n < end && (b = view_byte(p + n)) >= 0; ++n) bytes[n] = static_cast<unsigned char>(b);
+            used = file_char(bytes, n, &shown);
         }
-        // A character may reach into the next block: its bytes are copied.
-        unsigned char bytes[8];
-        int n = 0;
-        while (n < 8 && p + n < end) {
-            int b = view_byte(p + n);
-            if (b < 0) break;
-            bytes[n++] = static_cast<unsigned char>(b);
-        }
-        unsigned char shown;
-        int used = file_char(bytes, n, &shown);
-        if (col >= view_left) put_cell(row, col - view_left, shown, attr_of(p));
-        ++col;
+        for (; cells > 0; --cells, ++col)
+            if (row && col >= view_left && col < view_left + screen_cols) put_cell(row, col - view_left, shown, attr_of(p));
         p += used;
     }
+    return col;
 }
+
+namespace {
 
 void draw_text_rows() {
     for (int r = 0; r < view_rows; ++r) {
         clear_row(r + 1, attr::panel);
-        if (view_rows_at[r] < view_size) draw_line(r + 1, view_rows_at[r], view_rows_at[r + 1]);
+        if (view_rows_at[r] < view_size) line_cells(r + 1, view_rows_at[r], view_rows_at[r + 1]);
     }
 }
 
@@ -117,12 +118,12 @@ void draw_hex_rows() {
     }
 }
 
+// The labels of F1 to F10; text::count for none.
+constexpr text bar_labels[10] = {text::count,         text::count, text::count, text::view_hex_label,
+                                 text::count,         text::count, text::view_search_label,
+                                 text::view_next_label, text::count, text::view_quit_label};
+
 void draw_key_bar() {
-    const char* labels[10] = {};
-    labels[3] = tx(view_hex ? text::view_text_label : text::view_hex_label);
-    labels[6] = tx(text::view_search_label);
-    labels[7] = tx(text::view_next_label);
-    labels[9] = tx(text::view_quit_label);
     gotoxy(1, 25);
     textattr(attr::key_bar);
     clreol();
@@ -132,7 +133,9 @@ void draw_key_bar() {
         if (k < 10) putch('0' + k);
         else cputs("10");
         textattr(attr::key_bar);
-        cputs(labels[k - 1] ? labels[k - 1] : "");
+        text label = bar_labels[k - 1];
+        if (label == text::view_hex_label && view_hex) label = text::view_text_label;
+        if (label != text::count) cputs(tx(label));
     }
 }
 

@@ -6,5 +6,9 @@ namespace bp {
 
 // Draws the whole screen for the file shown as name.
 void draw_view(const char* name);
+// The column at which the byte end of the line that starts at start is shown
+// (tabs expanded, a character of several bytes one cell); row 0 only counts,
+// a row of the text is drawn.
+int line_cells(int row, long start, long end);
 
 }  // namespace bp

@@ -1,6 +1,5 @@
 #include "viewer/view_search.h"
 
-#include <cstring>
 
 #include "pc/file_text.h"
 #include "pc/keyboard.h"
@@ -15,19 +14,22 @@ namespace bp {
 
 namespace {
 
-char find_text[64];  // the text last searched for, proposed the next time
+char find_text[64];  // the text last searched for in this file, proposed the next time
 
 constexpr long esc_check_bytes = 1L << 20;  // a search looks for Esc this often
 
 // The same letter in the other case, in code page 866; c where it has none.
 unsigned char other_case(unsigned char c) {
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return static_cast<unsigned char>(c ^ 0x20);
-    if (c >= 0x80 && c <= 0x8F) return static_cast<unsigned char>(c + 0x20);  // А..П
-    if (c >= 0xA0 && c <= 0xAF) return static_cast<unsigned char>(c - 0x20);
-    if (c >= 0x90 && c <= 0x9F) return static_cast<unsigned char>(c + 0x50);  // Р..Я
-    if (c >= 0xE0 && c <= 0xEF) return static_cast<unsigned char>(c - 0x50);
-    if (c >= 0xF0 && c <= 0xF7) return static_cast<unsigned char>(c ^ 1);  // Ё Є Ї Ў
-    return c;
+    struct letters {
+        unsigned char from, to, other;
+    };
+    static constexpr letters cases[] = {
+        {'A', 'Z', 'a'}, {'a', 'z', 'A'}, {0x80, 0x8F, 0xA0}, {0xA0, 0xAF, 0x80},  // А..П
+        {0x90, 0x9F, 0xE0}, {0xE0, 0xEF, 0x90},                                    // Р..Я
+    };
+    for (const letters& l : cases)
+        if (c >= l.from && c <= l.to) return static_cast<unsigned char>(c - l.from + l.other);
+    return c >= 0xF0 && c <= 0xF7 ? static_cast<unsigned char>(c ^ 1) : c;  // Ё Є Ї Ў
 }
 
 // The bytes the text takes at pos, in either case of each character as
@@ -139,5 +141,7 @@ bool search_next() {
     if (!find_text[0]) return search_asked();
     return search_from(match_in_sight() ? match_at + 1 : view_top);
 }
+
+void search_forget() { find_text[0] = '\0'; }
 
 }  // namespace bp

@@ -8,5 +8,7 @@ namespace bp {
 bool search_asked();
 // Finds the text again after the last match (asks when none was typed).
 bool search_next();
+// A file newly opened: no text searched for yet.
+void search_forget();
 
 }  // namespace bp

@@ -88,8 +88,8 @@ void show_match() {
         return;
     }
     view_top = line_of(match_at);
-    long column = match_at - view_top;  // near enough: tabs and wide spellings aside
-    view_left = column < screen_cols - column_step ? 0 : static_cast<int>(column / column_step * column_step) - column_step;
+    int column = line_cells(0, view_top, match_at);
+    view_left = column < screen_cols - column_step ? 0 : column / column_step * column_step - column_step;
 }
 
 // One key of the viewer; false when it ends the viewer.
@@ -118,7 +118,7 @@ void view_file(const char* name) {
     char shown[256];
     host_name(name, shown, sizeof shown);
     auto* saved = static_cast<texel_struct*>(malloc(screen_rows * screen_cols * sizeof(texel_struct)));
-    if (!saved || !view_open(name)) {
+    if (!saved || !view_open(name)) {  // no room for the screen is a file not read, too
         if (saved) free(saved);
         prerr_about(tx(errno == ENOENT_DOS ? text::file_gone : text::view_cannot_read), name);
         return;
@@ -130,6 +130,7 @@ void view_file(const char* name) {
     view_top = 0;
     view_left = 0;
     match_at = -1;
+    search_forget();
     for (;;) {
         if (!view_hex) fill_rows();
         draw_view(shown);

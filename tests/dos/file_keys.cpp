@@ -17,6 +17,11 @@
 //   FF03h       the program's next write meets a disk error ("fail" allowed)
 //   FF04h state the shift state (int 16h function 2) from now on
 //   FF05h       as FF03h, where "fail" is not allowed (only retry and ignore)
+//   FF06h       at the next wait, the chain of memory blocks goes to CALLS as
+//               DOS holds it: a record (as dos_calls.S writes them) called
+//               FFFFh for each block: AX its memory control block's segment,
+//               BX the owner, CX the size in paragraphs, DX the type ('M',
+//               'Z' for the last)
 #include <cstring>
 
 #include "dos/key_source.h"
@@ -27,7 +32,9 @@
 #include "pc/video.h"
 
 extern "C" {
-void dos_calls_on(unsigned handle);
+// Written in assembly, which takes its argument from the stack (the build
+// passes arguments in registers elsewhere).
+__attribute__((regparm(0))) void dos_calls_on(unsigned handle);
 void dos_calls_off();
 extern volatile unsigned char dos_calls_quiet, dos_calls_break, dos_calls_critical;
 }
@@ -43,7 +50,8 @@ char screen_copy[160];  // one row
 bool dumped_last = false;
 
 constexpr std::uint16_t mark_typed = 0xFF01, mark_break = 0xFF02, mark_disk_error = 0xFF03, mark_shifts = 0xFF04,
-                        mark_disk_error_no_fail = 0xFF05;
+                        mark_disk_error_no_fail = 0xFF05, mark_chain = 0xFF06;
+bool chain_at_next_wait = false;
 std::uint16_t waiting[8];  // typed while the program was busy, in order
 unsigned waiting_count = 0;
 int shifts = 0;
@@ -142,12 +150,45 @@ bool read_key(std::uint16_t& key) {
             dos_calls_critical = 0x3F;  // a write to the data area; fail, retry, ignore
         } else if (word == mark_disk_error_no_fail) {
             dos_calls_critical = 0x37;  // retry and ignore only
+        } else if (word == mark_chain) {
+            chain_at_next_wait = true;
         } else if (word == mark_shifts && read_word(arg)) {
             shifts = arg;
         } else {
             key = word;
             return true;
         }
+    }
+}
+
+// The first memory control block: the word before DOS's list of lists.
+std::uint16_t first_block() {
+    std::uint16_t es, bx;
+    asm volatile("pushw %%es\n\tmovb $0x52, %%ah\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+                 : "=r"(es), "=b"(bx)
+                 :
+                 : "ax", "cc", "memory");
+    return peek(es, static_cast<std::uint16_t>(bx - 2));
+}
+
+void write_chain() {
+    static std::uint16_t record[6];
+    std::uint16_t seg = first_block();
+    for (int n = 0; n < 64; ++n) {
+        record[0] = 0xFFFF;
+        record[1] = seg;
+        record[2] = peek(seg, 1);
+        record[3] = peek(seg, 3);
+        record[4] = peekb(seg, 0);
+        record[5] = 0;
+        real::regs r;
+        r.ax = 0x4000;
+        r.bx = calls;
+        r.cx = sizeof record;
+        r.dx = real::near_offset(record);
+        real::dos(r);
+        if (record[4] != 'M') return;
+        seg = static_cast<std::uint16_t>(seg + record[3] + 1);
     }
 }
 
@@ -202,6 +243,8 @@ std::uint16_t key_source_take() {
     quiet q;
     if (waiting_count) return take_waiting();
     dump();
+    if (chain_at_next_wait && calls != 0xFFFF) write_chain();
+    chain_at_next_wait = false;
     if (!have_next) {
         dumped_last = true;
         exit(3);

@@ -42,6 +42,77 @@ click t
 want=$(hex $'\e[M %#\e[M#%#')
 [ "$(last_read t)" = "$want" ] || fail "the click in the original form read as [$(last_read t)], want [$want]"
 
+# Curses programs ask for the mouse in one sequence of two modes (ESC [ ?
+# 1006 ; 1000 h): both take effect, and a click in the SGR form reaches them
+# where it was made.
+"${TMUX_CMD[@]}" send-keys -t t q
+wait_panel
+# The column (1-based, in characters) and row of the first place text shows.
+cell_of() { screen | perl -CSD -ne 'BEGIN { $t = shift } if (($i = index($_, $t)) >= 0) { print $i + 1, " $.\n"; exit }' "$1"; }
+sgr_click() { "${TMUX_CMD[@]}" send-keys -t t -l $'\e[<0;'"$1;$2"$'M\e[<0;'"$1;$2"'m'; }
+wait_mouse() {
+    for _ in $(seq 1 100); do
+        [ "$(flags t)" = "11" ] && return 0
+        sleep 0.1
+    done
+    fail "the program's mouse modes did not reach the terminal: $(flags t)"
+}
+line() { "${TMUX_CMD[@]}" send-keys -t t -l "$1"; keys Enter; }
+# A program may still be setting up when its first frame shows, and drop
+# a click meanwhile: each clicks again until what the click does shows
+# (waiting long enough that a click taken is not followed by another).
+click_until() {
+    local col=$1 row=$2 check=$3
+    for _ in $(seq 1 10); do
+        sgr_click "$col" "$row"
+        for _ in $(seq 1 20); do
+            sleep 0.1
+            $check && return 0
+        done
+    done
+    fail "a click on column $col of row $row did nothing"
+}
+
+# (the command line holds 64 characters)
+line "dialog --stdout --menu Pick 12 40 4 a Alpha c Gamma >picked"
+wait_for Gamma
+wait_mouse
+gamma_chosen() { screen_colour | grep -F 'Gamma' | grep -qF $'\e[44mGamma'; }
+gamma_chosen && fail "dialog: Gamma chosen before the click"
+click_until $(cell_of Gamma) gamma_chosen
+keys Enter
+wait_panel
+[ "$(cat "$WORK/picked")" = c ] || fail "dialog: the click on Gamma picked [$(cat "$WORK/picked")]"
+
+line "htop"
+wait_for "F10Quit"
+wait_mouse
+htop_gone() { ! screen | grep -qF "F10Quit"; }
+click_until $(cell_of "Quit") htop_gone
+wait_panel
+
+printf 'line one\nline two\nline three\n' >"$WORK/n.txt"
+line "nano -m n.txt"
+wait_for "line three"
+wait_mouse
+read -r col row < <(cell_of "two")
+at_two() { [ "$(cursor)" = "$((col - 1)),$((row - 1))" ]; }
+at_two && fail "nano: the cursor is on the clicked cell before the click"
+click_until "$col" "$row" at_two
+"${TMUX_CMD[@]}" send-keys -t t -l X
+wait_for "line Xtwo"
+keys C-x
+wait_for "Save modified buffer"
+keys y
+wait_for "File Name to Write"
+keys Enter
+wait_panel
+[ "$(sed -n 2p "$WORK/n.txt")" = "line Xtwo" ] || fail "nano: the click did not place the cursor: $(cat "$WORK/n.txt")"
+
+enter_line "perl kb.pl x10mouse"
+wait_for ready
+sleep 0.3
+
 # A signal that ends the shell while the child has the mouse turns it off.
 kill -TERM "$(shell_pid)"
 wait_for "status=143"

@@ -45,7 +45,7 @@ if command -v python3 >/dev/null; then
     py=$(job_of python3)
     [ -n "$py" ] || fail "no python3 under the shell"
     kill -STOP "$py"
-    wait_for "$py был остановлен"
+    wait_for "$py (python3) был остановлен"
     for _ in $(seq 1 100); do [ "$(stat_of "$py")" != T ] && break; sleep 0.1; done
     [ "$(stat_of "$py")" != T ] || fail "python3 left stopped"
     keys C-z
@@ -66,7 +66,9 @@ fi
 enter_line "less lines.txt"
 wait_for "lines.txt"
 keys C-c
-sleep 0.3
+# Still there and answering: G goes to the end of the file.
+keys G
+wait_for "(END)"
 [ -n "$(job_of less)" ] || fail "less ended on Ctrl-C"
 keys q
 wait_panel

@@ -78,6 +78,16 @@ perl -CS -e '
 keys F10
 wait_for "status=1"
 
+# A terminal type this host has no description of starts as xterm's and
+# says so once on standard error, after the screen is given back.
+type_line "clear; TERM=no-such-terminal-here BLUEPANEL_DRIVES='C=$D' $QBIN 2>'$WORK/err'; echo status=\$?"
+wait_for "10Quit"
+keys Down Up F10
+wait_for "status=1"
+[ "$(grep -c 'no-such-terminal-here.*has no description here' "$WORK/err")" = 1 ] ||
+    fail "no single note of the stand-in description: $(cat "$WORK/err")"
+grep -q 'ran as xterm-256color' "$WORK/err" || fail "the note does not name the description: $(cat "$WORK/err")"
+
 # A terminal that cannot address its cursor: refused before the screen is taken.
 type_line "clear; TERM=dumb $QBIN 2>'$WORK/err'; echo status=\$?"
 wait_for "status=2"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Commands and Enter run only what the user meant: files named like commands
+# (DIR, TYPE, CLS, DEL among them, typed in capitals as on DOS)
 # stay files; typed options stay options, names put with Ctrl-Enter stay
 # names; a stale entry and a pipe run nothing; row 24 shows the held text
 # after a dialog's cancel.
@@ -24,6 +25,8 @@ echo a >"$D/a.txt"
 printf '#!/bin/sh\necho ran-a-id\n' >"$D/a&id"
 chmod +x "$D/a&id"
 mkfifo "$D/fifo"
+for cmd in DIR TYPE CLS DEL; do printf '%s' "$plant" >"$D/$cmd" && chmod +x "$D/$cmd"; done
+echo doomed >"$D/doomed.txt"
 : >"$D/\$(id)"
 : >"$D/\`id\`"
 start_pane
@@ -43,6 +46,33 @@ goto() {
     done
     fail "no entry shows [$1]"
 }
+
+# DOS commands typed in capitals are the interpreter's own, never the
+# programs of those names planted here.
+user_screen_shows() {
+    keys C-o
+    wait_user_screen
+    upper_rows | grep -q -- "$1" || fail "$2"
+    keys C-o
+    wait_panel
+}
+enter_line "DIR"
+wait_panel
+user_screen_shows '^NOTES    TXT' "DIR did not list the directory"
+enter_line "CLS"
+wait_panel
+keys C-o
+wait_user_screen
+upper_rows | grep -qF 'NOTES    TXT' && fail "CLS did not clear the user screen"
+keys C-o
+wait_panel
+enter_line "TYPE notes.txt"
+wait_panel
+user_screen_shows '^notes-text *$' "TYPE did not show notes.txt"
+enter_line "DEL doomed.txt"
+wait_panel
+[ -e "$D/doomed.txt" ] && fail "DEL did not delete doomed.txt"
+pwned && fail "a planted DIR, TYPE, DEL or CLS ran"
 
 # A local file never shadows a command.
 enter_line "ls"

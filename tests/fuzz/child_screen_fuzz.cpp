@@ -40,7 +40,10 @@ void check_screen() {
 
 outcome run(std::string_view s, const std::vector<std::size_t>& ends) {
     bp::machine_reset();
-    bp::child_screen term;
+    // A terminal of 24 rows gives the child one row less (the input's first
+    // byte chooses).
+    bp::child_screen term(!s.empty() && (static_cast<unsigned char>(s[0]) & 0x80) ? bp::screen_rows - 1
+                                                                                  : bp::screen_rows);
     term.load_video_buffer();
     std::size_t from = 0;
     for (std::size_t to : ends) {

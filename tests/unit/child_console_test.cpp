@@ -253,13 +253,16 @@ TEST_F(ChildConsole, EditsOfAFullScreenChildMoveAndClearTheRightCells) {
         {"characters erased", "\\033[2;1H\\033[3X", {{2, "    02"}}},
         {"erase below", "\\033[24;3H\\033[J", {{23, "row 23"}, {24, "ro"}, {25, ""}}},
         {"erase above", "\\033[2;3H\\033[1J", {{1, ""}, {2, "    02"}, {3, "row 03"}}},
-        // Switching between 80 and 132 columns clears the screen, homes the
-        // cursor and resets the margins; the width stays 80.
-        {"to 132 columns", "\\033[5;8r\\033[3;4H\\033[?3hX\\033[8;1H\\nW",
+        // Switching between 80 and 132 columns, where the program allowed it
+        // (mode 40), clears the screen, homes the cursor and resets the
+        // margins; the width stays 80.
+        {"to 132 columns", "\\033[?40h\\033[5;8r\\033[3;4H\\033[?3hX\\033[8;1H\\nW",
          {{1, "X"}, {2, ""}, {8, ""}, {9, "W"}, {25, ""}}},
-        {"back to 80 with other modes", "\\033[4;1H\\033[?7;3lY", {{1, "Y"}, {4, ""}, {25, ""}}},
-        {"the switch split across writes", "\\033[?'; sleep 0.05; printf '3hZ", {{1, "Z"}, {2, ""}}},
-        {"mode 30 is no switch", "\\033[?30h\\033[2;1HQ", {{1, "row 01"}, {2, "Qow 02"}}},
+        {"back to 80 with other modes", "\\033[?40h\\033[4;1H\\033[?7;3lY", {{1, "Y"}, {4, ""}, {25, ""}}},
+        {"the switch split across writes", "\\033[?40h\\033[?'; sleep 0.05; printf '3hZ", {{1, "Z"}, {2, ""}}},
+        {"mode 30 is no switch", "\\033[?40h\\033[?30h\\033[2;1HQ", {{1, "row 01"}, {2, "Qow 02"}}},
+        {"not allowed: tput init's ?3;4l clears nothing", "\\033[2;1H\\033[?3;4lQ", {{1, "row 01"}, {2, "Qow 02"}}},
+        {"allowed, then not", "\\033[?40h\\033[?40l\\033[2;1H\\033[?3hQ", {{1, "row 01"}, {2, "Qow 02"}}},
         // Many more scrolls than rows: the rows stay in order however far
         // they have been turned round.
         {"a hundred lines from the bottom", "\\033[25;1H%s\\n' $(seq 1 100); printf '",

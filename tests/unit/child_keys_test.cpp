@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_keys.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
@@ -45,6 +47,21 @@ public:
         d.feed(bytes.data(), bytes.size(), keys_);
         d.flush_pending(keys_);
         return out_;
+    }
+    // Each part as a read of its own: what the child has after each, and
+    // after the quiet that ends the last.
+    std::vector<std::string> typed_apart(const std::vector<std::string>& parts) {
+        key_decoder d;
+        std::vector<std::string> seen;
+        for (const std::string& p : parts) {
+            out_.clear();
+            d.feed(p.data(), p.size(), keys_);
+            seen.push_back(out_);
+        }
+        out_.clear();
+        d.flush_pending(keys_);
+        seen.push_back(out_);
+        return seen;
     }
     std::string key(named_key k, int mods) {
         out_.clear();
@@ -98,6 +115,12 @@ TEST(ChildKeys, EachKeyReachesTheChildInTheFormItsModeAsksFor) {
         {"Esc alone", "\x1b", "\x1b", "\x1b"},
         {"Ctrl-C stays the byte the line discipline signals", "\x03", "\x03", "\x03"},
         {"Ctrl-A as kitty reports it", "\x1b[97;5u", "\x01", "\x01"},
+        // the outer terminal's own forms of keys the child's description has no form for
+        {"Ctrl-Enter in the kitty form", "\x1b[13;5u", "\r", "\r"},
+        {"Ctrl-Enter in the modifyOtherKeys form", "\x1b[27;5;13~", "\r", "\r"},
+        {"Alt-Enter", "\x1b\r", "\x1b\r", "\x1b\r"},
+        {"Ctrl-Backspace, Ctrl-Tab, Ctrl-Esc in the kitty form", "\x1b[127;5u\x1b[9;5u\x1b[27;5u",
+         "\x08\t\x1b", "\x08\t\x1b"},
         {"letters and Cyrillic", "aЖ", "aЖ", "aЖ"},
         {"focus report: no key, passed on", "\x1b[I", "\x1b[I", "\x1b[I"},
         {"unknown tilde key passed on", "\x1b[99~", "\x1b[99~", "\x1b[99~"},
@@ -106,6 +129,45 @@ TEST(ChildKeys, EachKeyReachesTheChildInTheFormItsModeAsksFor) {
         EXPECT_EQ(child_terminal("").typed(c.outer), c.normal) << c.key << ", normal mode";
         EXPECT_EQ(child_terminal(app_cursor).typed(c.outer), c.application) << c.key << ", application mode";
     }
+}
+
+// Keys the outer terminal's description names reach the child in the forms
+// of the child's: a Sun's Insert and F1, a vt100's F5, st's Ctrl-Delete.
+TEST(ChildKeys, KeysOfTheOuterDescriptionReachTheChildInItsOwnForms) {
+    const struct {
+        const char* term;
+        std::string outer, child;
+    } cases[] = {
+        {"sun", "\x1b[247z\x1b[224z", "\x1b[2~\x1bOP"},
+        {"vt100", "\x1bOt\x08", "\x1b[15~\x7f"},
+        {"st-256color", "\x1b[3;5~\x1b[3~", "\x1b[3;5~\x1b[3~"},
+    };
+    for (const auto& c : cases) {
+        int err = 0;
+        ASSERT_EQ(setupterm(c.term, -1, &err), OK) << c.term;
+        install_key_strings(terminal_key_strings(0x7F));
+        del_curterm(cur_term);
+        EXPECT_EQ(child_terminal("").typed(c.outer), c.child) << c.term;
+    }
+    install_key_strings({});
+}
+
+// A lone Esc reaches the child at once (it has its own wait); whatever
+// follows it in time goes on as the terminal sent it, so a sequence split
+// after its Esc is still whole for the child.
+TEST(ChildKeys, ALoneEscGoesOnAtOnceAndWhatFollowsAsItCame) {
+    using parts = std::vector<std::string>;
+    const struct {
+        const char* what;
+        parts outer, child;
+    } cases[] = {
+        {"Esc alone, then the quiet", {"\x1b"}, {"\x1b", ""}},
+        {"Esc, then the rest of an arrow", {"\x1b", "[A"}, {"\x1b", "[A", ""}},
+        {"Esc, then a letter (Alt-x)", {"\x1b", "x"}, {"\x1b", "x", ""}},
+        {"Esc, then Esc", {"\x1b", "\x1b"}, {"\x1b", "\x1b", ""}},
+        {"an arrow in one read is encoded as the child's mode says", {"\x1b[A"}, {"\x1bOA", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(child_terminal(app_cursor).typed_apart(c.outer), c.child) << c.what;
 }
 
 TEST(ChildKeys, EnterFollowsTheNewlineMode) {

@@ -70,6 +70,11 @@ TEST_F(DosWords, CapitalisedDosCommandsAreTheInterpretersOwn) {
         {"DEL *.*", 1, "Are you sure"},  // no answer: nothing goes
         {"ERASE kept.txt", 0, ""},
         {"DEL readme.txt", 0, ""},
+        {"ECHO \"$(id)\" and $HOME", 0, "\"$(id)\" and $HOME\n"},  // as DOS echoes: nothing expanded
+        {"ECHO", 0, "ECHO is on"},
+        {"REM $(touch PLANTED-REM)", 0, ""},
+        {"DATE", 0, "Current date is"},
+        {"SET X=1", 1, "Too many parameters"},
         {"FORMAT C:", 1, "Bad command or file name"},
     };
     for (const row& r : rows) {

@@ -292,8 +292,10 @@ TEST_F(CommandLine, EnterRefusesWhatIsNoProgramOrHasGone) {
     ASSERT_EQ(::mkfifo((root / "PIPE").c_str(), 0644), 0);
     root.file("GONE.SH", "#!/bin/sh\ntouch ran\n");
     ::chmod((root / "GONE.SH").c_str(), 0755);
-    // Entries: GONE.SH, PIPE, README.TXT, SUB
+    ASSERT_EQ(::symlink("nowhere", (root / "ZLINK").c_str()), 0);
+    // Entries: GONE.SH, PIPE, README.TXT, SUB, ZLINK
     struct { const char* what; std::vector<std::uint16_t> keys; std::string box; } cases[] = {
+        {"a link to nothing", {bios_key::end, bios_key::enter, bios_key::f1}, "Ссылка в никуда: zlink"},
         {"pipe", {bios_key::down, bios_key::enter, bios_key::f1}, "Это не программа: pipe"},
         {"no execute bit", {bios_key::down, bios_key::down, bios_key::enter, bios_key::f1}, "Это не программа: readme.txt"},
         {"renamed away after listing", {bios_key::enter, bios_key::f1}, "Файл исчез или изменён: gone.sh"},

@@ -77,12 +77,16 @@ TEST_F(CopyRename, CopyToANewNameHereAndElsewhere) {
     EXPECT_TRUE(no_temp_left());
 }
 
+// The box says why: the destination is there already.
 TEST_F(CopyRename, NothingIsOverwritten) {
     auto seen = run(to(bios_key::f2, "B.TXT", 1));
-    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл a.txt"});
+    EXPECT_EQ(seen, std::vector<std::string>{"Уже есть: a.txt"});
+    EXPECT_EQ(c.read("B.TXT"), "bravo");
+    seen = run(to(bios_key::f3, "B.TXT", 1));
+    EXPECT_EQ(seen, std::vector<std::string>{"Уже есть: a.txt"});
     EXPECT_EQ(c.read("B.TXT"), "bravo");
     seen = run(to(bios_key::f3, "D:\\OLD.TXT", 1));
-    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя переименовывать файл a.txt"});
+    EXPECT_EQ(seen, std::vector<std::string>{"Уже есть: a.txt"});
     EXPECT_EQ(d.read("OLD.TXT"), "old");
     EXPECT_EQ(c.read("A.TXT"), "alpha");
     // The entry itself.
@@ -99,8 +103,8 @@ TEST_F(CopyRename, TheBoxSaysWhetherTheDestinationCouldBeMade) {
         {bios_key::f2, "D:\\NOWHERE\\", "Ошибка при копировании файла a.txt"},
         {bios_key::f2, "D:\\A\"B.TXT", "Ошибка при копировании файла a.txt"},
         {bios_key::f3, "D:\\NOWHERE\\X.TXT", "Ошибка при копировании файла a.txt"},
-        {bios_key::f2, "D:\\OLD.TXT", "Нельзя копировать файл a.txt"},
-        {bios_key::f3, "D:\\OLD.TXT", "Нельзя переименовывать файл a.txt"},
+        {bios_key::f2, "D:\\OLD.TXT", "Уже есть: a.txt"},
+        {bios_key::f3, "D:\\OLD.TXT", "Уже есть: a.txt"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.dest);
@@ -129,13 +133,16 @@ TEST_F(CopyRename, TheBoxSaysWhetherTheDestinationCouldBeMade) {
 TEST_F(CopyRename, SeveralEntriesToOneNameTreatTheFirstOnly) {
     auto seen = run(keys({{bios_key::insert, bios_key::insert}, to(bios_key::f2, "ONE.TXT", 1)}));
     EXPECT_EQ(c.read("ONE.TXT"), "alpha");
-    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл b.txt"});
+    EXPECT_EQ(seen, std::vector<std::string>{"Уже есть: b.txt"});
     EXPECT_EQ(num_ins, 0);
 }
 
-TEST_F(CopyRename, EmptyDestinationIsRefused) {
-    auto seen = run(keys({{bios_key::f2, bios_key::enter, bios_key::f1}}));
-    EXPECT_EQ(seen, std::vector<std::string>{"Нельзя копировать файл a.txt"});
+TEST_F(CopyRename, EmptyDestinationIsRefusedSayingSo) {
+    for (std::uint16_t key : {bios_key::f2, bios_key::f3}) {
+        auto seen = run(keys({{key, bios_key::enter, bios_key::f1}}));
+        EXPECT_EQ(seen, std::vector<std::string>{"Не указано куда: a.txt"});
+    }
+    EXPECT_EQ(c.read("A.TXT"), "alpha");
 }
 
 TEST_F(CopyRename, AFileOfTheEntrysNameAtTheDestinationIsKept) {
@@ -180,6 +187,10 @@ TEST_F(CopyRename, PromptNamesTheEntryOrTheCount) {
     run_with_keys([] { bp::main(); }, {bios_key::insert, bios_key::insert, bios_key::insert, bios_key::f3, bios_key::esc},
                   [&](std::size_t i) { if (i == 4) three = trim(screen_text(14, 8, 72)); });
     EXPECT_EQ(three, "Rename 3 files to");
+    std::string single;
+    run_with_keys([] { bp::main(); }, {bios_key::insert, bios_key::f3, bios_key::esc},
+                  [&](std::size_t i) { if (i == 2) single = trim(screen_text(14, 8, 72)); });
+    EXPECT_EQ(single, "Rename 1 file to");
 }
 
 // A copy that fails part way leaves the source, any earlier file at the

@@ -3,9 +3,10 @@
 // every screen the program shows at a key wait and at exit must be equal
 // cell by cell, character and attribute. What legitimately differs is left
 // out narrowly: the digits of the disk figures (the emulator's drive is
-// given fixed figures, which its screens must show), the numbers and owners
-// of the memory map's blocks (which must form one consistent chain on both),
-// and the date a copy gets where the emulator does not set one.
+// given fixed figures, which its screens must show), the segments, lengths
+// and owners on the memory map's block rows (each checked against its
+// machine's chain, read from memory), and the date a copy gets where the
+// emulator does not set one.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +32,7 @@
 #include "in_language.h"
 #include "pc/keys.h"
 #include "pc/language.h"
+#include "pc/memory.h"
 #include "pc/video.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -70,6 +72,15 @@ std::size_t calls_of(const dos_calls& calls, std::uint8_t function) {
     for (const dos_call& c : calls) n += (c.called >> 8) == function;
     return n;
 }
+
+// A memory block as the machine's memory holds it (read there, not from the
+// screen): its memory control block's segment, owner, size in paragraphs
+// (the control block not counted), and whether it is the chain's last.
+struct mem_block {
+    std::uint16_t mcb, owner, size;
+    bool last;
+};
+using mem_chain = std::vector<mem_block>;
 
 // Stand-ins among a walk's busy keys for what only DOS has: Ctrl-Break,
 // which DOS meets at the program's next call (the host gets Ctrl-C, the key
@@ -290,7 +301,7 @@ std::vector<walk> walks() {
          "ASUB/README.TXT", nullptr, nullptr, {}, {}, -1, nullptr, nullptr, "C:\\NONE.COM"},
         {"F2 onto an existing file: refused, the other file kept",
          keys({downs(7), {f2}, key_text("ASUB\\X.TXT"), {enter, any}, {f10}}), {}, nullptr, nullptr, "ASUB/X.TXT", {}, {},
-         -1, nullptr, "Нельзя копировать файл f04.dat"},
+         -1, nullptr, "Уже есть: f04.dat"},
         {"F2 into a missing directory", keys({downs(7), {f2}, key_text("NOWHERE\\X.TXT"), {enter, any}, {f10}}), {},
          nullptr, nullptr, nullptr, {}, {}, -1, nullptr, "Ошибка при копировании файла f04.dat"},
         {"F2 onto a full disk: the box, no file left", keys({downs(27), {f2}, key_text("F:\\"), {enter, any}, {f10}}),
@@ -368,9 +379,10 @@ std::vector<walk> walks() {
          "Редактор не найден: нет edit.exe"},
         {"F7 story path", keys({{down, enter, f7, enter}, {f10}})},
         // The blocks are each machine's own (the emulator's DOS has more of
-        // them, the program's heap blocks among them): their rows are
-        // checked as a chain on each, not compared.
-        {"F8 memory map", keys({{f8, esc}, {f10}}), {{8, 19, 12, 72}}, nullptr,
+        // them, the program's heap blocks among them): their rows' fields
+        // are checked against each machine's chain in memory, the rest of
+        // the screen compared.
+        {"F8 memory map", keys({{f8, esc}, {f10}}), {}, nullptr,
          nullptr, nullptr, {}, {}, 1},
         {"Ctrl-O user screen", keys({{ctrl_o, ctrl_o}, {f10}})},
         {"F1 help", keys({{down, f1, down}, {f10}})},
@@ -382,7 +394,7 @@ std::vector<walk> walks() {
          .box = "Cannot make the directory",
          .lang = "en_US.UTF-8"},
         {.name = "F1 help, in English", .keys = keys({{down, f1, down}, {f10}}), .box = "F1         this help", .lang = "en_GB"},
-        {.name = "F8 memory map, in English", .keys = keys({{f8, esc}, {f10}}), .masks = {{8, 19, 12, 72}},
+        {.name = "F8 memory map, in English", .keys = keys({{f8, esc}, {f10}}),
          .map_screen = 1, .box = "Memory map", .lang = "en"},
         {.name = "F4 onto an existing name, LANG=C: the Russian box", .keys = keys({{f4}, key_text("ASUB"), {enter, any}, {f10}}),
          .box = "Ошибка при создании директории", .lang = "C"},
@@ -434,11 +446,25 @@ std::vector<walk> walks() {
                  if (at.dos) EXPECT_EQ(command_output("mtype -i '" + at.f + "' ::" + read_only_name), read_only_text);
                  else EXPECT_EQ(read_file(at.f + "/" + read_only_name), read_only_text);
              },
-         .box = "Нельзя переименовывать файл ro.txt",
+         .box = "Только для чтения, оставлено",  // the box says why
          .calls = [](const dos_calls& calls) { EXPECT_EQ(calls_of(calls, 0x5B), 0u) << "a file was made"; }},
         // A key typed while the shell is busy is no answer to what comes next.
         {.name = "a key typed during F4 is dropped", .keys = keys({{f4}, key_text("DIRTYP"), {enter}, {f10}}),
          .made = "DIRTYP", .busy = {{7, key_char('x')}}},
+        // The viewer on a file of a megabyte (ZBIG.TXT, after README.TXT):
+        // its end at once, a page back, a word found near the end, its hex.
+        {.name = "Alt-F3 on a file of 1 MB",
+         .keys = keys({downs(28), {alt_f3, end, pgup, f7}, key_text("needle"), {enter, f4, end, pgdn, f4, esc}, {f10}}),
+         .setup = [](const side& at) {
+             std::string text;
+             char line[64];
+             for (int i = 0; i < 20000; ++i) {
+                 std::snprintf(line, sizeof line, "line %05d %s of the big file ..........\r\n", i,
+                               i == 10 || i == 19985 ? "NEEDLE" : "------");
+                 text += line;
+             }
+             put(at.dir + "/ZBIG.TXT", text);
+         }},
     };
     // Each key that stops a walk, during a copy and a delete: the walk ends
     // after the file in hand, says so, and what it did is whole.
@@ -493,8 +519,22 @@ struct host_drives {
     temp_dir f{std::size_t(64) << 10};
 };
 
-// The host side: the screen at every key wait, then the one left at exit.
-std::vector<screen> host_screens(const host_drives& h, const std::string& start, const walk& w) {
+// The chain in the host machine's emulated memory, from its first block.
+mem_chain host_chain() {
+    mem_chain out;
+    std::uint16_t seg = dos_first_mcb;
+    for (int n = 0; n < 64; ++n) {
+        unsigned char type = peekb(seg, 0);
+        out.push_back({seg, peek(seg, 1), peek(seg, 3), type != 'M'});
+        if (type != 'M') break;
+        seg = static_cast<std::uint16_t>(seg + out.back().size + 1);
+    }
+    return out;
+}
+
+// The host side: the screen at every key wait, then the one left at exit;
+// the chain of memory blocks as the memory map's screen shows.
+std::vector<screen> host_screens(const host_drives& h, const std::string& start, const walk& w, mem_chain& chain) {
     mount_drives({&h.c, &h.d, &h.e, &h.f}, h.c / start);
     std::vector<screen> seen;
     in_language shown(choose_language(w.language, nullptr, nullptr, w.lang));
@@ -505,6 +545,7 @@ std::vector<screen> host_screens(const host_drives& h, const std::string& start,
         },
         w.keys, [&](std::size_t n) {
             seen.push_back(video_now());
+            if (static_cast<int>(n) == w.map_screen) chain = host_chain();
             for (const busy_key& b : w.busy)
                 if (b.after == n) type_ahead(b.code == ctrl_break ? ctrl_c : b.code);
         });
@@ -534,6 +575,7 @@ struct dos_drives {
 struct dos_run {
     std::vector<screen> screens;
     dos_calls calls;
+    mem_chain chain;  // as the memory map's screen shows, read by the test machine
 };
 
 dos_calls read_calls(const std::string& path) {
@@ -557,6 +599,7 @@ std::vector<dos_run> dos_screens(const dos_drives& m, const std::vector<walk>& w
         auto put_word = [&](std::uint16_t code) { k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8)); };
         for (std::size_t n = 0; n < walks[i].keys.size(); ++n) {
             put_word(walks[i].keys[n]);
+            if (static_cast<int>(n + 1) == walks[i].map_screen) put_word(0xFF06);  // the chain at that wait
             for (const busy_key& b : walks[i].busy) {
                 if (b.after != n) continue;
                 bool mark = b.code == ctrl_break || b.code == disk_error || b.code == disk_error_no_fail;
@@ -588,7 +631,10 @@ std::vector<dos_run> dos_screens(const dos_drives& m, const std::vector<walk>& w
         dos_run run;
         for (std::size_t at = 0; at + screen_bytes_size <= bytes.size(); at += screen_bytes_size)
             run.screens.push_back(bytes.substr(at, screen_bytes_size));
-        run.calls = read_calls(m.d / walk_file('C', i));
+        for (const dos_call& c : read_calls(m.d / walk_file('C', i))) {
+            if (c.called == 0xFFFF) run.chain.push_back({c.ax, c.bx, c.cx, c.dx != 'M'});
+            else run.calls.push_back(c);
+        }
         all.push_back(run);
     }
     return all;
@@ -764,33 +810,73 @@ unsigned hex(const std::string& text) {
     return v;
 }
 
+// The rows that show a block: "ssss:0000", its segment ending in column 15.
 std::vector<block_row> map_blocks(const screen& s) {
     std::vector<block_row> out;
     for (int row = 8; row <= 19; ++row) {
         std::string seg = trim(row_text(s, row, 12, 15));
-        if (seg.empty()) break;
+        if (seg.empty() || row_text(s, row, 16, 20) != ":0000") break;
         out.push_back({hex(seg), hex(row_text(s, row, 32, 35)), trim(row_text(s, row, 44, 72))});
     }
     return out;
 }
 
-// One unbroken chain: each block ends where the next begins, the program's
-// own block is there, and the last is the free block.
-void expect_chain(const screen& s, const char* machine) {
+// The map's rows against the chain in memory: each block's segment, length
+// (the control block included, but for the last block's) and owner, row by
+// row from where the two meet. The map begins at the first program's block:
+// the chain's blocks before it are the system's (no program's PSP), and the
+// emulator keeps blocks of its own below DOS's first, which the map shows
+// leading into it. An owner's text is the same on each of its blocks, a
+// free block says so, and the program's own block (its PSP, which owns
+// itself) is named.
+void expect_chain(const screen& s, const mem_chain& chain, const char* machine) {
     std::string rows;
     for (int row = 2; row <= 22; ++row) rows += row_text(s, row) + "\n";
     SCOPED_TRACE(std::string(machine) + "'s map:\n" + rows);
     std::vector<block_row> blocks = map_blocks(s);
-    ASSERT_GE(blocks.size(), 3u);
+    ASSERT_GE(chain.size(), 3u) << "no chain read from memory";
+    std::size_t row0 = 0, block0 = 0;
+    auto meet = [&] {
+        for (row0 = 0; row0 < blocks.size(); ++row0)
+            for (block0 = 0; block0 < chain.size(); ++block0)
+                if (blocks[row0].seg == chain[block0].mcb + 1u) return true;
+        return false;
+    };
+    ASSERT_TRUE(meet()) << "no row of the map is a block of the chain";
+    for (std::size_t k = 0; k < row0; ++k) EXPECT_EQ(blocks[k].seg + blocks[k].length, blocks[k + 1].seg) << "row " << k;
+    for (std::size_t j = 0; j < block0; ++j) EXPECT_NE(chain[j].owner, chain[j].mcb + 1u) << "a program's block left out";
+    ASSERT_EQ(blocks.size() - row0, std::min(chain.size() - block0, 12 - row0));
+    std::map<std::uint16_t, std::string> owner_text;
     bool own = false;
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        if (k + 1 < blocks.size()) {
-            EXPECT_EQ(blocks[k].seg + blocks[k].length, blocks[k + 1].seg) << "block " << k;
+    for (std::size_t k = row0; k < blocks.size(); ++k) {
+        SCOPED_TRACE("row " + std::to_string(k));
+        const mem_block& b = chain[block0 + k - row0];
+        EXPECT_EQ(blocks[k].seg, b.mcb + 1u);
+        EXPECT_EQ(blocks[k].length, b.last ? b.size : b.size + 1u);
+        if (b.owner == 0) {
+            EXPECT_EQ(blocks[k].owner, "Free block");
+            continue;
         }
-        own = own || blocks[k].owner.find("BPTEST.COM") != std::string::npos;
+        EXPECT_NE(blocks[k].owner, "Free block");
+        auto [at, fresh] = owner_text.emplace(b.owner, blocks[k].owner);
+        if (!fresh) {
+            EXPECT_EQ(blocks[k].owner, at->second) << "owner " << b.owner;
+        }
+        own = own || (b.owner == b.mcb + 1 && blocks[k].owner.ends_with("BPTEST.COM"));
     }
-    EXPECT_TRUE(own);
-    EXPECT_EQ(blocks.back().owner, "Free block");
+    EXPECT_TRUE(own) << "the program's own block is not named";
+}
+
+// The map's block rows with their fields blanked (segment, length, owner):
+// those are each machine's own, checked against its chain; the rest of the
+// screen, attributes included, is compared as any other.
+void blank_block_fields(screen& s) {
+    std::size_t rows = map_blocks(s).size();
+    for (std::size_t k = 0; k < rows; ++k) {
+        int row = 8 + static_cast<int>(k);
+        for (auto [from, to] : {std::pair{12, 20}, std::pair{32, 35}, std::pair{44, 72}})
+            for (int col = from; col <= to; ++col) s[static_cast<std::size_t>(((row - 1) * screen_cols + col - 1) * 2)] = ' ';
+    }
 }
 
 // Every file a copy made ("create new file" that succeeded) gets the date
@@ -897,7 +983,8 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
     for (std::size_t i = 0; i < ws.size(); ++i) {
         SCOPED_TRACE(ws[i].name);
         const std::string dir = walk_dir(i);
-        std::vector<screen> host = host_screens(h, dir, ws[i]);
+        mem_chain host_blocks;
+        std::vector<screen> host = host_screens(h, dir, ws[i], host_blocks);
         ASSERT_EQ(dos[i].screens.size(), host.size()) << log << "; the DOS run showed " << dos[i].screens.size() << " screens";
         // Both sides did the same to the disk, and what the walk is for.
         EXPECT_EQ(tree(h.c / dir), tree(m.c / dir));
@@ -919,9 +1006,17 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
         EXPECT_EQ(number_at(dos[i].screens[0], figure_rows[0]), dos_c_total);
         EXPECT_EQ(number_at(dos[i].screens[0], figure_rows[1]), dos_c_free);
         if (ws[i].map_screen >= 0) {
-            expect_chain(host[static_cast<std::size_t>(ws[i].map_screen)], "host");
-            expect_chain(dos[i].screens[static_cast<std::size_t>(ws[i].map_screen)], "DOS");
+            auto k = static_cast<std::size_t>(ws[i].map_screen);
+            expect_chain(host[k], host_blocks, "host");
+            expect_chain(dos[i].screens[k], dos[i].chain, "DOS");
+            // The map stays on the screen the next pass saves as the user
+            // screen, and so on the one left at exit.
+            for (; k < host.size(); ++k) {
+                blank_block_fields(host[k]);
+                blank_block_fields(dos[i].screens[k]);
+            }
         }
+        EXPECT_FALSE(dos[i].calls.empty()) << "the test machine recorded no DOS call";
         expect_copies_keep_time(dos[i].calls);
         if (ws[i].calls) ws[i].calls(dos[i].calls);
         if (ws[i].box) {
@@ -1009,6 +1104,58 @@ TEST(DosScreens, ADiskErrorFailsTheCopyAndTheShellGoesOn) {
         }
         EXPECT_EQ(read_file(m.c / (dir + "/README.TXT")), std::string(1234, 'r'));
     }
+}
+
+// The program itself, BLUEPANE.COM with its BIOS key source, under FEED.COM
+// (tests/dos/): a keyboard from a file beneath int 16h, which gives
+// Ctrl-Break as the BIOS keyboard handler does (key 0000h in the buffer,
+// int 1Bh raised). Ctrl-Break pressed as a tree copy starts stops the walk
+// at its first look at the keys: the summary says so, no file of the copy is
+// partial, and the shell goes on (F4 makes a directory afterwards). A key
+// typed while F4 makes its directory is dropped, not typed on the command
+// line.
+TEST(DosScreens, TheProgramItselfTakesCtrlBreakAndDropsBusyKeysFromTheBios) {
+    const char* build = std::getenv("BP_BUILD_DIR");
+    std::string dir = build ? std::string(build) + "/dos/" : "";
+    if (dir.empty() || ::access((dir + "BLUEPANE.COM").c_str(), R_OK) != 0 || ::access((dir + "FEED.COM").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "SKIPPED: the DOS build (BP_BUILD_DIR/dos/) is not there: no g++ for 16-bit code";
+    if (!have("dosbox")) GTEST_SKIP() << "SKIPPED: dosbox is not installed (scripts/deps installs it)";
+    using namespace bios_key;
+    temp_dir c, d, e;
+    make_tree({c / "W", e.path(), "", true}, walk{"tree", {}});
+    fs::copy_file(dir + "BLUEPANE.COM", d / "BLUEPANE.COM");
+    fs::copy_file(dir + "FEED.COM", d / "FEED.COM");
+    std::vector<std::uint16_t> ks = keys({{down, f2}, key_text("E:\\BRK"), {enter}});
+    ks.insert(ks.end(), {0xFF02, f1});  // Ctrl-Break as the copy starts, then the summary's key
+    std::vector<std::uint16_t> then = keys({{f4}, key_text("AFTER"), {enter}});
+    ks.insert(ks.end(), then.begin(), then.end());
+    ks.insert(ks.end(), {0xFF01, key_char('x'), f10});
+    {
+        std::ofstream k(d / "K.BIN", std::ios::binary);
+        for (std::uint16_t code : ks) k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8));
+    }
+    std::ofstream(d / "DOSBOX.CNF") << "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
+                                       "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\n"
+                                    << "mount c \"" << c.path() << "\"\nmount d \"" << d.path() << "\"\nmount e \"" << e.path()
+                                    << "\"\nset LANG=en\nd:\\feed.com d:\\k.bin d:\\s.bin\nc:\ncd \\W\nd:\\bluepane.com\n"
+                                    << "echo done>d:\\done.txt\nexit\n";
+    std::string cmd = "cd '" + d.path() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf '" +
+                      (d / "DOSBOX.CNF") + "' -noconsole >'" + (d / "dosbox.log") + "' 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << d.read("dosbox.log");
+    std::string bytes = read_file(d / "S.BIN");
+    std::vector<screen> screens;
+    for (std::size_t at = 0; at + screen_bytes_size <= bytes.size(); at += screen_bytes_size)
+        screens.push_back(bytes.substr(at, screen_bytes_size));
+    EXPECT_TRUE(shows(screens, "Stopped: what was done is whole")) << "the walk was not stopped";
+    if (fs::exists(e / "BRK")) {
+        for (const auto& f : fs::directory_iterator(e / "BRK"))
+            EXPECT_EQ(read_file(f.path()), read_file(c / ("W/ASUB/" + f.path().filename().string()))) << f.path();
+    }
+    EXPECT_TRUE(c.exists("W/AFTER")) << "the shell did not go on";
+    EXPECT_TRUE(d.exists("DONE.TXT")) << "the program did not end";
+    ASSERT_FALSE(screens.empty());
+    // The last wait, F10's: the command line holds no 'x'.
+    EXPECT_EQ(trim(row_text(screens.back(), 24)), "C:\\W>") << row_text(screens.back(), 24);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -162,39 +163,64 @@ TEST(DosSearch, SubdirectoryListsDotEntriesFirstThenNameOrder) {
     EXPECT_EQ(names_of(search_all("\\*.*", 0x34)), (std::vector<std::string>{"SUB", "TOP.TXT"}));
 }
 
+// The same in a small directory, whose entries are looked at one by one as
+// the search reaches them, and in a big one, whose entries are looked at
+// together when the search begins (the padding names sort last, left out).
 TEST(DosSearch, AttributesSelectWhatComes) {
-    temp_dir t;
-    t.file("plain.txt", "abc");
-    t.file("locked.txt", "abc");
-    ::chmod((t / "locked.txt").c_str(), 0444);
-    t.file(".hidden");
-    t.dir("folder");
-    t.dir(".hdir");
-    ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0644), 0);
-    ASSERT_EQ(::symlink("folder", (t / "dirlink").c_str()), 0);
-    ASSERT_EQ(::symlink("plain.txt", (t / "filelink").c_str()), 0);
-    ASSERT_EQ(::symlink("nowhere", (t / "broken").c_str()), 0);
-    mount(t);
+    for (int padding : {0, 5000}) {
+        SCOPED_TRACE(padding);
+        temp_dir t;
+        t.file("plain.txt", "abc");
+        t.file("locked.txt", "abc");
+        ::chmod((t / "locked.txt").c_str(), 0444);
+        t.file(".hidden");
+        t.dir("folder");
+        t.dir(".hdir");
+        ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink("folder", (t / "dirlink").c_str()), 0);
+        ASSERT_EQ(::symlink("plain.txt", (t / "filelink").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", (t / "broken").c_str()), 0);
+        for (int i = 0; i < padding; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "zz%05d", i);
+            int fd = ::open((t / name).c_str(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+        mount(t);
+        auto unpadded = [](std::vector<found> v) {
+            std::erase_if(v, [](const found& f) { return f.name.rfind("ZZ", 0) == 0; });
+            return v;
+        };
 
-    std::vector<found> all = search_all("*.*", 0x37);
-    std::vector<found> expect = {
-        {"BROKEN", 0x20, 0},   {"DIRLINK", 0x10, 0},  {"FILELINK", 0x20, 3}, {"FOLDER", 0x10, 0},
-        {"HDIR~1", 0x12, 0},   {"HIDDEN~1", 0x22, 0}, {"LOCKED.TXT", 0x21, 3}, {"PIPE", 0x04, 0},
-        {"PLAIN.TXT", 0x20, 3},
-    };
-    EXPECT_EQ(all, expect);
+        std::vector<found> all = search_all("*.*", 0x37);
+        EXPECT_EQ(all.size(), 9u + static_cast<std::size_t>(padding));
+        std::vector<found> expect = {
+            {"BROKEN", 0x20, 0},   {"DIRLINK", 0x10, 0},  {"FILELINK", 0x20, 3}, {"FOLDER", 0x10, 0},
+            {"HDIR~1", 0x12, 0},   {"HIDDEN~1", 0x22, 0}, {"LOCKED.TXT", 0x21, 3}, {"PIPE", 0x04, 0},
+            {"PLAIN.TXT", 0x20, 3},
+        };
+        EXPECT_EQ(unpadded(all), expect);
 
-    struct row {
-        int attrib;
-        std::vector<std::string> names;
-    } rows[] = {
-        {0x00, {"BROKEN", "FILELINK", "LOCKED.TXT", "PLAIN.TXT"}},
-        {0x21, {"BROKEN", "FILELINK", "LOCKED.TXT", "PLAIN.TXT"}},
-        {0x10, {"BROKEN", "DIRLINK", "FILELINK", "FOLDER", "LOCKED.TXT", "PLAIN.TXT"}},
-        {0x34, {"BROKEN", "DIRLINK", "FILELINK", "FOLDER", "LOCKED.TXT", "PIPE", "PLAIN.TXT"}},
-        {0x02, {"BROKEN", "FILELINK", "HIDDEN~1", "LOCKED.TXT", "PLAIN.TXT"}},
-    };
-    for (const row& r : rows) EXPECT_EQ(names_of(search_all("*.*", r.attrib)), r.names) << r.attrib;
+        struct row {
+            int attrib;
+            std::vector<std::string> names;
+        } rows[] = {
+            {0x00, {"BROKEN", "FILELINK", "LOCKED.TXT", "PLAIN.TXT"}},
+            {0x21, {"BROKEN", "FILELINK", "LOCKED.TXT", "PLAIN.TXT"}},
+            {0x10, {"BROKEN", "DIRLINK", "FILELINK", "FOLDER", "LOCKED.TXT", "PLAIN.TXT"}},
+            {0x34, {"BROKEN", "DIRLINK", "FILELINK", "FOLDER", "LOCKED.TXT", "PIPE", "PLAIN.TXT"}},
+            {0x02, {"BROKEN", "FILELINK", "HIDDEN~1", "LOCKED.TXT", "PLAIN.TXT"}},
+        };
+        for (const row& r : rows) EXPECT_EQ(names_of(unpadded(search_all("*.*", r.attrib))), r.names) << r.attrib;
+        // The record's time is the entry's own, looked at either way.
+        ffblk whole{}, one{};
+        for (int rc = findfirst("*.*", &whole, 0x37); rc == 0 && std::strcmp(whole.ff_name, "PLAIN.TXT") != 0;)
+            rc = findnext(&whole);
+        ASSERT_EQ(findfirst("PLAIN.TXT", &one, 0x37), 0);
+        EXPECT_EQ(whole.ff_ftime, one.ff_ftime);
+        EXPECT_EQ(whole.ff_fdate, one.ff_fdate);
+    }
 }
 
 TEST(DosSearch, TimesArePackedInLocalTimeAndClamped) {

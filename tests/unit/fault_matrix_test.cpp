@@ -76,9 +76,11 @@ boxes judge(op o, const std::vector<std::string>& seen) {
     if (seen.empty()) return boxes::none;
     auto starts = [&](const char* text) { return seen[0].rfind(text, 0) == 0; };
     if (starts("Нет командного процессора")) return boxes::no_interpreter;
-    bool mine = o == op::remove ? starts("Нельзя удалить файл")
+    // A read-only file's box says why it stays.
+    bool mine = o == op::remove ? starts("Нельзя удалить файл") || starts("Только для чтения")
                                 : starts("Нельзя копировать файл ") || starts("Ошибка при копировании файла ") ||
-                                      (o != op::copy && starts("Нельзя переименовывать файл "));
+                                      (o != op::copy && (starts("Нельзя переименовывать файл ") ||
+                                                         starts("Только для чтения")));
     return seen.size() == 1 && mine ? boxes::the_actions : boxes::other;
 }
 

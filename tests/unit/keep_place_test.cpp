@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "pc/attributes.h"
+#include "pc/machine.h"
+#include "shell/keep_place.h"
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -130,6 +132,20 @@ TEST_F(KeepPlace, AfterF2ToF5AndTheirCancelsTheCursorStaysOnItsEntryOrItsPlace) 
         // The panel is drawn from there.
         EXPECT_EQ(trim(name_cell(0)), files[first_file].ff_name);
     }
+}
+
+// Before a child runs the entry array goes back to the heap; the redraw
+// after it finds the cursor's entry from what was kept.
+TEST_F(KeepPlace, TheEntryArrayIsGivenBackBeforeAChildAndThePlaceKept) {
+    run(downs(7));
+    std::size_t blocks = heap_blocks();
+    give_back_listing();
+    EXPECT_EQ(heap_blocks(), blocks - 1);
+    EXPECT_EQ(files, nullptr);
+    EXPECT_EQ(numfile, 0);
+    give_back_listing();  // a second command on the user screen: nothing more to give
+    EXPECT_STREQ(place_before_redraw().name, "f007.dat");
+    EXPECT_EQ(place_before_redraw().name[0], '\0');  // taken once
 }
 
 // The next command offers the entry the cursor stayed on, not "..".

@@ -91,7 +91,8 @@ void expect_tree_texts_fit() {
 TEST(Language, EveryTextFitsItsPlaceInBothLanguages) {
     const text with_name[] = {text::cannot_rename_file, text::cannot_copy_file, text::copy_failed,
                               text::cannot_enter_directory, text::file_gone, text::not_a_program,
-                              text::copy_into_itself, text::cannot_copy_directory, text::cannot_rename_directory};
+                              text::copy_into_itself, text::cannot_copy_directory, text::cannot_rename_directory,
+                              text::link_to_nothing, text::no_destination, text::destination_exists};
     const text alone[] = {text::disk_error, text::cannot_remove_directory, text::cannot_delete_file,
                           text::cannot_make_directory, text::no_interpreter};
     for (language l : {language::russian, language::english}) {

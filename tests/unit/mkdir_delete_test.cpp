@@ -102,7 +102,8 @@ TEST_F(Delete, ReadOnlyFilesAreRefusedOneBoxEach) {
     run_with_keys([] { bp::main(); },
                   {bios_key::insert, bios_key::insert, bios_key::insert, bios_key::f5, key_char('y'), bios_key::enter, bios_key::enter, bios_key::enter}, b.watch());
     EXPECT_EQ(b.seen.size(), 3u);
-    for (const auto& m : b.seen) EXPECT_EQ(m, "Нельзя удалить файл");
+    // Each box says why.
+    for (const auto& m : b.seen) EXPECT_EQ(m, "Только для чтения, оставлено");
     EXPECT_EQ(root.read("B.TXT"), "b");
 }
 

@@ -174,6 +174,9 @@ TEST_F(TerminalInput, TheKeyModesAreAskedForAndGivenBackAroundAChild) {
     EXPECT_EQ(read_codes(1), codes{bios_key::f2});
     drain_output(100);
     EXPECT_TRUE(has_in_order(output_, {kitty_pop, "\x1b[>4m", kitty_push, "\x1b[>4;1m"})) << testing::PrintToString(output_);
+    // the terminal's own Alt setting, saved at start, is not overwritten by ours
+    EXPECT_NE(output_.find("\x1b[?1036h"), std::string::npos);
+    EXPECT_EQ(output_.find("\x1b[?1036s"), std::string::npos);
     output_.clear();
     finish();
     EXPECT_TRUE(has_in_order(output_, {kitty_pop, "\x1b[>4m", "\x1b[?1036r", "\x1b[?2004l", rmkx}))

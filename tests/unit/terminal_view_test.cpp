@@ -51,8 +51,13 @@ TEST(Palette, AttributesBecomeTerminalColours) {
         {0xC3, 16, {6, 9, false, false}},
         {0xF0, 256, {0, 15, false, false}},
         {0xC3, 8, {6, 1, false, false}},
-        // no colour at all: brightness and a coloured background still show
-        {0x1F, 2, {7, 0, true, true}},
+        // no colour at all: brightness and a coloured background still show,
+        // the shell's blue ground plain; the cursor bar is reverse, a marked
+        // entry underlined, so that the two differ
+        {0x2F, 2, {7, 0, true, true}},
+        {0x1E, 2, {7, 0, true, false, true}},
+        {0x17, 2, {7, 0, false, false}},
+        {0x70, 2, {7, 0, false, true}},
         {0x07, 2, {7, 0, false, false}},
     };
     for (auto c : cases) {
@@ -61,6 +66,7 @@ TEST(Palette, AttributesBecomeTerminalColours) {
         EXPECT_EQ(s.bg, c.want.bg) << std::hex << int(c.attr) << " " << std::dec << c.colours;
         EXPECT_EQ(s.bold, c.want.bold) << std::hex << int(c.attr) << " " << std::dec << c.colours;
         EXPECT_EQ(s.reverse, c.want.reverse) << std::hex << int(c.attr) << " " << std::dec << c.colours;
+        EXPECT_EQ(s.underline, c.want.underline) << std::hex << int(c.attr) << " " << std::dec << c.colours;
     }
 }
 

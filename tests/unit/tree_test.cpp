@@ -302,7 +302,9 @@ TEST_F(Trees, MoveLeavesWhatItCannotTakeWhole) {
                 std::ofstream(c / ("SRC/" + name), std::ios::app) << "+";
             }
     };
-    run(keys({to(bios_key::f3, "E:\\"), {any_key}}));
+    // The question for the one read-only file: anything but 'y' keeps it.
+    run(keys({to(bios_key::f3, "E:\\"), {key_char('n'), any_key}}));
+    EXPECT_TRUE(framed("Только для чтения: 1. Перенести и их? (Y/N)"));
     ASSERT_FALSE(second.empty());
     EXPECT_TRUE(fs::exists(c / ("SRC/" + second)));
     EXPECT_TRUE(fs::exists(e / ("SRC/" + second)));
@@ -353,18 +355,47 @@ TEST_F(Trees, RenameWithinADriveAndIntoItselfRefused) {
     EXPECT_EQ(link_target(c / "XOUT/RENAMED/LINK"), "A.TXT");
 }
 
-TEST_F(Trees, DeleteAsksAgainThenRemovesAllButTheReadOnly) {
+// Read-only means the owner has no write bit, root included: after the
+// second question a third one names how many; 'y' takes them too, any
+// other key keeps them and the rest goes.
+TEST_F(Trees, DeleteAsksAgainThenAboutTheReadOnly) {
     ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
     run(keys({{bios_key::f5, yes, key_char('n')}}));
     EXPECT_TRUE(framed("Удалить директорий SRC со всем,"));
     EXPECT_TRUE(framed("что в нём: файлов 9, директорий 3? (Y/N)"));
     EXPECT_EQ(tree_names(c / "SRC").size(), copied_names().size() + 1);
-    run(keys({{bios_key::f5, yes, yes, any_key}}));
+    run(keys({{bios_key::f5, yes, yes, bios_key::f1, any_key}}));
+    EXPECT_TRUE(framed("Только для чтения: 1. Удалить и их? (Y/N)"));
     EXPECT_EQ(tree_names(c / "SRC"), (std::vector<std::string>{"SUB", "SUB/B.TXT"}));
     EXPECT_TRUE(shown("Только для чтения, оставлено: 1 (B.TXT)"));
     EXPECT_TRUE(shown("Директорий не пуст, оставлен: 2 (SUB)"));
     // The link to a directory went as a link; what it pointed at stays.
     EXPECT_EQ(tree_names(outside.path()), std::vector<std::string>{"KEEP.TXT"});
+    run(keys({{bios_key::f5, yes, yes, yes}}));
+    EXPECT_FALSE(fs::exists(c / "SRC"));
+    // A single read-only file's box says why.
+    c.file("RO.TXT", "ro");
+    ::chmod((c / "RO.TXT").c_str(), 0444);
+    run(keys({{bios_key::f5, yes, any_key}}));
+    EXPECT_TRUE(framed("Только для чтения, оставлено"));
+    EXPECT_EQ(read(c / "RO.TXT"), "ro");
+}
+
+// For another user the same: the owner's write bit decides, not whether
+// this user may write the file (A.TXT stays root's, 0644).
+TEST_F(Trees, ReadOnlyIsTheOwnersWriteBitForAnotherUserToo) {
+    ::unlink((c / "SRC/PIPE").c_str());
+    open_to_all(c.path());
+    for (const auto& entry : fs::recursive_directory_iterator(c / "SRC")) ::lchown(entry.path().c_str(), 65534, 65534);
+    ::chown((c / "SRC").c_str(), 65534, 65534);
+    ::chown((c / "SRC/A.TXT").c_str(), 0, 0);
+    ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
+    int got = as_nobody([&] {
+        run(keys({{bios_key::f5, yes, yes, yes}}));
+        return shown("Только для чтения: 1. Удалить и их? (Y/N)") ? 0 : 1;
+    });
+    EXPECT_EQ(got, 0);
+    EXPECT_FALSE(fs::exists(c / "SRC"));
 }
 
 TEST_F(Trees, MarkedFilesAndDirectoriesEachGoTheirWay) {
@@ -485,7 +516,7 @@ TEST_F(Trees, EntriesThatCannotBeLookedAtAreCountedAndNamed) {
     ::chmod((c / "SRC/SUB").c_str(), 0600);
     int got = as_nobody([&] {
         run(keys({to(bios_key::f2, "D:\\"), {any_key}}));
-        return shown("Нет доступа или подменено, пропущено: 2 (B.TXT)") ? 0 : 1;
+        return shown("Недоступно или подменено: 2 (B.TXT)") ? 0 : 1;
     });
     ::chmod((c / "SRC/SUB").c_str(), 0750);
     EXPECT_EQ(got, 0);
@@ -501,8 +532,9 @@ TEST_F(Trees, ABusyMountPointIsToldApart) {
         GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
     run(keys({{bios_key::f5, yes, yes, any_key}}));
     ::umount2((c / "SRC/EMPTY").c_str(), MNT_DETACH);
-    EXPECT_TRUE(shown("Занят (точка монтирования), оставлен: 1 (EMPTY)"));
+    EXPECT_TRUE(shown("Ошибка, оставлено: 1 (EMPTY)"));
     EXPECT_TRUE(shown("Директорий не пуст, оставлен: 1 (SRC)"));
+    EXPECT_FALSE(shown("Директорий не пуст, оставлен: 1 (EMPTY)"));
     EXPECT_EQ(tree_names(c / "SRC"), std::vector<std::string>{"EMPTY"});
 }
 

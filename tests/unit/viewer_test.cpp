@@ -271,8 +271,8 @@ TEST_F(Viewer, HelpTurnsToThePageOfTheViewersKeys) {
     ASSERT_EQ(w.at.size(), 5u);
     EXPECT_EQ(row_of(w.at[1], 2, 57, 68), " PgDn - ещё ");
     EXPECT_EQ(trim_end(row_of(w.at[2], 3, 8, 71)), "Alt-F3     просмотр текущего файла (и Shift-F3); в просмотре:");
-    EXPECT_EQ(trim_end(row_of(w.at[2], 11, 8, 71)), "Esc F10    назад к панели");
-    EXPECT_EQ(trim_end(row_of(w.at[2], 12, 8, 71)), "");  // nothing of the first page left below
+    EXPECT_EQ(trim_end(row_of(w.at[2], 9, 8, 71)), "Esc F10    назад к панели");
+    EXPECT_EQ(trim_end(row_of(w.at[2], 10, 8, 71)), "");  // nothing of the first page left below
     EXPECT_TRUE(w.at[3] == w.at[0]);
 }
 
@@ -369,6 +369,27 @@ TEST_F(Viewer, EndShowsWhatALogGrewBy) {
     EXPECT_EQ(trim(row_of(w.at[1], 1, 48)), "Text 0/150  99%");
     EXPECT_EQ(trim_end(row_of(w.at[2], 24)), "l 49");
     EXPECT_EQ(trim(row_of(w.at[2], 1, 48)), "Text 85/200 100%");
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// A match 55 letters along a Cyrillic line (110 bytes of UTF-8) is shown
+// where its letters stand, with no scroll to the right.
+TEST_F(Viewer, AMatchAlongAUtf8LineIsInSight) {
+    std::string line;
+    for (int i = 0; i < 55; ++i) line += "ж";
+    root.file("r.txt", "first\n" + line + "цель\n");
+    mount();
+    // "цель" typed in code page 866.
+    walk w = run_walk(keys({{alt_f3, f7}, std::vector<std::uint16_t>{0x00E6, 0x00A5, 0x00AB, 0x00EC}, {enter}}));
+    const screen& found = w.at.back();
+    EXPECT_EQ(trim_end(row_of(found, 2)), line + "цель");
+    EXPECT_EQ(attr_of(found, 56, 2), attr::cursor_bar);
+    EXPECT_EQ(attr_of(found, 55, 2), attr::panel);
 }
 
 }  // namespace

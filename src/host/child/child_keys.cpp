@@ -42,10 +42,20 @@ void child_keys::byte(unsigned char b) {
     else out_ += static_cast<char>(b);
 }
 
+// Enter, Tab, Backspace and Esc with Ctrl or Shift have no form of their
+// own in the child's description: the child gets what a terminal sends
+// unless asked for more (Ctrl-Enter a CR, Ctrl-Backspace ^H, Shift-Tab
+// its CSI Z), never a form of the outer terminal's protocol.
 void child_keys::character(char32_t c, int mods) {
     VTermKey k = control_key(c);
-    if (k != VTERM_KEY_NONE) vterm_keyboard_key(vt_, k, modifiers(mods));
-    else vterm_keyboard_unichar(vt_, c, modifiers(mods));
+    if (k == VTERM_KEY_NONE) {
+        vterm_keyboard_unichar(vt_, c, modifiers(mods));
+    } else if (k == VTERM_KEY_BACKSPACE && (mods & mod_ctrl)) {
+        out_ += (mods & mod_alt) ? "\x1b\x08" : "\x08";
+    } else {
+        int kept = mods & (k == VTERM_KEY_TAB ? mod_shift | mod_alt : mod_alt);
+        vterm_keyboard_key(vt_, k, modifiers(kept));
+    }
 }
 
 void child_keys::key(named_key k, int mods) { vterm_keyboard_key(vt_, vterm_key(k), modifiers(mods)); }

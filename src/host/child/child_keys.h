@@ -31,6 +31,10 @@ public:
     void mouse(const mouse_report& m) override;
     void other(std::string_view bytes) override { out_.append(bytes); }
     bool wants_mouse() const override { return mouse_mode_ != VTERM_PROP_MOUSE_NONE; }
+    // The child has its own wait for a lone Esc: ours on top would only delay it.
+    bool eager_escape() const override { return eager_; }
+    // Off, a lone Esc waits as the shell's own does: the benchmark's "before".
+    static void set_eager_escape(bool eager) { eager_ = eager; }
 
     // The mouse reports the child asked for (the emulator's mouse property):
     // the encoder would report clicks to a child that asked for none.
@@ -40,6 +44,7 @@ private:
     VTerm* vt_;
     std::string& out_;
     int mouse_mode_ = VTERM_PROP_MOUSE_NONE;
+    static inline bool eager_ = true;
 };
 
 }  // namespace bp

@@ -20,6 +20,20 @@ std::string cursor_to(int col, int row) {
 // Foreground and background swapped, brightness with each.
 unsigned char reversed(unsigned char attr) { return static_cast<unsigned char>(attr << 4 | attr >> 4); }
 
+// Beside a cell's marks, what the reverse screen changes in it: bold on the
+// default foreground brightens it only where it is not drawn as the
+// background, as xterm draws it.
+enum : unsigned char { look_bold_default = 0x40, look_bold_default_reversed = 0x80, shown_marks = 0x0F };
+
+bool is_default(const VTermColor& c) { return VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c); }
+
+unsigned char screen_reversed_attr(unsigned char attr, unsigned char marks) {
+    attr = reversed(attr);
+    if (marks & look_bold_default) attr ^= 0x80;
+    if (marks & look_bold_default_reversed) attr ^= 0x08;
+    return attr;
+}
+
 }  // namespace
 
 child_screen::child_screen(int rows)
@@ -49,13 +63,14 @@ child_screen::child_screen(int rows)
 // shell). One blank drawn and the emulator reset again leave everything as
 // it was, but REP has a character to repeat.
 void child_screen::give_repeat_a_character() {
-    child_row first = cells_[0][0];
+    child_row& top = row(0);
+    child_row first = top;
     VTermPos cursor = cursor_;  // the reset homes it without a word
     int from = dirty_from_, to = dirty_to_;
     bool moved = cursor_moved_, modes = modes_changed_;
     feed(" ");
     vterm_state_reset(state_, 1);
-    cells_[0][0] = first;
+    top = first;
     cursor_ = cursor;
     dirty_from_ = from;
     dirty_to_ = to;
@@ -133,6 +148,13 @@ void child_screen::take_event(const output_event& e, std::size_t replies_before)
         update_pen();
         break;
     case output_event::cursor_restored: feed(watch_.saved_charsets()); break;
+    case output_event::private_modes: {
+        // The emulator took the first mode; each again, one by one (taking
+        // a mode twice changes nothing).
+        std::string modes = watch_.modes_one_by_one();
+        write(modes);
+        break;
+    }
     case output_event::cursor_report: {
         // The emulator's answer counts from the screen's top: in origin mode
         // it is given again, from the top margin.
@@ -144,9 +166,36 @@ void child_screen::take_event(const output_event& e, std::size_t replies_before)
                     std::to_string(cursor_.col + 1) + "R";
         break;
     }
+    case output_event::mode_request: answer_mode_request(replies_before); break;
+    case output_event::tertiary_attributes: replies_ += "\x1bP!|00000000\x1b\\"; break;
+    case output_event::version_request: replies_ += "\x1bP>|bluepanel(" BP_VERSION ")\x1b\\"; break;
+    case output_event::colour_query: {
+        // The PC's: light grey on black.
+        const char* rgb = watch_.queried_colour() == 10 ? "aaaa/aaaa/aaaa" : "0000/0000/0000";
+        replies_ += "\x1b]" + std::to_string(watch_.queried_colour()) + ";rgb:" + rgb + watch_.query_end();
+        break;
+    }
+    case output_event::charset:
     case output_event::surplus_parameter:  // never fed: see write
     case output_event::none: break;
     }
+}
+
+// The emulator answers the modes it keeps; those kept here beside it (the
+// alternate screen, 80 or 132 columns and whether they may switch) are
+// answered again: set 1, reset 2.
+void child_screen::answer_mode_request(std::size_t replies_before) {
+    if (!watch_.requested_private()) return;
+    int mode = watch_.requested_mode(), value = 0;
+    switch (mode) {
+    case 47: case 1047: case 1049: value = shown_ == 1 ? 1 : 2; break;
+    case 3: value = 2; break;  // always 80 columns
+    case 40: value = watch_.columns_allowed() ? 1 : 2; break;
+    default: return;
+    }
+    std::size_t at = replies_.rfind("\x1b[?");
+    if (at != std::string::npos && at >= replies_before && replies_.back() == 'y') replies_.erase(at);
+    replies_ += "\x1b[?" + std::to_string(mode) + ";" + std::to_string(value) + "$y";
 }
 
 void child_screen::set_rows(int rows) {
@@ -162,10 +211,12 @@ void child_screen::copy_to_video_buffer(bool all_rows, front_end* front) {
         const child_row& src = *rows_[shown_][r];
         texel_struct* video = (*screen_ptr)[r];
         if (screen_reversed_)
-            for (int c = 0; c < screen_cols; ++c) video[c] = {src.cells[c].ch, reversed(src.cells[c].attr)};
+            for (int c = 0; c < screen_cols; ++c)
+                video[c] = {src.cells[c].ch, screen_reversed_attr(src.cells[c].attr, src.marks[c])};
         else
             std::memcpy(video, src.cells, sizeof src.cells);
-        for (int c = 0; c < screen_cols; ++c) cell_marks[r][c] = {video[c], src.marks[c]};
+        for (int c = 0; c < screen_cols; ++c)
+            cell_marks[r][c] = {video[c], static_cast<unsigned char>(src.marks[c] & shown_marks)};
     }
     dirty_from_ = screen_rows;
     dirty_to_ = -1;
@@ -208,18 +259,29 @@ void child_screen::clear(VTermRect rect) {
     rect.end_col = std::min(rect.end_col, screen_cols);
     for (int r = rect.start_row; r < rect.end_row; ++r) {
         child_row& cr = row(r);
-        std::fill(cr.cells + rect.start_col, cr.cells + rect.end_col, texel_struct{' ', pen_attr_});
+        std::fill(cr.cells + rect.start_col, cr.cells + rect.end_col, texel_struct{' ', erase_attr_});
         std::fill(cr.marks + rect.start_col, cr.marks + rect.end_col, 0);
     }
     touch(top_ + rect.start_row, top_ + rect.end_row);
 }
 
-// Bold brightens the foreground before reverse swaps it into the
-// background, whose brightness the attribute's top bit keeps; concealed
-// text is drawn in its background colour.
+// The default colours are the PC's light grey on black, and stay visible
+// on any other: default text on light grey or white is black, black text on
+// the default background has light grey under it. Bold brightens the
+// foreground before reverse swaps it into the background, whose brightness
+// the attribute's top bit keeps; only the default foreground, as xterm
+// draws it, is not brightened where it is the background. Concealed text is
+// drawn in its background colour. Erasing takes the background alone.
 void child_screen::update_pen() {
-    int fg = pc_colour(state_, pen_fg_, 0x7), bg = pc_colour(state_, pen_bg_, 0x0);
-    if (pen_bold_) fg |= 8;
+    bool default_fg = is_default(pen_fg_), default_bg = is_default(pen_bg_);
+    int fg = default_fg ? 7 : pc_colour(pen_fg_), bg = default_bg ? 0 : pc_colour(pen_bg_);
+    bool light_bg = !default_bg && (bg & 7) == 7;
+    erase_attr_ = static_cast<unsigned char>(bg << 4 | (light_bg ? 0 : 7));
+    if (default_fg && light_bg) fg = 0;
+    if (default_bg && !default_fg && fg == 0) bg = 7;
+    pen_look_ = 0;
+    if (pen_bold_ && default_fg) pen_look_ = pen_reverse_ ? look_bold_default_reversed : look_bold_default;
+    if (pen_bold_ && !(default_fg && pen_reverse_)) fg |= 8;
     if (pen_reverse_) std::swap(fg, bg);
     if (pen_concealed_) fg = bg;
     pen_attr_ = static_cast<unsigned char>(bg << 4 | fg);
@@ -229,8 +291,10 @@ int child_screen::on_putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     auto& s = self(user);
     if (pos.row < 0 || pos.row >= s.rows() || pos.col < 0 || pos.col >= screen_cols) return 0;
     child_row& r = s.row(pos.row);
-    unsigned char marks = s.pen_concealed_ ? 0 : s.pen_marks_;
-    r.cells[pos.col] = {nearest_cp866(info->chars[0], info->chars[0] ? info->chars[1] : 0), s.pen_attr_};
+    unsigned char marks = s.pen_concealed_ ? 0 : s.pen_marks_ | s.pen_look_;
+    char32_t ch = info->chars[0];
+    if (ch == '_' && s.watch_.line_drawing()) ch = ' ';  // the line-drawing set's blank
+    r.cells[pos.col] = {nearest_cp866(ch, ch ? info->chars[1] : 0), s.pen_attr_};
     r.marks[pos.col] = marks;
     // The right half of a wide character is a blank of the same colours.
     for (int col = pos.col + 1; col < pos.col + info->width && col < screen_cols; ++col) {

@@ -78,6 +78,7 @@ private:
     void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
     void take_event(const output_event& e, std::size_t replies_before);
     void give_repeat_a_character();
+    void answer_mode_request(std::size_t replies_before);
     // The emulator's row r is the PC's row top_ + r.
     child_row& row(int r) { return *rows_[shown_][top_ + r]; }
     void touch(int from, int to_excl);
@@ -108,7 +109,8 @@ private:
     bool screen_reversed_ = false;  // DECSCNM
     VTermColor pen_fg_{}, pen_bg_{};
     bool pen_bold_ = false, pen_reverse_ = false, pen_concealed_ = false;
-    unsigned char pen_attr_ = 0x07, pen_marks_ = 0;
+    unsigned char pen_attr_ = 0x07, pen_marks_ = 0, pen_look_ = 0;
+    unsigned char erase_attr_ = 0x07;  // of cells erased or scrolled in
     int dirty_from_ = screen_rows, dirty_to_ = -1;
     VTermPos cursor_{0, 0};
     bool cursor_moved_ = false;

@@ -31,6 +31,7 @@ constexpr std::pair<char32_t, char32_t> near_table[] = {
     // arrows, mathematics, technical
     {U'⇐', U'←'}, {U'⇑', U'↑'}, {U'⇒', U'→'}, {U'⇓', U'↓'}, {U'⇔', U'↔'}, {U'⇕', U'↕'},
     {U'−', U'-'}, {U'∗', U'*'}, {U'∣', U'|'}, {U'≈', U'~'}, {U'≤', U'<'}, {U'≥', U'>'}, {U'⋅', U'·'},
+    {U'⩽', U'<'}, {U'⩾', U'>'}, {U'≠', U'#'},  // the line-drawing set's y, z and |
     {U'⎺', U'─'}, {U'⎻', U'─'}, {U'⎼', U'─'}, {U'⎽', U'_'},
     // lines: light for heavy, rounded, dashed and half ones
     {U'━', U'─'}, {U'┃', U'│'}, {U'┄', U'─'}, {U'┅', U'─'}, {U'┆', U'│'}, {U'┇', U'│'}, {U'┈', U'─'},

@@ -1,5 +1,6 @@
 #include "host/child/output_watch.h"
 
+#include <string>
 #include <vector>
 
 namespace bp {
@@ -37,9 +38,23 @@ bool has(const std::vector<int>& params, int v) {
 }  // namespace
 
 output_event output_watch::next(std::string_view bytes) {
+    drawn_ = now_;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
         output_event::kind_type found = output_event::none;
+        if (c == esc && state_ == osc) {
+            state_ = osc_escape;
+            continue;
+        }
+        if (state_ == osc_escape) {
+            state_ = ground;
+            if (c == '\\') {
+                found = end_osc(false);
+                if (found != output_event::none) return {found, i + 1};
+                continue;
+            }
+            state_ = escape;  // the string ended with another sequence
+        }
         if (c == esc) {
             state_ = escape;
             continue;
@@ -50,15 +65,28 @@ output_event output_watch::next(std::string_view bytes) {
         }
         switch (state_) {
         case ground:
-            if (c == 0x0E) now_.shifted = true;
-            if (c == 0x0F) now_.shifted = false;
+            if (c == 0x0E || c == 0x0F) {
+                now_.shifted = c == 0x0E;
+                found = output_event::charset;
+            }
             break;
+        case osc:
+            if (c == 0x07) {
+                state_ = ground;
+                found = end_osc(true);
+            } else if (body_.size() < longest_body) {
+                body_ += c;
+            }
+            break;
+        case osc_escape: break;  // taken above
         case escape:
             state_ = ground;
             body_.clear();
             if (c == '[') {
                 state_ = csi;
                 separators_ = 0;
+            } else if (c == ']') {
+                state_ = osc;
             } else if (c == '(' || c == ')') {
                 designating_ = c == ')';
                 state_ = designate;
@@ -71,6 +99,7 @@ output_event output_watch::next(std::string_view bytes) {
                 found = output_event::cursor_restored;
             } else if (c == 'c') {
                 reset();
+                allow_columns_ = false;
                 found = output_event::conceal_off;
             }
             break;
@@ -81,6 +110,7 @@ output_event output_watch::next(std::string_view bytes) {
             if (c >= 0x30 && c <= 0x7E) {
                 now_.g[designating_] = c;
                 state_ = ground;
+                found = output_event::charset;
             } else if (c < 0x20 || c > 0x2F) {
                 state_ = ground;
             }
@@ -105,9 +135,26 @@ output_event::kind_type output_watch::end_csi(char final) {
     bool priv = !body_.empty() && body_[0] == '?';
     bool plain = body_.empty() || (body_[0] >= '0' && body_[0] <= ';');
     std::vector<int> params = numbers(priv ? std::string_view(body_).substr(1) : std::string_view(body_));
+    if (priv && (final == 'h' || final == 'l') && params.size() > 1) {
+        modes_.clear();
+        for (int p : params) {
+            if (p < 0) continue;
+            modes_ += "\x1b[?" + std::to_string(p);
+            modes_ += final;
+        }
+        return output_event::private_modes;
+    }
+    if (final == 'p' && !body_.empty() && body_.back() == '$') {  // DECRQM
+        requested_private_ = priv;
+        requested_mode_ = params[0];
+        return output_event::mode_request;
+    }
+    if (final == 'c' && (body_ == "=" || body_ == "=0")) return output_event::tertiary_attributes;
+    if (final == 'q' && (body_ == ">" || body_ == ">0")) return output_event::version_request;
     if (priv && (final == 'h' || final == 'l')) {
         if (has(params, 6)) origin_ = final == 'h';
-        if (has(params, 3)) return output_event::column_switch;
+        if (has(params, 40)) allow_columns_ = final == 'h';
+        if (has(params, 3) && allow_columns_) return output_event::column_switch;
     } else if (plain && final == 'm') {
         return sgr();
     } else if (plain && final == 'r') {
@@ -119,6 +166,14 @@ output_event::kind_type output_watch::end_csi(char final) {
         return output_event::conceal_off;
     }
     return output_event::none;
+}
+
+// OSC 10 and 11 with "?": which colour is asked for.
+output_event::kind_type output_watch::end_osc(bool bel) {
+    if (body_ != "10;?" && body_ != "11;?") return output_event::none;
+    queried_colour_ = body_[1] == '0' ? 10 : 11;
+    query_end_bel_ = bel;
+    return output_event::colour_query;
 }
 
 // The last word of the SGR sequence on concealing: 8 hides, 28 and a

@@ -2,10 +2,18 @@
 // writes so that the child console can do it at the right byte:
 // - the switch between 80 and 132 columns (DEC private mode 3): the PC's
 //   screen stays 80 wide, but the switch clears the screen and homes the
-//   cursor, as on the terminals full-screen programs were written for;
+//   cursor, as on the terminals full-screen programs were written for,
+//   where the program has allowed it (mode 40), as xterm asks;
 // - concealed text (SGR 8 and 28), which the emulator does not keep;
 // - the character sets a saved cursor (ESC 7) brings back with it (ESC 8);
 // - the cursor report in origin mode, which counts from the top margin;
+// - every private mode after the first of one sequence (ESC [ ? 1006 ; 1000
+//   h), which the emulator leaves out: the sequence is given again, one
+//   sequence a mode, for the emulator and this watch alike;
+// - the questions the emulator does not answer, or not for every mode it
+//   keeps (DA3, XTVERSION, the OSC 10 and 11 colour queries, DECRQM);
+// - each change of character set, so that the line-drawing set's blank
+//   (`_`), which the emulator leaves as it is, is known at its glyph.
 // - a CSI parameter past the emulator's 16: libvterm 0.1.4 writes each one
 //   past the end of its array, so such a separator must never reach it.
 #pragma once
@@ -16,7 +24,10 @@
 namespace bp {
 
 struct output_event {
-    enum kind_type { none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report, surplus_parameter };
+    enum kind_type {
+        none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report, private_modes,
+        charset, mode_request, tertiary_attributes, version_request, colour_query, surplus_parameter,
+    };
     kind_type kind = none;
     std::size_t length = std::string_view::npos;  // the bytes up to and including it
 };
@@ -30,7 +41,21 @@ public:
     // The bytes that designate the character sets saved with the cursor and
     // shift the one that was in use, for the emulator to take again.
     std::string saved_charsets() const;
+    // After private_modes: its modes, one sequence each, in their order.
+    const std::string& modes_one_by_one() const { return modes_; }
     bool origin_mode() const { return origin_; }
+    // The character set in use up to the bytes the last next() looked at
+    // is the line-drawing one (a change ends an event, so it holds for all
+    // of them).
+    bool line_drawing() const { return drawn_.g[drawn_.shifted ? 1 : 0] == '0'; }
+    bool columns_allowed() const { return allow_columns_; }
+    // After mode_request: the mode asked about, and whether a DEC private one.
+    int requested_mode() const { return requested_mode_; }
+    bool requested_private() const { return requested_private_; }
+    // After colour_query: 10 the foreground, 11 the background; and the
+    // query's end (BEL, or ESC \), which the answer ends with too.
+    int queried_colour() const { return queried_colour_; }
+    const char* query_end() const { return query_end_bel_ ? "\a" : "\x1b\\"; }
     int top_margin() const { return top_; }  // 0-based
 
 private:
@@ -39,15 +64,22 @@ private:
         bool shifted = false;  // G1 in use (SO)
     };
     output_event::kind_type end_csi(char final);
+    output_event::kind_type end_osc(bool bel);
     output_event::kind_type sgr() const;
     void reset();
 
-    enum { ground, escape, escape_intermediate, designate, csi } state_ = ground;
+    enum { ground, escape, escape_intermediate, designate, csi, osc, osc_escape } state_ = ground;
     std::string body_;  // parameters and intermediates of the sequence so far
     int separators_ = 0;  // ';' and ':' of the CSI so far
     int designating_ = 0;
-    charsets now_, saved_;
+    std::string modes_;
+    charsets now_, saved_, drawn_;
     bool origin_ = false;
+    bool allow_columns_ = false;
+    int requested_mode_ = 0;
+    bool requested_private_ = false;
+    int queried_colour_ = 0;
+    bool query_end_bel_ = true;
     int top_ = 0;
 };
 

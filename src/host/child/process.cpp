@@ -104,10 +104,12 @@ int open_link_target(int link, const std::string& host) {
 int open_bound_program(const char* dos_name, std::string& host) {
     int fd = dos_name ? dos_open_entry(dos_name, O_PATH, host) : -1;
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) fd = open_link_target(fd, host);
+    bool link = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
+    if (link) fd = open_link_target(fd, host);
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         if (fd >= 0) ::close(fd);
-        errno = ENOENT_DOS;
+        // A link still there that leads nowhere is no entry gone.
+        errno = link ? ENOPATH_DOS : ENOENT_DOS;
         return -1;
     }
     std::string self = "/proc/self/fd/" + std::to_string(fd);

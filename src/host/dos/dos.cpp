@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "host/dos/dos_bindings.h"
 #include "host/dos/dos_file.h"
@@ -25,21 +29,7 @@ namespace dosfs {
 
 namespace {
 
-bool writable_by_user(const struct stat& st, uid_t euid) {
-    if (st.st_uid == euid) return st.st_mode & S_IWUSR;
-    if (st.st_gid == ::getegid()) return st.st_mode & S_IWGRP;
-    gid_t groups[256];
-    int n = ::getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] == st.st_gid) return st.st_mode & S_IWGRP;
-    return st.st_mode & S_IWOTH;
-}
-
-}  // namespace
-
-namespace {
-
-unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t euid) {
+unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t) {
     unsigned char a = 0;
     if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FA_HIDDEN;
     if (S_ISDIR(st.st_mode))
@@ -48,7 +38,9 @@ unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t e
         a |= FA_ARCH;
     else
         a |= FA_SYSTEM;  // devices, sockets, pipes
-    if (!writable_by_user(st, euid)) a |= FA_RDONLY;
+    // The DOS attribute's meaning: the owner has no write bit, for every
+    // user who looks, root included.
+    if (!(st.st_mode & S_IWUSR)) a |= FA_RDONLY;
     return a;
 }
 
@@ -101,11 +93,12 @@ search* search_of(const ffblk* b) {
     return &slots[slot];
 }
 
-void fill(ffblk* b, const search& s, const std::string& name, const struct stat& st,
-          unsigned char attrib, std::uint64_t size) {
+void fill(ffblk* b, const search& s, const std::string& name, const entry_facts& f) {
+    std::uint64_t size = f.size;
     write_reserved(b, static_cast<std::uint32_t>(&s - machine_searches().slots.data()), s.generation, size);
-    b->ff_attrib = attrib;
-    pack_time(st.st_mtime, b->ff_ftime, b->ff_fdate);
+    b->ff_attrib = f.attrib;
+    b->ff_ftime = f.ftime;
+    b->ff_fdate = f.fdate;
     b->ff_fsize = static_cast<std::int32_t>(static_cast<std::uint32_t>(
         size > 0xFFFFFFFFull ? 0xFFFFFFFFull : size));
     std::memset(b->ff_name, 0, sizeof b->ff_name);
@@ -132,8 +125,58 @@ bool wanted(const search& s, unsigned char attrib) {
     return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~s.attrib) == 0;
 }
 
-// Finds the next entry and fills the record; the entry alone is stat'ed,
-// so a caller that stops early never pays for the rest of a big directory.
+// What an entry of the directory held is: the link itself for a link (its
+// identity), its target for the rest; false when it has gone.
+bool look_at(int at, const std::string& path, const std::string& host, uid_t euid, entry_facts& f) {
+    struct stat own, st;
+    if (::fstatat(at, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return f.found = false;
+    if (!S_ISLNK(own.st_mode) || ::fstatat(at, path.c_str(), &st, 0) != 0) st = own;
+    f.size = 0;
+    if (S_ISLNK(st.st_mode)) {
+        f.attrib = static_cast<unsigned char>(FA_ARCH | (host[0] == '.' ? FA_HIDDEN : 0));  // broken link
+    } else {
+        f.attrib = attrib_for(host, st, euid);
+        if (S_ISREG(st.st_mode)) f.size = static_cast<std::uint64_t>(st.st_size);
+    }
+    f.ino = own.st_ino;
+    f.dev = own.st_dev;
+    pack_time(st.st_mtime, f.ftime, f.fdate);
+    return f.found = true;
+}
+
+// A search of every name of a big directory looks at all its entries at
+// once, from a few threads: the kernel's lookups then overlap, and Enter on
+// a million entries costs about what reading their names does.
+constexpr std::size_t facts_from = 4096;   // entries; fewer are looked at one by one
+constexpr std::size_t facts_batch = 1024;
+
+void gather_facts(search& s) {
+    std::size_t n = s.listing->size();
+    if (n < facts_from || s.at.fd < 0) return;
+    s.facts.assign(n, {});
+    std::atomic<std::size_t> next{0};
+    auto work = [&s, &next, n] {
+        std::string host;
+        for (std::size_t from; (from = next.fetch_add(facts_batch)) < n;)
+            for (std::size_t i = from; i < std::min(n, from + facts_batch); ++i) {
+                host.assign(s.listing->host(i));
+                look_at(s.at.fd, host, host, s.euid, s.facts[i]);
+            }
+    };
+    std::vector<std::thread> helpers;
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    try {
+        while (helpers.size() + 1 < threads) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads: those that started, and this one, do it all.
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+
+// Finds the next entry and fills the record. A big directory's entries were
+// looked at when its search began; otherwise the entry alone is looked at,
+// so a caller that stops early never pays for the rest of the directory.
 bool next_match(search& s, ffblk* b) {
     struct stat st;
     while (s.active) {
@@ -143,7 +186,10 @@ bool next_match(search& s, ffblk* b) {
             ++s.next;
             if (s.below_root && (s.attrib & FA_DIREC) && matches(s.pat, name) &&
                 ::stat(host.c_str(), &st) == 0) {
-                fill(b, s, name, st, FA_DIREC, 0);
+                entry_facts f;
+                f.attrib = FA_DIREC;
+                pack_time(st.st_mtime, f.ftime, f.fdate);
+                fill(b, s, name, f);
                 return true;
             }
             continue;
@@ -154,24 +200,19 @@ bool next_match(search& s, ffblk* b) {
         std::string host(s.listing->host(i));
         bool hidden = host[0] == '.';
         if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;
-        // One step from the directory held, not the whole path again.
-        const int at = s.at.fd >= 0 ? s.at.fd : AT_FDCWD;
-        const std::string path = at == AT_FDCWD ? host_join(s.dir, {host}) : host;
-        struct stat own;
-        if (::fstatat(at, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since it was read
-        unsigned char attrib;
-        std::uint64_t size = 0;
-        if (!S_ISLNK(own.st_mode) || ::fstatat(at, path.c_str(), &st, 0) != 0) st = own;
-        if (S_ISLNK(st.st_mode)) {
-            attrib = static_cast<unsigned char>(FA_ARCH | (hidden ? FA_HIDDEN : 0));  // broken link
+        entry_facts f;
+        if (!s.facts.empty()) {
+            f = s.facts[i];
         } else {
-            attrib = attrib_for(host, st, s.euid);
-            if (S_ISREG(st.st_mode)) size = static_cast<std::uint64_t>(st.st_size);
+            // One step from the directory held, not the whole path again.
+            const int at = s.at.fd >= 0 ? s.at.fd : AT_FDCWD;
+            look_at(at, at == AT_FDCWD ? host_join(s.dir, {host}) : host, host, s.euid, f);
         }
-        if (!wanted(s, attrib)) continue;
+        if (!f.found) continue;  // gone since it was read
+        if (!wanted(s, f.attrib)) continue;
         // The name handed out means this entry, the link itself for a link.
-        bind(s.dir, dos, {host, own.st_dev, own.st_ino});
-        fill(b, s, dos, st, attrib, size);
+        bind_listed(s.dir, s.listing, i, static_cast<dev_t>(f.dev), static_cast<ino_t>(f.ino));
+        fill(b, s, dos, f);
         return true;
     }
     int end = s.end_errno;
@@ -230,6 +271,8 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
         unbind_dir(s.dir);
     s.attrib = attrib;
     s.next = -2;
+    // Every name of a big directory: its entries are looked at together.
+    if (std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; })) gather_facts(s);
     if (next_match(s, blk)) return 0;
     return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
 }

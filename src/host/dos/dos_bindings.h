@@ -6,7 +6,9 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +17,8 @@
 
 namespace bp::dosfs {
 
+struct dir_listing;
+
 struct binding {
     std::string host;  // host name in the directory
     dev_t dev = 0;
@@ -22,11 +26,20 @@ struct binding {
 };
 
 // The bindings of a few directories: the one shown and those a command
-// just looked into. The newest stands first.
+// just looked into. The newest stands first. A directory's search binds the
+// names of one listing: those keep only the entry's device and inode beside
+// the listing, by its index (a million names cost 16 bytes each, and no
+// allocation); a name bound otherwise (from another listing, or handed back
+// in the machine's state) is kept whole.
 struct binding_table {
+    struct listed_id {
+        std::uint64_t dev = 0, ino = 0;  // ino 0: not bound
+    };
     struct dir_bindings {
         std::string dir;
         std::unordered_map<std::string, binding> by_dos;
+        std::shared_ptr<const dir_listing> listing;
+        std::vector<listed_id> listed;  // by the listing's index
     };
     std::list<dir_bindings> dirs;
 };
@@ -37,7 +50,11 @@ binding_table& machine_bindings();
 // goes, so that only what the newest listing showed stays bound.
 void unbind_dir(const std::string& dir);
 void bind(const std::string& dir, const std::string& dos, const binding& b);
-// The binding of a DOS name (upper case) in dir; null when none.
+// Binds the entry at index of the listing a search of dir goes through.
+void bind_listed(const std::string& dir, const std::shared_ptr<const dir_listing>& listing, std::size_t index,
+                 dev_t dev, ino_t ino);
+// The binding of a DOS name (upper case) in dir; null when none. The
+// pointer is good until the next call.
 const binding* bound(const std::string& dir, const std::string& dos);
 
 // The bindings as lines of the machine's state ("bound" dir dos host dev

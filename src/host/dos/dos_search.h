@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -35,6 +36,16 @@ struct held_dir {
     }
 };
 
+// What a search of a big directory learnt of each entry beforehand, all
+// entries looked at in parallel: found false for one gone since it was read.
+struct entry_facts {
+    std::uint64_t ino = 0, dev = 0;  // the entry's own (a link's, not its target's)
+    std::uint64_t size = 0;          // a regular file's, through a link too
+    std::uint16_t ftime = 0, fdate = 0;
+    unsigned char attrib = 0;
+    bool found = false;
+};
+
 struct search {
     bool active = false;
     std::uint32_t generation = 0;
@@ -47,6 +58,7 @@ struct search {
     pattern pat{};
     int attrib = 0;
     long next = 0;  // -2 ".", -1 "..", then the listing
+    std::vector<entry_facts> facts;  // by the listing's index; empty: each looked at when reached
     int end_errno = ENMFILE_DOS;  // what the end of the search reports
 };
 

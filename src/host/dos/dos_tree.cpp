@@ -104,7 +104,13 @@ const int dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Names of the directory fd, "." and ".." left out; false when it cannot
 // be read.
-bool read_names(int fd, std::vector<std::string>& names) {
+struct read_name {
+    std::string name;
+    unsigned char type;  // the directory's own word on what it is (DT_*)
+    bool operator<(const read_name& o) const { return name < o.name; }
+};
+
+bool read_names(int fd, std::vector<read_name>& names) {
     // A copy of the descriptor, not "." opened again: a directory that may
     // be read but not searched can still be listed.
     int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -116,7 +122,8 @@ bool read_names(int fd, std::vector<std::string>& names) {
     ::rewinddir(d);
     errno = 0;
     while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.push_back({e->d_name, e->d_type});
         errno = 0;
     }
     bool whole = errno == 0;
@@ -192,30 +199,53 @@ void tree_let_go(tree_dir dir) {
     h->entries.shrink_to_fit();
 }
 
+// What the directory itself says an entry is, where a light read needs no
+// more; tree_unseen: it must be looked at.
+unsigned char light_kind(unsigned char type) {
+    switch (type) {
+    case DT_REG: return tree_file;
+    case DT_LNK: return tree_link;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK: return tree_special;
+    default: return tree_unseen;
+    }
+}
+
 // In host name order, so that a walk goes the same way each time.
-bool tree_read(tree_dir dir, tree_list& l) {
+bool tree_read(tree_dir dir, tree_list& l, bool light) {
     l = tree_list{nullptr, 0};
     held_dir_entry* h = held_of(dir);
-    std::vector<std::string> names;
+    std::vector<read_name> names;
     if (!h || !read_names(h->fd, names)) return fail(EACCES_DOS), false;
     std::sort(names.begin(), names.end());
     l.list = static_cast<tree_entry*>(std::malloc(std::max<std::size_t>(names.size(), 1) * sizeof(tree_entry)));
     if (!l.list) return fail(EACCES_DOS), false;
     h->entries.clear();
     h->entries.reserve(names.size());
-    for (std::string& name : names) {
-        struct stat st;
-        if (::fstatat(h->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) continue;  // gone since it was read
-            st = {};
+    for (read_name& n : names) {
+        const int key = static_cast<int>(h->entries.size());
+        unsigned char kind = light ? light_kind(n.type) : static_cast<unsigned char>(tree_unseen);
+        if (kind != tree_unseen) {
             tree_entry& e = l.list[l.count++] = tree_entry{};
-            shown_name(name, e.name);
+            shown_name(n.name, e.name);
+            e.kind = kind;
+            e.key = key;
+            h->entries.push_back({std::move(n.name), 0, 0});
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(h->fd, n.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;  // gone since it was read
+            tree_entry& e = l.list[l.count++] = tree_entry{};
+            shown_name(n.name, e.name);
             e.kind = tree_unseen;
             e.key = -1;
             continue;
         }
-        l.list[l.count++] = entry_of(name, st, static_cast<int>(h->entries.size()));
-        h->entries.push_back({std::move(name), st.st_dev, st.st_ino});
+        l.list[l.count++] = entry_of(n.name, st, key);
+        h->entries.push_back({std::move(n.name), st.st_dev, st.st_ino});
     }
     return true;
 }

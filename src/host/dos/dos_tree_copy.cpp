@@ -70,8 +70,9 @@ copy_result failure(const step_place& p) {
     return copy_failed;
 }
 
-// The link made anew, with its own time; never replaces.
-copy_result copy_link(const step_place& p, const held_entry& h, int move) {
+// The link made anew, with its own time; never replaces. A move whose
+// source's removal is put off (later) leaves the source and tells its state.
+copy_result copy_link(const step_place& p, const held_entry& h, int move, struct stat* later) {
     struct stat st;
     if (::fstatat(p.from, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
         st.st_dev != h.dev || st.st_ino != h.ino)
@@ -84,7 +85,8 @@ copy_result copy_link(const step_place& p, const held_entry& h, int move) {
         return fail(errno == EEXIST ? EEXIST_DOS : EACCES_DOS), copy_failed;
     timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(p.into, p.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    if (move && ::unlinkat(p.from, p.name.c_str(), 0) != 0) return fail(EACCES_DOS), copy_failed;
+    if (move && later) *later = st;
+    else if (move && ::unlinkat(p.from, p.name.c_str(), 0) != 0) return fail(EACCES_DOS), copy_failed;
     return copy_done;
 }
 
@@ -96,10 +98,11 @@ copy_result renamed(const step_place& p) {
     return fail(errno == EEXIST ? EEXIST_DOS : errno == ENOENT ? ECHANGED_DOS : EACCES_DOS), copy_failed;
 }
 
-// The copy's data is on the disk before its source goes (copy_options.sync);
-// the source goes only while it is still the file whose state was taken
-// before its first byte was read.
-copy_result copy_file_from(const step_place& p, const held_entry& h, int move) {
+// The copy's data is on the disk before its source goes (copy_options.sync,
+// or, when the removal is put off (later), the batch's one sync); the
+// source goes only while it is still the file whose state was taken before
+// its first byte was read.
+copy_result copy_file_from(const step_place& p, const held_entry& h, int move, struct stat* later) {
     std::string error;
     struct stat st, there;
     int fd = open_source(p.name, st, error, O_NOFOLLOW, p.from);
@@ -117,7 +120,7 @@ copy_result copy_file_from(const step_place& p, const held_entry& h, int move) {
     walk_watch watch;
     copy_options options;
     options.watch = &watch;
-    options.sync = move != 0;
+    options.sync = move != 0 && !later;
     // The named temporary, where the file system has no unnamed files, is
     // made through the descriptor too.
     const std::string dir = "/proc/self/fd/" + std::to_string(p.into);
@@ -129,6 +132,10 @@ copy_result copy_file_from(const step_place& p, const held_entry& h, int move) {
     ::close(fd);
     if (!copied) return failure(p);
     if (!move) return copy_done;
+    if (later) {
+        *later = st;
+        return copy_done;
+    }
     watch.before_source_check();
     struct stat now;
     if (::fstatat(p.from, p.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_state(st, now) ||
@@ -148,16 +155,21 @@ namespace bp::dosfs {
 
 // In this process, not through the interpreter: a tree of thousands of files
 // cannot start a program for each.
-copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move) {
+copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move, struct stat* later) {
     const held_entry* h = held_entry_of(from, e);
     if (!h || held_fd(into) < 0 || (e.kind != tree_file && e.kind != tree_link)) return fail(EACCES_DOS), copy_failed;
     const step_place p{held_fd(from), held_fd(into), h->host};
     step("copy", h->host);
+    if (later) later->st_ino = 0;  // nothing put off unless the move must copy
     if (move) {
         copy_result r = renamed(p);
         if (r != copy_not_made) return r;
     }
-    return e.kind == tree_link ? copy_link(p, *h, move) : copy_file_from(p, *h, move);
+    return e.kind == tree_link ? copy_link(p, *h, move, later) : copy_file_from(p, *h, move, later);
+}
+
+void before_source_check() {
+    if (tree_watch) tree_watch->before_source_check();
 }
 
 }  // namespace bp::dosfs

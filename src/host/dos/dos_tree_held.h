@@ -57,8 +57,11 @@ tree_dir tree_hold_in(tree_dir dir, const tree_entry& e);
 void tree_let_go(tree_dir dir);
 
 // Reads every entry of dir but "." and "..", hidden ones included, in host
-// name order, each looked at once; false when it cannot be read.
-bool tree_read(tree_dir dir, tree_list& l);
+// name order, each looked at once; false when it cannot be read. A light
+// read takes what the directory says of its files and links (no size, no
+// mode: for a delete that need not tell read-only ones apart) and looks
+// only at its directories.
+bool tree_read(tree_dir dir, tree_list& l, bool light = false);
 void tree_free(tree_list& l);
 
 // Removes the file, link or special entry e of dir (0, or -1 with errno).
@@ -75,8 +78,13 @@ void tree_unmake_dir(tree_dir from, const tree_entry& e, tree_dir into);
 // Copies (move: moves) the file or link e of from into into under its own
 // name through the single file's never-replacing copy; a link goes as a
 // link. copy_failed with EEXIST_DOS when into holds that name; a move that
-// cannot remove its source keeps it.
-copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move);
+// cannot remove its source keeps it. Given later, a move that must copy
+// (another file system) leaves its source and its copy unsynced, with the
+// source's state in *later (st_ino 0: nothing was put off): the caller
+// makes a batch of copies durable at once and then removes their sources.
+copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move, struct stat* later = nullptr);
+// Tells the test's watch that a moved source is about to be looked at again.
+void before_source_check();
 
 // Whether the directory inner is the directory outer or lies below it, by
 // device and inode of each directory on the way up, whatever drive letters

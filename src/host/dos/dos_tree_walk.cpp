@@ -2,12 +2,19 @@
 // every directory below the cursor entry is entered one step from its
 // parent, never through a link, and every entry is read once, acted on one
 // step from its directory, and reported through the shell's hooks.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "pc/dos_path.h"
 
 #include "host/dos/dos_tree_held.h"
+#include "host/files/copy_source.h"
 #include "pc/dos_tree.h"
 
 namespace bp {
@@ -71,7 +78,82 @@ void count_entries(tree_dir dir) {
 // The source directory e of dir goes once it is empty; rmdir refuses any other.
 void remove_emptied(tree_dir dir, const tree_entry& e) {
     if (tree_rmdir(dir, e) == 0 || stopped) return;
-    skip(errno == EBUSY_DOS ? skip_busy : errno == ECHANGED_DOS ? skip_unseen : skip_dir_kept, e.name);
+    // Something mounted on it is no "not empty": it failed, for its own reason.
+    skip(errno == EBUSY_DOS ? skip_failed : errno == ECHANGED_DOS ? skip_unseen : skip_dir_kept, e.name);
+}
+
+// A move onto another file system is made durable by the batch: the
+// copies of up to a thousand files are made, one syncfs of each
+// destination file system puts them on the disk, and only then are the
+// batch's sources removed (each while still the file that was copied),
+// and the directories they emptied, in the walk's order.
+struct put_off {
+    int dir;  // a descriptor of the source's directory, the batch's own
+    std::string name;
+    struct stat st;  // the source as it was copied
+    tree_entry e;
+    bool is_dir;
+};
+std::vector<put_off> batch;
+std::vector<int> batch_fds;           // closed once the batch is done
+std::map<tree_dir, int> batch_fd_of;  // of each directory while the walk holds it
+std::map<dev_t, int> batch_dests;     // one descriptor a destination file system
+constexpr std::size_t batch_files = 1000, batch_dirs = 200;
+
+int source_fd(tree_dir d) {
+    auto it = batch_fd_of.find(d);
+    if (it != batch_fd_of.end()) return it->second;
+    int fd = ::fcntl(held_fd(d), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) batch_fds.push_back(fd);
+    return batch_fd_of[d] = fd;
+}
+
+void note_destination(tree_dir into) {
+    struct stat st;
+    if (::fstat(held_fd(into), &st) != 0 || batch_dests.count(st.st_dev)) return;
+    batch_dests[st.st_dev] = ::fcntl(held_fd(into), F_DUPFD_CLOEXEC, 0);
+}
+
+void remove_put_off(const put_off& p, bool synced) {
+    if (p.is_dir) {
+        if (::unlinkat(p.dir, p.name.c_str(), AT_REMOVEDIR) == 0 || stopped) return;
+        skip(errno == ENOTDIR || errno == ENOENT ? skip_unseen : errno == EBUSY ? skip_failed : skip_dir_kept,
+             p.e.name);
+        return;
+    }
+    before_source_check();
+    struct stat now;
+    bool same = synced && ::fstatat(p.dir, p.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_state(p.st, now);
+    if (same && ::unlinkat(p.dir, p.name.c_str(), 0) == 0) file_done(p.e);
+    else skip(skip_failed, p.e.name);
+}
+
+// A sync that fails keeps every source of the batch.
+void flush_batch() {
+    bool synced = true;
+    for (auto& [dev, fd] : batch_dests) {
+        synced = synced && fd >= 0 && ::syncfs(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
+    for (const put_off& p : batch) remove_put_off(p, synced);
+    for (int fd : batch_fds)
+        if (fd >= 0) ::close(fd);
+    batch.clear();
+    batch_fds.clear();
+    batch_fd_of.clear();
+    batch_dests.clear();
+}
+
+void put_off_removal(tree_dir from, const tree_entry& e, const struct stat& st, bool is_dir) {
+    const held_entry* h = held_entry_of(from, e);
+    batch.push_back({source_fd(from), h ? h->host : std::string(), st, e, is_dir});
+    if (batch.size() >= batch_files || batch_fds.size() >= batch_dirs) flush_batch();
+}
+
+// The source directory of a move goes after the sources put off before it.
+void remove_moved_dir(tree_dir dir, const tree_entry& e) {
+    if (batch.empty()) return remove_emptied(dir, e);
+    put_off_removal(dir, e, {}, true);
 }
 
 bool copy_entries(tree_dir from, tree_dir into, const char* name);
@@ -80,9 +162,12 @@ void copy_file_entry(tree_dir from, const tree_entry& e, tree_dir into, bool& pu
     hooks->show(e.name, e.size);
     // A read-only file is kept from deletion, so a move leaves it whole.
     if (moving && kept_read_only(e)) return;
-    if (tree_copy(from, e, into, moving) != copy_done) return refused(e);
+    struct stat later{};
+    if (tree_copy(from, e, into, moving, moving ? &later : nullptr) != copy_done) return refused(e);
     put = true;
-    file_done(e);
+    if (!moving || later.st_ino == 0) return file_done(e);
+    note_destination(into);
+    put_off_removal(from, e, later, false);
 }
 
 // A directory the walk made is filled, then given its source's time and
@@ -106,7 +191,7 @@ void copy_dir_entry(tree_dir from, const tree_entry& e, tree_dir into, bool& put
     if (made == 0 && !filled) return tree_unmake_dir(from, e, into);
     put = true;
     ++hooks->done->dirs;
-    if (moving) remove_emptied(from, e);
+    if (moving) remove_moved_dir(from, e);
 }
 
 // Copies (or moves) every entry of from into into; false when into got
@@ -125,6 +210,7 @@ bool copy_entries(tree_dir from, tree_dir into, const char* name) {
         else skip(e.kind == tree_special ? skip_special : skip_unseen, e.name);
     }
     tree_free(l);
+    batch_fd_of.erase(from);  // its slot may hold another directory next
     return put;
 }
 
@@ -132,7 +218,8 @@ bool copy_entries(tree_dir from, tree_dir into, const char* name) {
 // points at is never looked into.
 void delete_entries(tree_dir dir, const char* name) {
     tree_list l;
-    if (!tree_read(dir, l)) return skip(skip_failed, name);
+    // Where no read-only file is to be kept, no file needs a look.
+    if (!tree_read(dir, l, take_read_only || hooks->total->read_only == 0)) return skip(skip_failed, name);
     for (int i = 0; i < l.count && !cancelled(); ++i) {
         const tree_entry& e = l.list[i];
         if (e.kind == tree_unseen) {
@@ -197,7 +284,7 @@ tree_start copy_top(tree_dir parent, const tree_entry& top, bool into, const cha
         else bp::rmdir(dest);
     } else if (made >= 0) {
         ++hooks->done->dirs;
-        if (moving) remove_emptied(parent, top);
+        if (moving) remove_moved_dir(parent, top);
     }
     tree_let_go(holding);
     return made < 0 || (!into && dst == tree_none) ? tree_not_made : tree_started;
@@ -235,6 +322,7 @@ tree_start walk_copy(const char* src, const char* target, bool into, const tree_
     std::snprintf(holder, sizeof holder, "%s", target);
     if (!into) *const_cast<char*>(last_name(holder)) = '\0';
     tree_start started = tree_inside(holder, src) ? tree_into_itself : copy_top(parent, top, into, target);
+    flush_batch();
     tree_let_go(parent);
     return started;
 }

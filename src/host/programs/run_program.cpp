@@ -65,6 +65,7 @@ struct member {
     pid_t pid;
     char state;           // T: stopped by a signal (t, a tracer's stop, is the tracer's business)
     bool reads_terminal;  // its standard input is the job's terminal
+    bool ours;            // our child: its stop comes to our wait, with the signal
 };
 
 std::vector<member> members_of(pid_t pgid, const std::string& terminal) {
@@ -89,7 +90,7 @@ std::vector<member> members_of(pid_t pgid, const std::string& terminal) {
         char link[4096];
         ssize_t n = ::readlink((dir + "/fd/0").c_str(), link, sizeof link - 1);
         bool reads = n > 0 && std::string(link, static_cast<std::size_t>(n)) == terminal;
-        out.push_back({static_cast<pid_t>(pid), state, reads});
+        out.push_back({static_cast<pid_t>(pid), state, reads, ppid == ::getpid()});
     }
     ::closedir(proc);
     return out;
@@ -119,7 +120,7 @@ public:
             if (!reap()) return false;
             bool readers = false;
             for (const member& m : members_of(pid_, terminal_name_)) {
-                if (m.state == 'T') go_on(m.pid, 0);
+                if (m.state == 'T' && !m.ours) go_on(m.pid, 0);
                 readers = readers || m.reads_terminal;
             }
             if (ended_ && !readers) break;

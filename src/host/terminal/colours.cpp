@@ -11,8 +11,13 @@ cell_style style_for(unsigned char attr, int colours) {
     int fg = attr & 0x0F, bg = (attr >> 4) & (colours >= 16 ? 0x0F : 0x07);
     cell_style s;
     if (colours < 8) {
+        // The shell's blue ground is the terminal's own; other backgrounds
+        // (the cursor bar's green, the windows' grey) are reverse video,
+        // and the marks' yellow is underlined, so that the bar and a marked
+        // entry never look the same.
         s.bold = fg & 8;
-        s.reverse = bg != 0;
+        s.reverse = bg != 0 && bg != 1;
+        s.underline = fg == 0x0E;
         return s;
     }
     s.bg = terminal_colour(bg);

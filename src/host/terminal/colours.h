@@ -22,6 +22,7 @@ struct cell_style {
     int fg = 7, bg = 0;
     bool bold = false;
     bool reverse = false;  // terminals without colour: a coloured background
+    bool underline = false;  // terminals without colour: a yellow foreground (the marks)
 };
 cell_style style_for(unsigned char attr, int colours);
 

@@ -58,6 +58,7 @@ void curses_painter::draw_cell(int row, int col, const texel_struct& t) {
     attr_t a = A_NORMAL;
     if (s.bold) a |= A_BOLD;
     if (s.reverse) a |= A_REVERSE;
+    if (s.underline) a |= A_UNDERLINE;
     int pair = colours_ >= 8 ? pair_for(s.fg, s.bg) : 0;
     if (utf8_) {
         wchar_t text[2] = {static_cast<wchar_t>(cp866_glyph[t.ch]), 0};

@@ -386,6 +386,10 @@ public:
 // began goes on as the rest of its bytes, as the terminal sent them; a
 // lone Esc has nothing more to send.
 std::size_t key_decoder::decode_told_escape(bool final) {
+    if (buf_.size() > 1 && static_cast<unsigned char>(buf_[1]) == esc) {  // a second Esc: a key afresh
+        esc_told_ = false;
+        return 1;
+    }
     key_sink* sink = out_;
     step_watch watch;
     out_ = &watch;

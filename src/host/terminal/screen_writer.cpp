@@ -25,6 +25,7 @@ screen_writer::style screen_writer::style_of(unsigned char attr, unsigned char m
     }
     s.bold = c.bold;
     s.reverse = c.reverse;
+    if (c.underline) s.marks |= mark_underline;
     return s;
 }
 

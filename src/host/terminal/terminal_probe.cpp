@@ -22,7 +22,15 @@ std::string cap_with(const char* name, int a, int b = -1) {
     return s ? s : "";
 }
 
+// The description an unknown terminal type is run with: every terminal
+// that is not dumb speaks ANSI, and most of them as xterm does (a new
+// terminal over ssh, whose own description the host lacks).
+constexpr const char* stand_ins[] = {"xterm-256color", "xterm", "ansi"};
+std::string stand_in;
+
 }  // namespace
+
+const char* stand_in_description() { return stand_in.empty() ? nullptr : stand_in.c_str(); }
 
 bool usable_terminal(std::string& why) {
     tty_fds t;
@@ -33,6 +41,15 @@ bool usable_terminal(std::string& why) {
     const char* term = std::getenv("TERM");
     int err = 0;
     bool known = term && *term && ::setupterm(nullptr, t.out, &err) == OK;
+    stand_in.clear();
+    if (!known && term && *term && std::strcmp(term, "dumb") != 0) {
+        for (const char* name : stand_ins) {
+            if (::setupterm(name, t.out, &err) != OK) continue;
+            stand_in = name;
+            known = true;
+            break;
+        }
+    }
     if (t.own) ::close(t.out);
     if (!known) {
         why = term && *term ? std::string("the terminal type \"") + term + "\" is unknown (TERM)"
@@ -55,7 +72,7 @@ bool usable_terminal(std::string& why) {
 // (and go back to what they were, as children inherit them).
 ::screen* start_curses(int tty, FILE* out, FILE* in) {
     int rows, cols;
-    if (!query_size(tty, rows, cols)) return ::newterm(nullptr, out, in);
+    if (!query_size(tty, rows, cols)) return ::newterm(stand_in_description(), out, in);
     std::string old_lines, old_cols;
     const char* l = std::getenv("LINES");
     const char* c = std::getenv("COLUMNS");
@@ -63,7 +80,7 @@ bool usable_terminal(std::string& why) {
     if (c) old_cols = c;
     ::setenv("LINES", std::to_string(rows).c_str(), 1);
     ::setenv("COLUMNS", std::to_string(cols).c_str(), 1);
-    ::screen* s = ::newterm(nullptr, out, in);
+    ::screen* s = ::newterm(stand_in_description(), out, in);
     if (l) ::setenv("LINES", old_lines.c_str(), 1);
     else ::unsetenv("LINES");
     if (c) ::setenv("COLUMNS", old_cols.c_str(), 1);

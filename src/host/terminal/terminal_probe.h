@@ -12,10 +12,15 @@ struct screen;
 
 namespace bp {
 
-// Refuses a terminal the view cannot show its screen on (no terminal, an
-// unknown type, no cursor addressing), saying why; nothing of the terminal
-// is taken.
+// Refuses a terminal the view cannot show its screen on (no terminal, a
+// dumb one, no cursor addressing), saying why; nothing of the terminal is
+// taken.
 bool usable_terminal(std::string& why);
+
+// Where TERM names a type this host has no description of (and not a
+// dumb terminal), the description usable_terminal chose to run it with
+// instead (xterm's, else ANSI's); null where TERM's own serves.
+const char* stand_in_description();
 
 // Curses on the terminal tty, writing to out and reading in; null for an
 // unknown terminal type.

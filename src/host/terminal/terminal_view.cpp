@@ -13,6 +13,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -51,6 +52,7 @@ namespace {
 constexpr char kitty_push[] = "\x1b[>1u", kitty_pop[] = "\x1b[<u";
 constexpr char other_keys_on[] = "\x1b[>4;1m", other_keys_off[] = "\x1b[>4m";
 constexpr char meta_esc_on[] = "\x1b[?1036s\x1b[?1036h", meta_esc_off[] = "\x1b[?1036r";
+constexpr char meta_esc_again[] = "\x1b[?1036h";  // the terminal's own setting saved already
 constexpr char paste_on[] = "\x1b[?2004h", paste_off[] = "\x1b[?2004l";
 
 // Made once the description is known; kept for the signal handlers.
@@ -59,6 +61,8 @@ char keys_off[128];
 // A child reads its keys as the emulator encodes them from the plain forms;
 // a paste still comes marked, so that the child gets it marked if it asked.
 char child_keys_on[128];
+// After a child: as at start, but without saving again what is ours.
+char keys_again[128];
 
 void join(char* to, std::size_t size, std::initializer_list<const char*> parts) {
     std::string all;
@@ -77,6 +81,7 @@ void make_key_modes() {
     join(keys_on, sizeof keys_on, {smkx.c_str(), kitty_push, other_keys_on, meta_esc_on, paste_on});
     join(keys_off, sizeof keys_off, {kitty_pop, other_keys_off, meta_esc_off, paste_off, rmkx.c_str()});
     join(child_keys_on, sizeof child_keys_on, {kitty_pop, other_keys_off, paste_on});
+    join(keys_again, sizeof keys_again, {smkx.c_str(), kitty_push, other_keys_on, meta_esc_again, paste_on});
 }
 
 // The mouse reports a child asked for (none, clicks, drags, every move),
@@ -387,7 +392,7 @@ void terminal_view::child_running(bool running) {
     }
     child_modes(true, 0);
     if (started_ && !ended_) {
-        send(keys_on);
+        send(keys_again);
         full_redraw_ = true;
         ::clearok(curscr, TRUE);
     }
@@ -494,6 +499,12 @@ void terminal_view::shutdown() {
     own_tty_ = false;
     in_fd_ = out_fd_ = -1;
     started_ = false;
+    // Said once the screen is given back, where it stays readable.
+    if (const char* stand_in = stand_in_description()) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "bluepanel: the terminal type \"%s\" has no description here (TERM); it ran as %s\n",
+                     term ? term : "", stand_in);
+    }
 }
 
 }  // namespace bp

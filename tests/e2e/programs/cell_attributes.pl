@@ -118,23 +118,42 @@ sub rgb256 {
     my $g = 8 + 10 * ($i - 232);
     return ($g, $g, $g);
 }
+# The nearest by the difference in CIE L*a*b*, as the eye sees colours.
 sub nearest16 {
-    my @rgb = @_;
+    my @want = lab(@_);
     my ($best, $best_d) = (0, -1);
     for my $k (0 .. 15) {
+        my @have = lab(@{$base16[$k]});
         my $d = 0;
-        $d += ($rgb[$_] - $base16[$k][$_])**2 for 0 .. 2;
+        $d += ($want[$_] - $have[$_])**2 for 0 .. 2;
         ($best, $best_d) = ($k, $d) if $best_d < 0 || $d < $best_d;
     }
     return $best;
 }
 
+sub lab {
+    my ($r, $g, $b) = map { my $s = $_ / 255; $s <= 0.04045 ? $s / 12.92 : (($s + 0.055) / 1.055)**2.4 } @_;
+    my $x = (0.4124 * $r + 0.3576 * $g + 0.1805 * $b) / 0.95047;
+    my $y = 0.2126 * $r + 0.7152 * $g + 0.0722 * $b;
+    my $z = (0.0193 * $r + 0.1192 * $g + 0.9505 * $b) / 1.08883;
+    my @f = map { $_ > 216 / 24389 ? $_**(1 / 3) : (24389 / 27 * $_ + 16) / 116 } ($x, $y, $z);
+    return (116 * $f[1] - 16, 500 * ($f[0] - $f[1]), 200 * ($f[1] - $f[2]));
+}
+
+# The default colours stay visible on any other (default text on light grey
+# or white is black, black text on the default background has light grey
+# under it); bold brightens the foreground, but not the default one where
+# reverse draws it as the background, as xterm draws it.
 sub look {
     my ($p) = @_;
-    my $fg = $p->{fg} < 0 ? 7 : $p->{fg};
-    my $bg = $p->{bg} < 0 ? 0 : $p->{bg};
-    $fg |= 8 if $p->{bold};
-    ($fg, $bg) = ($bg, $fg) if $p->{rev} xor $reverse_screen;
+    my ($default_fg, $default_bg) = ($p->{fg} < 0, $p->{bg} < 0);
+    my $fg = $default_fg ? 7 : $p->{fg};
+    my $bg = $default_bg ? 0 : $p->{bg};
+    $fg = 0 if $default_fg && !$default_bg && ($bg & 7) == 7;
+    $bg = 7 if $default_bg && !$default_fg && $fg == 0;
+    my $rev = ($p->{rev} xor $reverse_screen);
+    $fg |= 8 if $p->{bold} && !($default_fg && $rev);
+    ($fg, $bg) = ($bg, $fg) if $rev;
     $fg = $bg if $p->{hide};
     my $flags = join '', grep { $p->{$_} } qw(u b i s d);
     return "$fg/$bg" . ($flags && !$p->{hide} ? " $flags" : '');

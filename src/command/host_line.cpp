@@ -70,6 +70,7 @@ private:
     piece cur_;
     bool in_word_ = false, escape_ = false, comment_ = false, bare_dollar_ = false;
     bool literal_ = false;  // the word so far holds a character of its own, not only quotes
+    bool ansi_quotes_ = false;
 };
 
 segment& line_reader::typed_part() {
@@ -120,7 +121,11 @@ void line_reader::typed(char c) {
         else stack_.push_back({nest::double_quotes});
         return;
     case '\'':
-        if (here != nest::double_quotes) stack_.push_back({nest::single_quotes});
+        if (here == nest::double_quotes) return;
+        // "$'": quotes with escapes in some shells, plain ones in others; a
+        // bound word anywhere after it is not risked.
+        if (was_dollar) ansi_quotes_ = true;
+        stack_.push_back({nest::single_quotes});
         return;
     case '`':
         if (here == nest::backquotes) stack_.pop_back();
@@ -149,6 +154,10 @@ void line_reader::typed(char c) {
 bool line_reader::bound(const word_span& w, std::string& problem) {
     std::string name = line_.substr(w.start, w.len);
     quoting inside = quoting::none;
+    if (ansi_quotes_) {
+        problem = name;
+        return false;
+    }
     if (!top()) {
         nest kind = stack_.back().kind;
         if (stack_.size() > 1 || (kind != nest::double_quotes && kind != nest::single_quotes)) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/mouse.h"
+
 namespace bp {
 
 // Called once before the shell starts.
@@ -12,6 +14,9 @@ void key_source_start();
 std::uint16_t key_source_take();
 // True, with the code, while a key waits; the key stays.
 bool key_source_peek(std::uint16_t& code);
+// Waits for a key or a press of the mouse's buttons, where the source has
+// a mouse: true with ev filled for a press (its cell), false with the key.
+bool key_source_take_any(std::uint16_t& code, mouse_event& ev);
 // The BIOS shift state (int 16h function 2).
 int key_source_shifts();
 // Called by exit before the program ends.

@@ -96,8 +96,15 @@ void treat_dir(int m, const ffblk& entry, const char* str) {
     }
     progress_open(m == 1 ? text::tree_moving : text::tree_copying);
     tree_totals found = count_tree(src);
-    // A move that removes read-only files asks first; anything but 'y' keeps them.
-    bool read_only_too = m == 1 && found.read_only > 0 && !tree_stopped && ask_read_only(found.read_only, true);
+    // A move that removes read-only files asks first; anything but 'y' keeps
+    // them. The question is a window of its own, not one over the progress:
+    // windows put back what they covered one at a time.
+    bool read_only_too = false;
+    if (m == 1 && found.read_only > 0 && !tree_stopped) {
+        progress_close();
+        read_only_too = ask_read_only(found.read_only, true);
+        progress_open(text::tree_moving);
+    }
     // Esc while counting: nothing is begun.
     tree_start started = tree_stopped ? tree_started : copy_tree(src, str, m == 1, read_only_too);
     progress_close();

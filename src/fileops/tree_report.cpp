@@ -8,6 +8,7 @@
 #include "pc/dos_tree.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "ui/box_mouse.h"
 #include "ui/window.h"
 
 namespace bp {
@@ -159,7 +160,7 @@ bool ask_read_only(long count, bool move) {
 
 bool yes_or_no() {
     int ch;
-    do ch = getch();
+    do ch = yes_no_key();  // typed, or clicked on the question's Y/N
     while (ch != 'y' && ch != 'n' && ch != 0x1B);
     return ch == 'y';
 }

@@ -63,7 +63,8 @@ int chdir(const char* path);
 void getdfree(unsigned char drive, dfree* df);  // drive 0 = current, 1 = A
 // "." and ".." first below a root, then DOS name order. "*" matches every
 // name, "NAME*" every extension too; a pattern without '*' or '.' only names
-// without extension. Only the returned entry is stat'ed.
+// without extension. A search of every name looks at entries
+// a little ahead, in parallel on the host; any other at the returned entry alone.
 int findfirst(const char* pattern, ffblk* blk, int attrib);
 int findnext(ffblk* blk);  // -1 with ENMFILE_DOS at the end
 // Arms a handler for the directory read that follows (the search and the

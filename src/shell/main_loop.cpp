@@ -16,6 +16,7 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "pc/mouse.h"
 #include "pc/process.h"
 #include "pc/texts.h"
 #include "shell/command_line.h"
@@ -23,6 +24,7 @@
 #include "shell/keep_place.h"
 #include "shell/marking.h"
 #include "shell/movement.h"
+#include "shell/panel_mouse.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "viewer/viewer.h"
@@ -183,8 +185,10 @@ void key_cycle(loop_locals& L) {
     L.flag = false;
     gotoxy(command_column(), 24);
     clear_kb();
-    L.ch = bioskey(0);
-    dispatch_key(L);
+    mouse_event ev;
+    L.ch = key_or_mouse(ev);
+    if (L.ch == bios_key::mouse) L.ch = panel_mouse(L, ev);
+    if (L.ch) dispatch_key(L);
     if (L.quit) return;
     post_key_step(L);
 }

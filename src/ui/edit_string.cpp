@@ -5,6 +5,7 @@
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
+#include "ui/box_mouse.h"
 #include "ui/window.h"
 #include "pc/keys.h"
 #include "pc/texts.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int max_text = 60;     // characters that typing may reach
 constexpr int field_col = 6;     // the edit field, row 4, 62 cells
+constexpr int button_row = 6;
 
 void draw_layout(const char* header, const char* str, const char* edstr, int sl) {
     gotoxy((74 - sl) / 2, 2);
@@ -33,11 +35,25 @@ void draw_layout(const char* header, const char* str, const char* edstr, int sl)
 
 void draw_buttons(const char* header, int sl, int sel) {
     textattr(sel != 0 ? attr::dialog : attr::dialog_field);
-    gotoxy(30 - sl, 6);
+    gotoxy(30 - sl, button_row);
     cprintf("[ %s ]", header);
     textattr(sel == 1 ? attr::dialog_field : attr::dialog);
-    gotoxy(39, 6);
+    gotoxy(39, button_row);
     cputs(tx(text::cancel_button));
+}
+
+// A key, or a click on a button: the first is Enter (the text taken,
+// whichever button the keys had chosen), Cancel is Esc.
+int dialog_key(int sl, int& sel) {
+    mouse_event ev;
+    int key = key_or_mouse(ev);
+    if (key != bios_key::mouse) return key;
+    if (clicked_in_window(ev, 30 - sl, button_row, sl + 4)) {
+        sel = 0;
+        return bios_key::enter;
+    }
+    if (clicked_in_window(ev, 39, button_row, static_cast<int>(std::strlen(tx(text::cancel_button))))) return bios_key::esc;
+    return 0;
 }
 
 }  // namespace
@@ -73,7 +89,7 @@ int edit_string(const char* header, const char* str, char* edstr) {
         }
         draw_buttons(header, sl, sel);
         gotoxy(pos + field_col, 4);
-        key = bioskey(0);
+        key = dialog_key(sl, sel);
         if (key == bios_key::enter) break;
     }
     close_window();

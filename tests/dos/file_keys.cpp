@@ -260,6 +260,12 @@ bool key_source_peek(std::uint16_t& code) {
     return true;
 }
 
+// The scripted keys have no mouse.
+bool key_source_take_any(std::uint16_t& code, mouse_event&) {
+    code = key_source_take();
+    return false;
+}
+
 int key_source_shifts() { return shifts; }
 
 void key_source_exit() {

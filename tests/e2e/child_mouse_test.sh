@@ -2,8 +2,9 @@
 # A program that asks for mouse reports gets them, in the form it asked for,
 # as it would directly in a terminal: the shell turns the same mouse mode on
 # in the outer terminal (tmux shows it in the pane's mouse flags) with the
-# SGR form, and encodes each report again for the child. The mode is off
-# again once the program ends, and when a signal ends the shell meanwhile.
+# SGR form, and encodes each report again for the child. The panel's own
+# mode is back once the program ends, and every mode is off when a signal
+# ends the shell meanwhile.
 source "$(dirname "$0")/lib.sh"
 cp "$(dirname "$0")/programs/key_bytes.pl" "$WORK/kb.pl"
 
@@ -20,7 +21,8 @@ start_shell "$WORK"
     "env -i PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 bash --norc --noprofile"
 "${TMUX_CMD[@]}" send-keys -t direct "cd $WORK; perl kb.pl mouse" Enter
 
-[ "$(flags t)" = "00" ] || fail "mouse mode on before any program asked: $(flags t)"
+# The panel asks for clicks of its own; the program's mode replaces them.
+[ "$(flags t)" = "11" ] || fail "the panel's clicks not asked for: $(flags t)"
 enter_line "perl kb.pl mouse"
 wait_for ready
 sleep 0.3
@@ -32,7 +34,7 @@ want=$(hex $'\e[<0;5;3M\e[<0;5;3m')
 [ "$(last_read t)" = "$want" ] || fail "the click read as [$(last_read t)], want [$want]"
 "${TMUX_CMD[@]}" send-keys -t t q
 wait_panel
-[ "$(flags t)" = "00" ] || fail "mouse mode left on after the program: $(flags t)"
+[ "$(flags t)" = "11" ] || fail "the panel's clicks not asked for again after the program: $(flags t)"
 
 # A child that asks for the original form gets it, whatever the terminal sent.
 enter_line "perl kb.pl x10mouse"

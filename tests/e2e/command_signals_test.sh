@@ -14,6 +14,8 @@ cat >"$D/surv.pl" <<'PERL'
 if (!fork) { $SIG{INT} = "IGNORE"; print "child ready\n"; $l = <STDIN>; print "child got $l"; exit 0 }
 wait;
 PERL
+printf '#!/bin/sh\necho script-started\ncat\n' >"$D/run.sh"
+chmod +x "$D/run.sh"
 start_pane
 type_line "cd '$D' && TMUX=outer TMUX_PANE=%9 TERM_PROGRAM=outer BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
@@ -85,6 +87,24 @@ wait_user_screen
 upper_rows | grep -qF 'child got hello' || fail "the line typed after Ctrl-C did not reach the program"
 upper_rows | grep -qF 'Неверная команда' && fail "the line typed after Ctrl-C ran as a command"
 keys C-o
+wait_panel
+
+# Enter on a script: a program it started, stopped from outside, goes on.
+keys Home
+for r in $(seq 3 21); do row "$r" | grep -qF '║run.sh ' && break; done
+[ "$r" -lt 21 ] || fail "run.sh is not listed"
+for _ in $(seq 4 "$r"); do keys Down; done
+keys Enter
+wait_for "script-started"
+cat_pid=$(job_of cat)
+[ -n "$cat_pid" ] || fail "no cat under the script"
+kill -STOP "$cat_pid"
+for _ in $(seq 1 100); do [ "$(stat_of "$cat_pid")" != T ] && break; sleep 0.1; done
+[ "$(stat_of "$cat_pid")" != T ] || fail "the script's cat left stopped"
+enter_line "echoed"
+for _ in $(seq 1 100); do [ "$(screen | grep -cx 'echoed *')" = 2 ] && break; sleep 0.1; done
+[ "$(screen | grep -cx 'echoed *')" = 2 ] || fail "cat does not answer after the stop"
+keys C-d
 wait_panel
 
 keys F10

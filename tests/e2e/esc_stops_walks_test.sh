@@ -5,23 +5,33 @@
 # done are counted; let go, it may finish the one file it was on, no more.
 source "$(dirname "$0")/lib.sh"
 
-D="$WORK/drive"
+# Each walk in a drive of its own, BIG its only entry at first.
 E="$WORK/other"
-mkdir -p "$D/BIG" "$E"
-(cd "$D/BIG" && seq -f 'f%05g' 1 10000 | xargs touch)
+mkdir -p "$E"
+for w in copy move delete; do
+    mkdir -p "$WORK/$w/BIG"
+    (cd "$WORK/$w/BIG" && seq -f 'f%05g' 1 10000 | xargs touch)
+done
+# A read-only file in the tree to delete, kept: the walk then looks at
+# every file, at the slow disk's pace, rather than deleting by the names.
+touch "$WORK/delete/BIG/f00000"
+chmod 0444 "$WORK/delete/BIG/f00000"
 SHIM=$(slow_disk_shim)
-# The shell runs under a plain sh, the pane's own program: no job-control
-# shell takes the terminal back while it is held, and tmux, which goes on
-# with a stopped pane program, does not see it stop. Each look at a file of BIG takes a
-# little while, so that the walk is still under way when it is caught.
-"${TMUX_CMD[@]}" new-session -d -s t -x 80 -y 25 \
-    "cd '$D' && env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-     ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/BIG' \
-     BP_SLOW_STAT=0.0005 BLUEPANEL_DRIVES='C=$D;D=$E' $QBIN; echo status=\$?"
+# The shell runs under a plain sh that reads command lines, the pane's own
+# program: no job-control shell takes the terminal back while it is held,
+# and tmux, which goes on with a stopped pane program, does not see it
+# stop. Each look at a file of BIG takes a little while, so that the walk
+# is still under way when it is caught.
+"${TMUX_CMD[@]}" new-session -d -s t -x 80 -y 25 "sh -c 'while IFS= read -r line; do eval \"\$line\"; done'"
 "${TMUX_CMD[@]}" set-option -t t status off >/dev/null
 "${TMUX_CMD[@]}" set-option -g escape-time 0 >/dev/null
-"${TMUX_CMD[@]}" set-option -t t remain-on-exit on >/dev/null
-wait_for "10Quit"
+start_held_shell() {
+    D=$1
+    "${TMUX_CMD[@]}" send-keys -t t "clear; cd '$D' && env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/BIG' BP_SLOW_STAT=0.0005 BLUEPANEL_DRIVES='C=$D;D=$E' $QBIN; echo status=\$?" Enter
+    wait_for "10Quit"
+    # Text on the command line, which an Esc acted on afterwards would clear.
+    text 'echo kept'
+}
 
 # Bytes waiting in the shell's terminal for it to read.
 tty_waiting() {
@@ -32,13 +42,7 @@ tty_waiting() {
 files_in() { find "$1" -maxdepth 1 -type f 2>/dev/null | wc -l; }
 
 # Waits up to a minute: the walk counts the tree first, at the slow disk's pace.
-wait_long() {
-    for _ in $(seq 1 600); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "timed out waiting for: $1"
-}
+wait_long() { wait_for "$1" 60; }
 
 # $1: how the files done are counted (a command); $2: the walk's word on
 # screen; $3: the files it has to do. Holds the shell mid-walk, sends one
@@ -70,10 +74,8 @@ stop_walk() {
     wait_row 24 'C:\>echo kept'
 }
 
-# Text on the command line, which an Esc acted on afterwards would clear.
-text 'echo kept'
-
 # F2 of BIG to a new directory of the same drive.
+start_held_shell "$WORK/copy"
 keys Home F2
 wait_for 'Copy BIG to'
 text 'COPY'
@@ -81,8 +83,11 @@ keys Enter
 copied() { files_in "$D/COPY"; }
 stop_walk copied Копирую 10000
 [ "$(files_in "$D/BIG")" -eq 10000 ] || fail "F2 touched the source"
+keys F10
+wait_for "status=1"
 
 # F3 of BIG to the other drive: a move, file by file.
+start_held_shell "$WORK/move"
 keys Home F3
 wait_for 'Rename BIG to'
 text 'D:\'
@@ -90,22 +95,22 @@ keys Enter
 moved() { files_in "$E/BIG"; }
 stop_walk moved Переношу 10000
 [ $(($(files_in "$D/BIG") + $(files_in "$E/BIG"))) -eq 10000 ] || fail "F3 lost or doubled files"
-# The listing is read again: after a stopped move the panel may not show
-# the source that still holds the rest.
-keys C-r
+keys F10
+wait_for "status=1"
 
-# F5 of what is left of BIG.
-left=$(files_in "$D/BIG")
-deleted() { echo $((left - $(files_in "$D/BIG"))); }
+# F5 of BIG.
+start_held_shell "$WORK/delete"
+deleted() { echo $((10001 - $(files_in "$D/BIG"))); }
 keys Home F5
 wait_for 'Delete file(s)? (Y/N)'
 keys y
 wait_long 'Удалить директорий BIG со всем,'
 keys y
-stop_walk deleted Удаляю "$left"
+wait_long 'Только для чтения: 1. Удалить и их? (Y/N)'
+keys n
+stop_walk deleted Удаляю 10000
 [ "$(files_in "$D/BIG")" -gt 0 ] || fail "F5 left nothing"
 
 keys F10
 wait_for "status=1"
 echo PASS
-

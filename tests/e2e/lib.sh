@@ -93,10 +93,11 @@ screen_colour() { "${TMUX_CMD[@]}" capture-pane -t t -p -e; }
 row() { screen | sed -n "${1}p"; }
 cursor() { "${TMUX_CMD[@]}" display-message -t t -p '#{cursor_x},#{cursor_y}'; }
 
-# Waits until the screen shows the text (a fixed string), at most 10 s.
+# Waits until the screen shows the text (a fixed string), at most $2
+# seconds (10 unless said).
 wait_for() {
-    local text=$1
-    for _ in $(seq 1 100); do
+    local text=$1 tenths=$((${2:-10} * 10))
+    for _ in $(seq 1 "$tenths"); do
         screen | grep -qF -- "$text" && return 0
         sleep 0.1
     done

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A full-screen program's screens in the shell are what a terminal shows:
 # vttest's menus 1 (cursor movement and autowrap, in 80 and 132 columns),
-# 2 (screen features) and 8 (VT102 editing), run on the command line, screen
-# by screen.
+# 2 (screen features), 3 (character sets), 6 (the reports DSR and DA) and 8
+# (VT102 editing), run on the command line, screen by screen.
 #
 # Text: against the expected screens kept in vttest_screens/. Those agree
 # with vttest run directly in tmux, except where vttest's own text says tmux
@@ -58,12 +58,15 @@ stable_pair() {
     capture r -e -N >"$1.rraw"
 }
 
-# Steps both panes through every screen of a menu; screen N of menu M in
-# $WORK/sM.N (and .raw, .rraw). Prints how many screens there were.
+# Steps both panes through every screen of a menu (M.I: item I of menu M's
+# own menu); screen N of menu M in $WORK/sM.N (and .raw, .rraw). Prints how
+# many screens there were.
 menu_screens() {
-    local menu=$1 step
-    both_keys -l "$menu"
-    both_keys Enter
+    local menu=$1 step key
+    for key in ${menu//./ }; do
+        both_keys -l "$key"
+        both_keys Enter
+    done
     for step in $(seq 1 40); do
         stable_pair "$WORK/s$menu.$step"
         if grep -q "Enter choice number" "$WORK/s$menu.$step"; then
@@ -76,6 +79,17 @@ menu_screens() {
         both_keys Enter
     done
     fail "menu $menu did not come back to the main menu"
+}
+
+# From a menu's own menu back to the main one, in both panes.
+leave_submenu() {
+    both_keys -l 0
+    both_keys Enter
+    for _ in $(seq 1 50); do
+        capture t | grep -qF "(0 - 12)" && capture r | grep -qF "(0 - 12)" && return
+        sleep 0.1
+    done
+    fail "not back at the main menu"
 }
 
 # The attributes a screen must have: the reference's, but where vttest's
@@ -99,8 +113,13 @@ nth_screen() { awk -v n="$2" '/^== screen /{on = ($3 == n); next} on' "$1"; }
 wait_for "Enter choice number"
 for _ in $(seq 1 50); do capture r | grep -q "Enter choice number" && break; sleep 0.1; done
 text_right=0 right=0 total=0 wrong=""
-for menu in 1 2 8; do
+# Menu 6, the terminal's reports: those whose steps are the same in both
+# terminals and whose answers are as long (DSR, DA; the highlighted answer
+# of DA2 is this terminal's own, of another length than the reference's);
+# the text of the answers is this terminal's.
+for menu in 1 2 3 6.3 6.4 8; do
     got_n=$(menu_screens "$menu")
+    case $menu in *.*) leave_submenu ;; esac
     if [ -n "${BP_VTTEST_RECORD:-}" ]; then
         for n in $(seq 1 "$got_n"); do echo "== screen $n"; cat "$WORK/s$menu.$n"; done >"$EXPECTED/menu$menu.txt"
         continue

@@ -409,7 +409,9 @@ TEST_F(ChildConsole, TerminalQueriesAreAnswered) {
 TEST_F(ChildConsole, TheShellsDescriptorsAreNotInherited) {
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);  // not close-on-exec
-    ASSERT_EQ(sh("ls /proc/$$/fd | tr '\\n' ' '"), 0);
+    // The shell looks at its own descriptors itself: a pipeline or a listing
+    // program would hold descriptors of its own while it looks.
+    ASSERT_EQ(sh("i=0; while [ $i -lt 256 ]; do [ -e /proc/$$/fd/$i ] && printf '%s ' $i; i=$((i+1)); done"), 0);
     EXPECT_EQ(trim_end(screen_text(1)), "0 1 2");
     close(pipe_fds[0]);
     close(pipe_fds[1]);

@@ -72,6 +72,7 @@ TEST_F(BoundWordsInQuotes, TheNameIsOneWordWhateverQuotesSurroundIt) {
         {"inside a typed command substitution", "\"$(echo ", "$(id)", ")\"", ""},
         {"inside typed backquotes", "`echo ", "$(id)", "`", ""},
         {"inside a typed parameter expansion", "${x:-", "`id`", "}", ""},
+        {"after quotes that some shells read with escapes", "$'a\\' ", "$(id)", "'", ""},
     };
     for (const row& r : rows) {
         const std::string& name = dos_of[r.host];

@@ -435,8 +435,9 @@ std::vector<walk> walks() {
          .language = "en"},
         // DOS refuses to delete a read-only file, so a move that copied one
         // would end as one refused: only the calls show that nothing was
-        // made. The file is the small disk's (FILL.DAT, RO.TXT), whose
-        // FILL.DAT has another size on each machine.
+        // made. The shell says why before it asks the copy; the DOS copy
+        // refuses it too. The file is the small disk's (FILL.DAT, RO.TXT),
+        // whose FILL.DAT has another size on each machine.
         {.name = "F3 of a read-only file to another drive: refused before anything is copied",
          .keys = keys({key_text("f:"), {enter, down, f3}, key_text("E:\\"), {enter, any}, {f10}}),
          .masks = {{3, 3, 14, 23}},

@@ -74,10 +74,13 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
         {"modified arrows", "\x1b[1;2A\x1b[1;5D\x1b[1;3C", {bios_key::up, 0x7300, 0x9D00}},
         {"modified F-keys", "\x1b[1;2P\x1b[15;5~\x1bO5R", {0x5400, 0x6200, 0x6000}},
         {"rxvt", "\x1b[2$\x1b[11^\x1bOa\x1b[b", {bios_key::insert, 0x5E00, 0x8D00, bios_key::down}},
+        {"vt220 F13, F20: Shift-F1, Shift-F8", "\x1b[25~\x1b[34~", {0x5400, 0x5B00}},
+        {"sun F1, F10, Insert, Home", "\x1b[224z\x1b[233z\x1b[247z\x1b[214z",
+         {bios_key::f1, bios_key::f10, bios_key::insert, bios_key::home}},
         {"keypad application", "\x1bOM\x1bOp\x1bOk", {bios_key::enter, 0x0B30, 0x0D2B}},
         {"kitty ctrl/alt letters", "\x1b[97;5u\x1b[49;3u\x1b[27u", {0x1E01, bios_key::f1, bios_key::esc}},
         // what is not a key is swallowed whole, never typed
-        {"focus, paste marks, mouse", "\x1b[I\x1b[200~x\x1b[201~\x1b[<0;3;4M", {0x2D78}},
+        {"focus, paste marks, a mouse release", "\x1b[I\x1b[200~x\x1b[201~\x1b[<0;3;4m", {0x2D78}},
         {"unknown", "\x1b[99~\x1b[1;5X\x1bOz", {}},
         // text beyond ASCII: cp866 letters with no scan code
         {"cyrillic", "Жж", {0x86, 0xA6}},

@@ -97,7 +97,8 @@ TEST(TerminalKeyStrings, EveryKeyStringOfRealDescriptionsDecodesToItsKey) {
     const auto want = expected_codes();
     int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(null_fd, 0);
-    int entries = 0, cells = 0, shared = 0;
+    int entries = 0, cells = 0, shared = 0, built_in = 0;
+    const key_strings none;
     std::string missing;
     for (const char* term : descriptions) {
         int err = 0;
@@ -123,6 +124,9 @@ TEST(TerminalKeyStrings, EveryKeyStringOfRealDescriptionsDecodesToItsKey) {
             bool right = got.size() == 1 && std::find(codes.begin(), codes.end(), got[0]) != codes.end();
             EXPECT_TRUE(right) << term << ": " << testing::PrintToString(bytes) << " gave "
                                << testing::PrintToString(got) << ", want one of " << testing::PrintToString(codes);
+            // How far the built-in forms alone go, where TERM names another terminal.
+            std::vector<std::uint16_t> alone = decoded(none, bytes);
+            built_in += alone.size() == 1 && std::find(codes.begin(), codes.end(), alone[0]) != codes.end();
             if (right) {
                 burst += bytes;
                 burst_want.push_back(got[0]);
@@ -133,8 +137,9 @@ TEST(TerminalKeyStrings, EveryKeyStringOfRealDescriptionsDecodesToItsKey) {
         ::del_curterm(cur_term);
     }
     ::close(null_fd);
-    std::printf("key strings of %d terminal descriptions: %d decoded right (%d shared by two keys);"
-                " not installed:%s\n", entries, cells, shared, missing.empty() ? " none" : missing.c_str());
+    std::printf("key strings of %d terminal descriptions: %d decoded right (%d shared by two keys), %d of them"
+                " by the built-in forms alone; not installed:%s\n",
+                entries, cells, shared, built_in, missing.empty() ? " none" : missing.c_str());
     EXPECT_GE(entries, 25) << "install ncurses-term (scripts/deps)";
 }
 

@@ -286,6 +286,32 @@ TEST_F(Trees, MoveAcrossFileSystemsTakesAllAndRemovesTheSource) {
     EXPECT_EQ(tree_names(outside.path()), std::vector<std::string>{"KEEP.TXT"});
 }
 
+// The read-only question comes while the move's progress window is open:
+// after it, the panel is drawn whole again, every row of it between the
+// frame's sides with its three column bars, not in what a window left.
+TEST_F(Trees, AfterTheReadOnlyQuestionThePanelIsWhole) {
+    ::unlink((c / "SRC/PIPE").c_str());
+    ::chmod((c / "SRC/SUB/B.TXT").c_str(), 0444);
+    run(keys({to(bios_key::f3, "E:\\"), {yes, key_char(' ')}}));
+    ASSERT_TRUE(framed("Только для чтения: 1. Перенести и их? (Y/N)"));
+    EXPECT_EQ(read(e / "SRC/SUB/B.TXT"), "bravo");
+    EXPECT_FALSE(fs::exists(c / "SRC"));
+    std::istringstream rows(screens.back());
+    std::string row;
+    for (int r = 1; std::getline(rows, row) && r <= 22; ++r) {
+        if (r < 3) continue;
+        std::vector<std::string> glyphs;
+        for (std::size_t i = 0; i < row.size();) {
+            std::size_t n = 1;
+            while (i + n < row.size() && (static_cast<unsigned char>(row[i + n]) & 0xC0) == 0x80) ++n;
+            glyphs.push_back(row.substr(i, n));
+            i += n;
+        }
+        ASSERT_GE(glyphs.size(), 40u) << "row " << r << ": " << row;
+        EXPECT_EQ(glyphs[0] + glyphs[13] + glyphs[23] + glyphs[32] + glyphs[39], "║│││║") << "row " << r << ": " << row;
+    }
+}
+
 TEST_F(Trees, MoveLeavesWhatItCannotTakeWhole) {
     if (!e.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
     ::unlink((c / "SRC/PIPE").c_str());

@@ -29,8 +29,11 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A busy child is drawn at most this often; a pause in its output draws at once.
+// A child writing a steady stream is drawn at most this often; output that
+// pauses this long is drawn at once, so that the end of a burst (a screen
+// update written in several pieces) is never held back by the limit.
 constexpr milliseconds batch_period{16};
+constexpr std::chrono::microseconds burst_end{500};
 // How often a quiet child is asked whether it has ended.
 constexpr milliseconds exit_poll_period{50};
 // After the child has ended, output that keeps coming (a daemon it left on
@@ -83,9 +86,10 @@ private:
     front_end* front_;
 };
 
-int poll_timeout(clock_type::time_point deadline, clock_type::time_point now) {
-    if (deadline <= now) return 0;
-    return static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count());
+timespec poll_timeout(clock_type::time_point deadline, clock_type::time_point now) {
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
+    if (left < 0) left = 0;
+    return {static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
 }
 
 // One running child: its output drawn into the video buffer, the keys
@@ -109,7 +113,7 @@ private:
     void check_exit(clock_type::time_point now);
     void follow_size();
     bool drained(clock_type::time_point now) const;
-    int timeout(clock_type::time_point now) const;
+    timespec timeout(clock_type::time_point now) const;
     void when_quiet();
     void read_output();
     void read_keys(short revents);
@@ -140,7 +144,8 @@ bool child_session::step() {
 
     pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0},
                      {input_fd_, POLLIN, 0}};
-    int n = ::poll(fds, input_fd_ >= 0 ? 2 : 1, timeout(now));
+    timespec wait = timeout(now);
+    int n = ::ppoll(fds, input_fd_ >= 0 ? 2 : 1, &wait, nullptr);
     if (n < 0 && errno != EINTR) return false;
     if (n <= 0) when_quiet();
     if (n <= 0 && to_child_.empty()) return true;
@@ -182,9 +187,9 @@ bool child_session::drained(clock_type::time_point now) const {
     return exited_ && (!master_open_ || now - last_output_ >= drain_silence || now - exit_time_ >= drain_limit);
 }
 
-int child_session::timeout(clock_type::time_point now) const {
+timespec child_session::timeout(clock_type::time_point now) const {
     auto deadline = now + exit_poll_period;
-    if (term_.dirty()) deadline = std::min(deadline, last_flush_ + batch_period);
+    if (term_.dirty()) deadline = std::min({deadline, last_flush_ + batch_period, last_output_ + burst_end});
     if (exited_) deadline = std::min(deadline, last_output_ + drain_silence);
     if (decoder_.wait_ms() >= 0) deadline = std::min(deadline, last_key_ + milliseconds(decoder_.wait_ms()));
     return poll_timeout(deadline, now);

@@ -41,7 +41,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {c::not_a_regular_file, "это не обычный файл"},
     {c::source_changed_in_move, "источник изменился во время перемещения; оба файла сохранены"},
     {c::bound_word_nested,
-     "%s: имя, поставленное в строку, не может стоять внутри подстановки команды, обратных кавычек или перевода строки; ничего не запущено"},
+     "%s: имя, поставленное в строку, не может стоять внутри подстановки команды, обратных кавычек или ${ }, после $' или в строке с переводом строки; ничего не запущено"},
     {c::bad_command, "Неверная команда или имя файла"},
     {c::program_stopped, "[процесс %s был остановлен (%s) и продолжен]"},
 });
@@ -69,7 +69,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {c::not_a_regular_file, "not a regular file"},
     {c::source_changed_in_move, "the source changed while it was moved; both files are kept"},
     {c::bound_word_nested,
-     "%s: a name put on the line cannot stand inside a command substitution, backquotes or a line break; nothing was run"},
+     "%s: a name put on the line cannot stand inside a command substitution, backquotes or ${ }, after $' or in a line with a line break; nothing was run"},
     {c::bad_command, "Bad command or file name"},
     {c::program_stopped, "[process %s was stopped (%s) and has been continued]"},
 });

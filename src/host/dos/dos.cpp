@@ -144,27 +144,28 @@ bool look_at(int at, const std::string& path, const std::string& host, uid_t eui
     return f.found = true;
 }
 
-// A search of every name of a big directory looks at all its entries at
-// once, from a few threads: the kernel's lookups then overlap, and Enter on
-// a million entries costs about what reading their names does.
-constexpr std::size_t facts_from = 4096;   // entries; fewer are looked at one by one
-constexpr std::size_t facts_batch = 1024;
+// A window of entries from the listing's index at on, looked at together:
+// past a few thousand from a few threads, so that the kernel's lookups
+// overlap and Enter on a million entries costs about what their names do.
+constexpr std::size_t threads_from = 2048;  // entries in a window
+constexpr std::size_t facts_batch = 512;
 
-void gather_facts(search& s) {
+void look_ahead(search& s, std::size_t at) {
     std::size_t n = s.listing->size();
-    if (n < facts_from || s.at.fd < 0) return;
-    s.facts.assign(n, {});
+    std::size_t size = std::min(n - at, std::max<std::size_t>(1, 2 * s.facts.size()));
+    s.facts.assign(size, {});
+    s.facts_at = at;
     std::atomic<std::size_t> next{0};
-    auto work = [&s, &next, n] {
+    auto work = [&s, &next, size, at] {
         std::string host;
-        for (std::size_t from; (from = next.fetch_add(facts_batch)) < n;)
-            for (std::size_t i = from; i < std::min(n, from + facts_batch); ++i) {
-                host.assign(s.listing->host(i));
-                look_at(s.at.fd, host, host, s.euid, s.facts[i]);
+        for (std::size_t from; (from = next.fetch_add(facts_batch)) < size;)
+            for (std::size_t k = from; k < std::min(size, from + facts_batch); ++k) {
+                host.assign(s.listing->host(at + k));
+                look_at(s.at.fd, host, host, s.euid, s.facts[k]);
             }
     };
     std::vector<std::thread> helpers;
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    unsigned threads = size < threads_from ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     try {
         while (helpers.size() + 1 < threads) helpers.emplace_back(work);
     } catch (const std::system_error&) {
@@ -174,9 +175,8 @@ void gather_facts(search& s) {
     for (std::thread& t : helpers) t.join();
 }
 
-// Finds the next entry and fills the record. A big directory's entries were
-// looked at when its search began; otherwise the entry alone is looked at,
-// so a caller that stops early never pays for the rest of the directory.
+// Finds the next entry and fills the record. A search of every name looks
+// at entries ahead (look_ahead); any other at the entry alone.
 bool next_match(search& s, ffblk* b) {
     struct stat st;
     while (s.active) {
@@ -201,8 +201,9 @@ bool next_match(search& s, ffblk* b) {
         bool hidden = host[0] == '.';
         if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;
         entry_facts f;
-        if (!s.facts.empty()) {
-            f = s.facts[i];
+        if (s.ahead && s.at.fd >= 0) {
+            if (i < s.facts_at || i >= s.facts_at + s.facts.size()) look_ahead(s, i);
+            f = s.facts[i - s.facts_at];
         } else {
             // One step from the directory held, not the whole path again.
             const int at = s.at.fd >= 0 ? s.at.fd : AT_FDCWD;
@@ -271,8 +272,8 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
         unbind_dir(s.dir);
     s.attrib = attrib;
     s.next = -2;
-    // Every name of a big directory: its entries are looked at together.
-    if (std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; })) gather_facts(s);
+    // Every name: the entries are looked at ahead, together.
+    s.ahead = std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; });
     if (next_match(s, blk)) return 0;
     return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
 }

@@ -36,8 +36,8 @@ struct held_dir {
     }
 };
 
-// What a search of a big directory learnt of each entry beforehand, all
-// entries looked at in parallel: found false for one gone since it was read.
+// What a search learnt of an entry ahead of handing it out: found false for
+// one gone since the directory was read.
 struct entry_facts {
     std::uint64_t ino = 0, dev = 0;  // the entry's own (a link's, not its target's)
     std::uint64_t size = 0;          // a regular file's, through a link too
@@ -58,7 +58,12 @@ struct search {
     pattern pat{};
     int attrib = 0;
     long next = 0;  // -2 ".", -1 "..", then the listing
-    std::vector<entry_facts> facts;  // by the listing's index; empty: each looked at when reached
+    // A search of every name looks at entries ahead in windows that double
+    // as it goes on (a caller that stops early pays for twice what it took
+    // at most), the big ones from a few threads; facts[0] is entry facts_at.
+    bool ahead = false;
+    std::vector<entry_facts> facts;
+    std::size_t facts_at = 0;
     int end_errno = ENMFILE_DOS;  // what the end of the search reports
 };
 

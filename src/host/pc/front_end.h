@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "pc/keyboard.h"
+#include "pc/mouse.h"
 #include "pc/video.h"
 
 namespace bp {
@@ -16,6 +17,7 @@ namespace bp {
 struct key_event {
     std::uint16_t code = 0;
     unsigned paste = 0;
+    mouse_event mouse{};  // with the code bios_key::mouse: what the mouse did
     bool operator==(const key_event&) const = default;
 };
 using key_queue = std::deque<key_event>;
@@ -33,6 +35,10 @@ public:
     // Queues the keys that have arrived, without waiting: outside a wait,
     // keys that came while the program was busy.
     virtual void poll_keys(key_queue& q) = 0;
+    // Whether the program's key wait takes the mouse: the reports are asked
+    // for (at the next present) only while it does, and never while a child
+    // has the terminal.
+    virtual void want_mouse(bool) {}
     // The terminal's input descriptor while a child runs and takes the keys
     // raw; -1 when there is no terminal.
     virtual int raw_input_fd() { return -1; }

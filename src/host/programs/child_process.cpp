@@ -1,5 +1,6 @@
 #include "host/programs/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,6 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -130,6 +135,106 @@ pid_t start_child(const child_start& c, int* pty_master, const winsize* size) {
     return pid;
 }
 
+namespace {
+
+// A file of /proc read with one plain read into text; its length, or -1.
+ssize_t read_proc(const char* path, char* text, std::size_t size) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ssize_t n = ::read(fd, text, size - 1);
+    ::close(fd);
+    if (n >= 0) text[n] = '\0';
+    return n;
+}
+
+// The process's entry when it belongs to pgid (and has not ended).
+bool read_member(long pid, pid_t pgid, const std::string& terminal, group_member& m) {
+    char path[64], text[512];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    if (read_proc(path, text, sizeof text) <= 0) return false;
+    const char* close = std::strrchr(text, ')');
+    char state = 0;
+    long ppid = 0, group = 0;
+    if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &group) != 3 || group != pgid ||
+        state == 'Z' || state == 'X')
+        return false;
+    bool reads = false;
+    if (!terminal.empty()) {
+        char link[4096];
+        std::snprintf(path, sizeof path, "/proc/%ld/fd/0", pid);
+        ssize_t len = ::readlink(path, link, sizeof link - 1);
+        reads = len > 0 && terminal.compare(0, std::string::npos, link, static_cast<std::size_t>(len)) == 0;
+    }
+    m = {static_cast<pid_t>(pid), state, reads, ppid == ::getpid()};
+    return true;
+}
+
+// Our descendants, from each one's list of children (a thread's children
+// but the main one's are missed, as a fork from a thread is rare); false
+// where the kernel keeps no such lists.
+bool descendants(std::vector<long>& out) {
+    std::vector<long> todo{static_cast<long>(::getpid())};
+    while (!todo.empty()) {
+        long pid = todo.back();
+        todo.pop_back();
+        char path[80], text[4096];
+        std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/children", pid, pid);
+        if (read_proc(path, text, sizeof text) < 0) {
+            if (pid == ::getpid()) return false;
+            continue;  // it has ended meanwhile
+        }
+        for (char* p = text; *p;) {
+            char* end = nullptr;
+            long child = std::strtol(p, &end, 10);
+            if (end == p) break;
+            out.push_back(child);
+            todo.push_back(child);
+            p = end;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// This runs a few times a second while a command runs: only our
+// descendants are looked at, with plain reads; all of /proc only where the
+// kernel keeps no lists of children.
+std::vector<group_member> group_members(pid_t pgid, const std::string& terminal) {
+    std::vector<long> pids;
+    if (!descendants(pids)) {
+        pids.clear();
+        if (DIR* proc = ::opendir("/proc")) {
+            while (dirent* e = ::readdir(proc))
+                if (e->d_name[0] >= '1' && e->d_name[0] <= '9') pids.push_back(std::strtol(e->d_name, nullptr, 10));
+            ::closedir(proc);
+        }
+    }
+    std::vector<group_member> out;
+    group_member m{};
+    for (long pid : pids)
+        if (read_member(pid, pgid, terminal, m)) out.push_back(m);
+    return out;
+}
+
+namespace {
+
+// A stopped process below a child we wait for without blocking (a program
+// a script started) is looked for this often: its stop reaches no wait of
+// ours.
+constexpr auto stop_look_period = std::chrono::milliseconds(250);
+
+void continue_stopped_in_group(pid_t pgid) {
+    static auto last = std::chrono::steady_clock::time_point{};
+    auto now = std::chrono::steady_clock::now();
+    if (now - last < stop_look_period) return;
+    last = now;
+    for (const group_member& m : group_members(pgid, ""))
+        if (m.state == 'T' && !m.ours) ::kill(m.pid, SIGCONT);
+}
+
+}  // namespace
+
 pid_t wait_child(pid_t pid, int& wait_status, bool block) {
     for (;;) {
         pid_t r = ::waitpid(pid, &wait_status, WUNTRACED | (block ? 0 : WNOHANG));
@@ -142,6 +247,7 @@ pid_t wait_child(pid_t pid, int& wait_status, bool block) {
             if (!block) return 0;
             continue;
         }
+        if (r == 0) continue_stopped_in_group(pid);
         return r;
     }
 }

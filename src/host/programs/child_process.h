@@ -49,10 +49,21 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra,
 // not passed on). The child's process id, or -1 (errno says why).
 pid_t start_child(const child_start& c, int* pty_master = nullptr, const winsize* size = nullptr);
 
+// A process of a process group as /proc shows it.
+struct group_member {
+    pid_t pid;
+    char state;           // T: stopped by a signal (t, a tracer's stop, is the tracer's business)
+    bool reads_terminal;  // its standard input is the terminal named (a /dev path)
+    bool ours;            // our child: its stop comes to our wait, with the signal
+};
+std::vector<group_member> group_members(pid_t pgid, const std::string& terminal);
+
 // Waits for the child (or only looks, without block): its id once it has
 // ended, 0 while it runs, -1 when it is not ours to wait for (errno says
 // why). A child that stopped itself is made to go on: there is no job
-// control to bring it back later, and its waiter would wait for ever.
+// control to bring it back later, and its waiter would wait for ever. A
+// look also makes a stopped process of the child's group go on (a program
+// a script started, a few times a second).
 pid_t wait_child(pid_t pid, int& wait_status, bool block);
 
 // How a child ended as a shell reports it: its exit code, or 128 + the

@@ -1,6 +1,5 @@
 #include "host/programs/run_program.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -60,42 +59,6 @@ private:
     sigset_t mask_;
 };
 
-// A process of the job as /proc shows it.
-struct member {
-    pid_t pid;
-    char state;           // T: stopped by a signal (t, a tracer's stop, is the tracer's business)
-    bool reads_terminal;  // its standard input is the job's terminal
-    bool ours;            // our child: its stop comes to our wait, with the signal
-};
-
-std::vector<member> members_of(pid_t pgid, const std::string& terminal) {
-    std::vector<member> out;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    while (dirent* e = ::readdir(proc)) {
-        char* end = nullptr;
-        long pid = std::strtol(e->d_name, &end, 10);
-        if (pid <= 0 || *end) continue;
-        std::string dir = std::string("/proc/") + e->d_name;
-        std::ifstream stat(dir + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        std::size_t close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        long ppid = 0, group = 0;
-        if (std::sscanf(text.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &group) != 3 || group != pgid ||
-            state == 'Z' || state == 'X')
-            continue;
-        char link[4096];
-        ssize_t n = ::readlink((dir + "/fd/0").c_str(), link, sizeof link - 1);
-        bool reads = n > 0 && std::string(link, static_cast<std::size_t>(n)) == terminal;
-        out.push_back({static_cast<pid_t>(pid), state, reads, ppid == ::getpid()});
-    }
-    ::closedir(proc);
-    return out;
-}
-
 std::string terminal_name(int fd) {
     char link[4096];
     ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
@@ -119,7 +82,7 @@ public:
         for (;;) {
             if (!reap()) return false;
             bool readers = false;
-            for (const member& m : members_of(pid_, terminal_name_)) {
+            for (const group_member& m : group_members(pid_, terminal_name_)) {
                 if (m.state == 'T' && !m.ours) go_on(m.pid, 0);
                 readers = readers || m.reads_terminal;
             }

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "host/terminal/mouse_act.h"
 #include "host/terminal/scancodes.h"
 #include "pc/cp866.h"
 #include "pc/keys.h"
+#include "pc/mouse.h"
 
 namespace bp {
 
@@ -67,6 +69,31 @@ int tilde_key(int n) {
     case 17: case 18: case 19: case 20: case 21: return k_f6 + (n - 17);
     case 23: return k_f11;
     case 24: return k_f12;
+    default: return -1;
+    }
+}
+
+// The VT220's F13 .. F20 (ESC [ 25 ~ .. ESC [ 34 ~), which terminal
+// descriptions number on as the Shift F-keys: F13 is Shift-F1.
+int vt220_shift_f_key(int n) {
+    static const int numbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; ++i)
+        if (numbers[i] == n) return k_f1 + i;
+    return -1;
+}
+
+// The Sun's function keys, ESC [ n z.
+int sun_key(int n) {
+    if (n >= 224 && n <= 233) return k_f1 + (n - 224);
+    switch (n) {
+    case 234: return k_f11;
+    case 235: return k_f12;
+    case 214: return k_home;
+    case 220: return k_end;
+    case 216: return k_pgup;
+    case 222: return k_pgdn;
+    case 2: case 247: return k_ins;
+    case 3: return k_del;
     default: return -1;
     }
 }
@@ -231,7 +258,13 @@ public:
         }
     }
     void paste_end() override {}
-    void mouse(const mouse_report&) override {}
+    void mouse(const mouse_report& m) override {
+        key_event k{bios_key::mouse, 0};
+        if (mouse_act(m, k.mouse)) q_.push_back(k);
+    }
+    // The original report's form, where the shell asked for reports of a
+    // terminal that has no SGR form.
+    bool wants_mouse() const override { return d_.mouse_reports_; }
     void other(std::string_view) override {}  // focus reports and the like: swallowed
 
 private:
@@ -514,6 +547,7 @@ std::size_t key_decoder::decode_csi(bool final) {
         }
         int mods = f == '^' ? mod_ctrl : f == '$' ? mod_shift : f == '@' ? mod_ctrl | mod_shift : p.mods();
         int t = tilde_key(p.n[0]);
+        if (t < 0 && f == '~' && (t = vt220_shift_f_key(p.n[0])) >= 0) mods |= mod_shift;
         if (t < 0) return unknown(used);
         emit_key(static_cast<named_key>(t), mods);
         break;
@@ -525,6 +559,12 @@ std::size_t key_decoder::decode_csi(bool final) {
         }
         break;
     case 'Z': emit_char('\t', mod_shift); break;  // Shift-Tab
+    case 'z': {
+        int k = sun_key(p.n[0]);
+        if (k < 0) return unknown(used);
+        emit_key(static_cast<named_key>(k), p.mods());
+        break;
+    }
     case 'a': case 'b': case 'c': case 'd': {  // rxvt's Shift arrows
         static const named_key arrows[] = {k_up, k_down, k_right, k_left};
         emit_key(arrows[f - 'a'], mod_shift);

@@ -104,6 +104,9 @@ public:
     // Characters that no BIOS key can carry (outside code page 866), which
     // deserve a beep: each one typed, but a paste only once.
     unsigned refusals() const { return refusals_; }
+    // Whether the shell has asked the terminal for mouse reports: then the
+    // original form (ESC [ M and three bytes) is a report, not a key.
+    void mouse_reports(bool on) { mouse_reports_ = on; }
 
 private:
     friend class bios_sink;
@@ -143,6 +146,7 @@ private:
     unsigned paste_ = 0;          // number of the current (or last) paste
     std::size_t paste_keys_ = 0;
     unsigned refusals_ = 0;
+    bool mouse_reports_ = false;
 };
 
 // After an Esc, this long without more bytes makes it the Esc key: short

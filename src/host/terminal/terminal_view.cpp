@@ -85,7 +85,8 @@ void make_key_modes() {
 }
 
 // The mouse reports a child asked for (none, clicks, drags, every move),
-// in the SGR form, which the decoder reads for any cell.
+// in the SGR form, which the decoder reads for any cell. The shell's own
+// key waits that take the mouse ask for clicks.
 constexpr const char* mouse_on[] = {"", "\x1b[?1000h\x1b[?1006h", "\x1b[?1002h\x1b[?1006h",
                                     "\x1b[?1003h\x1b[?1006h"};
 constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l";
@@ -221,6 +222,7 @@ int terminal_view::child_rows() {
 void terminal_view::present() {
     start();
     if (ended_) return;
+    if (!child_running_) set_mouse_mode(shell_mouse_ ? 1 : 0);
     if (drain_resizes()) take_size();
     if (too_small()) {
         show_notice();
@@ -387,6 +389,7 @@ void terminal_view::child_running(bool running) {
     child_running_ = running;
     if (running) {
         present();  // the tty stays raw: the child's keys pass through the shell
+        set_mouse_mode(0);  // the child gets the mouse only if it asks
         if (!ended_) send(child_keys_on);
         return;
     }
@@ -402,7 +405,14 @@ void terminal_view::child_running(bool running) {
 // the first click after the child asked is reported.
 void terminal_view::child_modes(bool shown, int mouse) {
     cursor_hidden_ = !shown;
+    set_mouse_mode(mouse);
+}
+
+// One mouse mode at a time, the child's or the shell's; the shell's own
+// decoder reads the original report form only while the shell asked.
+void terminal_view::set_mouse_mode(int mouse) {
     if (mouse < 0 || mouse > 3) mouse = 0;
+    decoder_.mouse_reports(!child_running_ && mouse != 0);
     if (mouse == mouse_mode_) return;
     if (started_ && !ended_) {
         if (mouse_mode_ != 0) send(mouse_off);
@@ -456,12 +466,13 @@ void terminal_view::retake_terminal() {
     if (!lent_) return;
     lent_ = false;
     write_all(out_fd_, enter_sequence, enter_sequence_len);
+    const char* mouse = mouse_on[mouse_mode_];
     if (!child_running_) {
         write_all(out_fd_, keys_on, std::strlen(keys_on));
+        write_all(out_fd_, mouse, std::strlen(mouse));
         return;
     }
     write_all(out_fd_, child_keys_on, std::strlen(child_keys_on));
-    const char* mouse = mouse_on[mouse_mode_];
     write_all(out_fd_, mouse, std::strlen(mouse));
     if (cursor_hidden_) write_all(out_fd_, cursor_hide, sizeof cursor_hide - 1);
     if (writer_) writer_->cursor_told(!cursor_hidden_);

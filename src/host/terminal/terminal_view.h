@@ -37,6 +37,7 @@ public:
     int raw_input_fd() override;
     void child_running(bool running) override;
     void child_modes(bool shown, int mouse) override;
+    void want_mouse(bool on) override { shell_mouse_ = on; }
     int child_rows() override;
 
     // Gives the terminal back, showing the last screen, the cursor at the
@@ -61,6 +62,7 @@ private:
     unsigned long long paint_last_screen();  // the bytes it wrote
     void pump();  // curses' output, from the pipe to the terminal
     void send(const char* text);  // straight to the terminal, counted
+    void set_mouse_mode(int mouse);
     bool read_input(key_queue& q);  // false when nothing could be read
     void read_waiting(key_queue& q);  // every byte that waits, without waiting
     void take_keys(const char* bytes, std::size_t n, key_queue& q);
@@ -85,6 +87,7 @@ private:
     // The running child's cursor and mouse modes.
     bool cursor_hidden_ = false;
     volatile int mouse_mode_ = 0;
+    bool shell_mouse_ = false;  // the shell's key wait takes the mouse
 
     int term_rows_ = 0, term_cols_ = 0;
     int colours_ = 0;

@@ -74,9 +74,14 @@ outcome run(std::string_view s, const std::vector<std::size_t>& ends) {
 // follows a broken letter in the same write differently (its replacement
 // glyph lost at a write's end, the line-drawing set skipped), never joins a
 // combining mark that begins a write to the letter before it, and skips the
-// line-drawing set after a mark: so only such text is the same however it
-// is cut. Differences of the emulator's own, which the console cannot mend.
+// line-drawing set after a mark or any letter past ASCII in the same write:
+// so only such text, and ASCII alone where a character set is chosen, is the
+// same however it is cut. Differences of the emulator's own.
 bool plain_text(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '\x1b' && (s[i + 1] == '(' || s[i + 1] == ')' || s[i + 1] == '*' || s[i + 1] == '+'))
+            for (char c : s)
+                if (static_cast<unsigned char>(c) >= 0x80) return false;
     for (std::size_t i = 0; i < s.size();) {
         auto b = static_cast<unsigned char>(s[i]);
         std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;

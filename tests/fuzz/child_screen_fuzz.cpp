@@ -2,8 +2,8 @@
 // Properties, after every write: the rows copied as changed give the same
 // screen as a copy of every row (no change goes unseen); the cursor is on
 // the screen; every cell holds a glyph. And the screen and the replies are
-// the same however the output was cut into writes (where it is whole
-// UTF-8).
+// the same however the output was cut into writes (where it is plain
+// text, see plain_text).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,7 +40,10 @@ void check_screen() {
 
 outcome run(std::string_view s, const std::vector<std::size_t>& ends) {
     bp::machine_reset();
-    bp::child_screen term;
+    // A terminal of 24 rows gives the child one row less (the input's first
+    // byte chooses).
+    bp::child_screen term(!s.empty() && (static_cast<unsigned char>(s[0]) & 0x80) ? bp::screen_rows - 1
+                                                                                  : bp::screen_rows);
     term.load_video_buffer();
     std::size_t from = 0;
     for (std::size_t to : ends) {
@@ -66,18 +69,32 @@ outcome run(std::string_view s, const std::vector<std::size_t>& ends) {
     return o;
 }
 
-// Whether the bytes are whole UTF-8: after a broken letter libvterm 0.1.4
-// draws what follows in the same write differently (its replacement glyph
-// lost at a write's end, the character set of the line-drawing letters
-// skipped), so that only whole text is the same however it is cut. A
-// difference of the emulator's own, which the console cannot mend.
-bool whole_utf8(std::string_view s) {
+// Whether the bytes are whole UTF-8 of letters that stand alone (Latin,
+// Cyrillic, dashes and quotes, box drawing). libvterm 0.1.4 draws what
+// follows a broken letter in the same write differently (its replacement
+// glyph lost at a write's end, the line-drawing set skipped), never joins a
+// combining mark that begins a write to the letter before it, and skips the
+// line-drawing set after a mark or any letter past ASCII in the same write:
+// so only such text, and ASCII alone where a character set is chosen, is the
+// same however it is cut. Differences of the emulator's own.
+bool plain_text(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '\x1b' && (s[i + 1] == '(' || s[i + 1] == ')' || s[i + 1] == '*' || s[i + 1] == '+'))
+            for (char c : s)
+                if (static_cast<unsigned char>(c) >= 0x80) return false;
     for (std::size_t i = 0; i < s.size();) {
         auto b = static_cast<unsigned char>(s[i]);
         std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size() || (len == 2 && b < 0xC2)) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        if (len == 0 || i + len > s.size()) return false;
+        char32_t c = len == 1 ? b : b & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            auto cont = static_cast<unsigned char>(s[i + k]);
+            if ((cont & 0xC0) != 0x80) return false;
+            c = c << 6 | (cont & 0x3F);
+        }
+        bool alone = c < 0x80 || (c >= 0xA0 && c <= 0x2FF) || (c >= 0x400 && c <= 0x482) ||
+                     (c >= 0x48A && c <= 0x4FF) || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2500 && c <= 0x259F);
+        if (!alone || (len == 2 && c < 0x80) || (len == 3 && c < 0x800)) return false;
         i += len;
     }
     return true;
@@ -86,9 +103,9 @@ bool whole_utf8(std::string_view s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 8192) return 0;
+    if (size > 4096) return 0;  // a screen or two of output; longer only runs slower
     std::string_view s(reinterpret_cast<const char*>(data), size);
     outcome whole = run(s, {s.size()});
-    if (whole_utf8(s)) FUZZ_CHECK(run(s, fuzz::cuts(s, 1, 17)) == whole);
+    if (plain_text(s)) FUZZ_CHECK(run(s, fuzz::cuts(s, 1, 17)) == whole);
     return 0;
 }

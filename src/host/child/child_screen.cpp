@@ -54,7 +54,28 @@ child_screen::child_screen(int rows)
     vterm_state_set_callbacks(state_, &callbacks, this);
     vterm_state_set_bold_highbright(state_, 0);
     vterm_state_reset(state_, 1);
+    give_repeat_a_character();
     vterm_output_set_callback(vt_.get(), &child_screen::on_output, this);
+}
+
+// libvterm 0.1.4 loops for ever on a REP (CSI n b) that comes before any
+// character was drawn (printf '\033[b' as a program's first output hung the
+// shell). One blank drawn and the emulator reset again leave everything as
+// it was, but REP has a character to repeat.
+void child_screen::give_repeat_a_character() {
+    child_row& top = row(0);
+    child_row first = top;
+    VTermPos cursor = cursor_;  // the reset homes it without a word
+    int from = dirty_from_, to = dirty_to_;
+    bool moved = cursor_moved_, modes = modes_changed_;
+    feed(" ");
+    vterm_state_reset(state_, 1);
+    top = first;
+    cursor_ = cursor;
+    dirty_from_ = from;
+    dirty_to_ = to;
+    cursor_moved_ = moved;
+    modes_changed_ = modes;
 }
 
 void child_screen::load_video_buffer() {
@@ -73,7 +94,34 @@ void child_screen::load_video_buffer() {
     cursor_moved_ = modes_changed_ = false;
 }
 
+namespace {
+
+// The bytes at the end that begin a UTF-8 letter still missing the rest.
+std::size_t unfinished_letter(std::string_view s) {
+    for (std::size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+        auto b = static_cast<unsigned char>(s[s.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation: look further back
+        std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        return len > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void child_screen::write(std::string_view bytes) {
+    // libvterm 0.1.4 draws a letter cut between two writes (a read of the
+    // child's output ended inside it) as U+FFFD: its start waits here for
+    // the rest.
+    std::string joined;
+    if (!letter_start_.empty()) {
+        joined = letter_start_;
+        joined += bytes;
+        bytes = joined;
+    }
+    std::size_t unfinished = unfinished_letter(bytes);
+    letter_start_.assign(bytes.substr(bytes.size() - unfinished));
+    bytes.remove_suffix(unfinished);
     for (;;) {
         std::size_t replies_before = replies_.size();
         output_event e = watch_.next(bytes);
@@ -177,10 +225,12 @@ void child_screen::copy_to_video_buffer(bool all_rows, front_end* front) {
 }
 
 void child_screen::leave_alternate_screen() {
+    letter_start_.clear();  // the child has ended: nothing completes it
     if (shown_ == 1) write("\x1b[?1049l");
 }
 
 void child_screen::wrap_pending_cursor() {
+    letter_start_.clear();
     VTermPos before = cursor_;
     if (before.col != screen_cols - 1) return;
     write("X");

@@ -77,6 +77,7 @@ private:
 
     void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
     void take_event(const output_event& e, std::size_t replies_before);
+    void give_repeat_a_character();
     void answer_mode_request(std::size_t replies_before);
     // The emulator's row r is the PC's row top_ + r.
     child_row& row(int r) { return *rows_[shown_][top_ + r]; }
@@ -117,6 +118,7 @@ private:
     bool cursor_visible_ = true;
     int mouse_mode_ = VTERM_PROP_MOUSE_NONE;
     std::string replies_;
+    std::string letter_start_;  // the child's last bytes: a UTF-8 letter begun
     child_keys keys_{vt_.get(), replies_};  // its encoded keys join the replies
 };
 

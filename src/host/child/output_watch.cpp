@@ -41,6 +41,7 @@ output_event output_watch::next(std::string_view bytes) {
     drawn_ = now_;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
+        if (surplus_separator(static_cast<unsigned char>(c))) return {output_event::surplus_parameter, i + 1};
         output_event::kind_type found = output_event::none;
         if (c == esc && state_ == osc) {
             state_ = osc_escape;
@@ -84,7 +85,6 @@ output_event output_watch::next(std::string_view bytes) {
             body_.clear();
             if (c == '[') {
                 state_ = csi;
-                separators_ = 0;
             } else if (c == ']') {
                 state_ = osc;
             } else if (c == '(' || c == ')') {
@@ -116,9 +116,7 @@ output_event output_watch::next(std::string_view bytes) {
             }
             break;
         case csi:
-            if ((c == ';' || c == ':') && ++separators_ >= emulator_parameters) {
-                found = output_event::surplus_parameter;
-            } else if (c >= 0x20 && c <= 0x3F) {
+            if (c >= 0x20 && c <= 0x3F) {
                 if (body_.size() < longest_body) body_ += c;
             } else if (c >= 0x40 && c <= 0x7E) {
                 state_ = ground;
@@ -129,6 +127,36 @@ output_event output_watch::next(std::string_view bytes) {
         if (found != output_event::none) return {found, i + 1};
     }
     return {};
+}
+
+// libvterm 0.1.4 begins a CSI at '[' after ESC whatever stands between
+// (intermediates, control bytes, bytes past ASCII: ESC % [ is one) and ends
+// it at a final byte, CAN, SUB or ESC; it writes every parameter past its
+// 16th beyond its array. This follows it from above: it may count where the
+// emulator has left the sequence (at a byte past ASCII), never the other way.
+bool output_watch::surplus_separator(unsigned char c) {
+    if (c == 0x1B) {
+        guard_ = guard_escape;
+        return false;
+    }
+    if (c == 0x18 || c == 0x1A) {
+        guard_ = guard_ground;
+        return false;
+    }
+    switch (guard_) {
+    case guard_ground: break;
+    case guard_escape:
+        if (c >= 0x30 && c <= 0x7E) {
+            guard_ = c == '[' ? guard_csi : guard_ground;
+            separators_ = 0;
+        }
+        break;
+    case guard_csi:
+        if (c == ';' || c == ':') return ++separators_ >= emulator_parameters;
+        if (c >= 0x40 && c <= 0x7E) guard_ = guard_ground;
+        break;
+    }
+    return false;
 }
 
 output_event::kind_type output_watch::end_csi(char final) {

@@ -67,9 +67,13 @@ private:
     output_event::kind_type end_osc(bool bel);
     output_event::kind_type sgr() const;
     void reset();
+    bool surplus_separator(unsigned char c);
 
     enum { ground, escape, escape_intermediate, designate, csi, osc, osc_escape } state_ = ground;
     std::string body_;  // parameters and intermediates of the sequence so far
+    // The emulator's CSI as its parser takes it, for the count of its
+    // parameters alone: more of it than this watch's own states hold.
+    enum { guard_ground, guard_escape, guard_csi } guard_ = guard_ground;
     int separators_ = 0;  // ';' and ':' of the CSI so far
     int designating_ = 0;
     std::string modes_;

@@ -7,6 +7,7 @@
 # that the child gets DOS's own behaviour and keeps nothing of ours; DOS gives
 # both vectors back from the PSP when the program ends, and the way out gives
 # them back too.
+#include "vector_pair.inc"
         .code16
         .text
 
@@ -33,44 +34,12 @@ critical_handler:
 # guard of flat.S.
         .globl dos_handlers_on
 dos_handlers_on:
-        cmpb    $0, %cs:handlers_on
-        jne     1f
-        pushw   %es
-        pushfw
-        cli
-        xorw    %ax, %ax
-        movw    %ax, %es
-        movl    %es:0x8C, %eax
-        movl    %eax, %cs:old_break
-        movl    %es:0x90, %eax
-        movl    %eax, %cs:old_critical
-        movw    $break_handler, %es:0x8C
-        movw    %cs, %es:0x8E
-        movw    $critical_handler, %es:0x90
-        movw    %cs, %es:0x92
-        movb    $1, %cs:handlers_on
-        popfw
-        popw    %es
-1:      retl
+        vector_pair_on handlers_on, 0x8C, old_break, break_handler, 0x90, old_critical, critical_handler
 
 # Gives both vectors back what was there before, if the handlers are on.
         .globl dos_handlers_off
 dos_handlers_off:
-        cmpb    $0, %cs:handlers_on
-        je      1f
-        pushw   %es
-        pushfw
-        cli
-        xorw    %ax, %ax
-        movw    %ax, %es
-        movl    %cs:old_break, %eax
-        movl    %eax, %es:0x8C
-        movl    %cs:old_critical, %eax
-        movl    %eax, %es:0x90
-        movb    $0, %cs:handlers_on
-        popfw
-        popw    %es
-1:      retl
+        vector_pair_off handlers_on, 0x8C, old_break, 0x90, old_critical
 
         .data
         .globl dos_break_seen, dos_critical_seen

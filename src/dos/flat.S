@@ -11,6 +11,7 @@
 # the 4 GB limit too, so that such an address works as any other, whatever
 # registers the compiler picks. The guard, on both vectors, sets the limits
 # again and returns to the faulting instruction, which then succeeds.
+#include "vector_pair.inc"
         .code16
         .text
 
@@ -113,44 +114,12 @@ flat_mode_off:
 # of itself it would keep itself as the handler to chain to.
         .globl flat_guard_on
 flat_guard_on:
-        cmpb    $0, %cs:guard_on
-        jne     1f
-        pushw   %es
-        pushfw
-        cli
-        xorw    %ax, %ax
-        movw    %ax, %es
-        movl    %es:0x30, %eax
-        movl    %eax, %cs:old_ss_vector
-        movl    %es:0x34, %eax
-        movl    %eax, %cs:old_gp_vector
-        movw    $ss_fault, %es:0x30
-        movw    %cs, %es:0x32
-        movw    $gp_fault, %es:0x34
-        movw    %cs, %es:0x36
-        movb    $1, %cs:guard_on
-        popfw
-        popw    %es
-1:      retl
+        vector_pair_on guard_on, 0x30, old_ss_vector, ss_fault, 0x34, old_gp_vector, gp_fault
 
 # Gives vectors 0Ch and 0Dh back what was there before the guard, if it is on.
         .globl flat_guard_off
 flat_guard_off:
-        cmpb    $0, %cs:guard_on
-        je      1f
-        pushw   %es
-        pushfw
-        cli
-        xorw    %ax, %ax
-        movw    %ax, %es
-        movl    %cs:old_ss_vector, %eax
-        movl    %eax, %es:0x30
-        movl    %cs:old_gp_vector, %eax
-        movl    %eax, %es:0x34
-        movb    $0, %cs:guard_on
-        popfw
-        popw    %es
-1:      retl
+        vector_pair_off guard_on, 0x30, old_ss_vector, 0x34, old_gp_vector
 
         .data
         .balign 8

@@ -77,14 +77,9 @@ copy_result copy_link(const step_place& p, const held_entry& h, int move, struct
     if (::fstatat(p.from, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
         st.st_dev != h.dev || st.st_ino != h.ino)
         return fail(ECHANGED_DOS), copy_failed;
-    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    ssize_t n = ::readlinkat(p.from, p.name.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return fail(EACCES_DOS), copy_failed;
-    target.resize(static_cast<std::size_t>(n));
-    if (::symlinkat(target.c_str(), p.into, p.name.c_str()) != 0)
+    std::string error;
+    if (!copy_link_at(p.from, p.name, st, p.into, p.name, error))
         return fail(errno == EEXIST ? EEXIST_DOS : EACCES_DOS), copy_failed;
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(p.into, p.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     if (move && later) *later = st;
     else if (move && ::unlinkat(p.from, p.name.c_str(), 0) != 0) return fail(EACCES_DOS), copy_failed;
     return copy_done;

@@ -24,9 +24,10 @@ bool copy_open_file_at(int from, const struct stat& st, int dir_fd, const std::s
                        std::string& error, const copy_options& options);
 
 // Copies the symbolic link leaf (one step from the directory at; ls its
-// lstat) to the new path dest as a link to the same target, with its time;
-// never replaces anything. What it points at is never read.
-bool copy_link_at(int at, const std::string& leaf, const struct stat& ls, const std::string& dest,
+// lstat) to dest (one step from the directory into) as a link to the same
+// target, with its time; never replaces anything. What it points at is
+// never read. False with a message, errno telling why.
+bool copy_link_at(int at, const std::string& leaf, const struct stat& ls, int into, const std::string& dest,
                   std::string& error);
 
 // Whether a file's stat still shows the state of before: same entry, size,

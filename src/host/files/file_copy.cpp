@@ -281,19 +281,21 @@ int open_source(const std::string& src, struct stat& st, std::string& error, int
     return from;
 }
 
-bool copy_link_at(int at, const std::string& leaf, const struct stat& ls, const std::string& dest,
+bool copy_link_at(int at, const std::string& leaf, const struct stat& ls, int into, const std::string& dest,
                   std::string& error) {
-    char target[4096];
-    ssize_t n = ::readlinkat(at, leaf.c_str(), target, sizeof target);
+    // Room for the target its look gave, and more: a longer one means the
+    // link changed since.
+    std::string target(std::max<std::size_t>(static_cast<std::size_t>(ls.st_size) + 1, 4096), '\0');
+    ssize_t n = ::readlinkat(at, leaf.c_str(), target.data(), target.size());
     if (n < 0) return failed(error);
-    if (n == static_cast<ssize_t>(sizeof target)) {
+    if (static_cast<std::size_t>(n) >= target.size()) {
         errno = ENAMETOOLONG;
         return failed(error);
     }
-    target[n] = '\0';
-    if (::symlink(target, dest.c_str()) != 0) return failed(error);
+    target.resize(static_cast<std::size_t>(n));
+    if (::symlinkat(target.c_str(), into, dest.c_str()) != 0) return failed(error);
     const struct timespec times[2] = {ls.st_atim, ls.st_mtim};
-    ::utimensat(AT_FDCWD, dest.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(into, dest.c_str(), times, AT_SYMLINK_NOFOLLOW);
     return true;
 }
 
@@ -303,7 +305,7 @@ bool copy_link_at(int at, const std::string& leaf, const struct stat& ls, const 
 bool copy_host_file(const std::string& src, const std::string& dest, std::string& error,
                     const copy_options& options) {
     struct stat st;
-    if (::lstat(src.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return copy_link_at(AT_FDCWD, src, st, dest, error);
+    if (::lstat(src.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return copy_link_at(AT_FDCWD, src, st, AT_FDCWD, dest, error);
     int from = open_source(src, st, error, O_NOFOLLOW);
     if (from < 0) return false;
     bool ok = copy_open_file(from, st, dest, error, options);

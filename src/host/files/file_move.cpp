@@ -60,7 +60,7 @@ move_outcome copy_then_remove(int from, const struct stat& st, const source_dir&
 // A link across file systems goes as a link: copied, then removed while it
 // is still the link that was copied; what it points at stays where it is.
 move_outcome move_link(const source_dir& dir, const struct stat& ls, const std::string& dest, std::string& error) {
-    if (!copy_link_at(dir.fd, dir.leaf, ls, dest, error)) return move_outcome::not_copied;
+    if (!copy_link_at(dir.fd, dir.leaf, ls, AT_FDCWD, dest, error)) return move_outcome::not_copied;
     struct stat now;
     if (::fstatat(dir.fd, dir.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != ls.st_ino ||
         now.st_dev != ls.st_dev) {

@@ -26,6 +26,7 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "pty_child.h"
 
 namespace bp {
 namespace {
@@ -36,38 +37,16 @@ using codes = std::vector<std::uint16_t>;
 // What the child reports besides keys: it is ready, or it now only polls.
 constexpr std::uint16_t ready = 0xFFFF, polling = 0xFFFE;
 
-class TerminalInput : public ::testing::Test {
+class TerminalInput : public test::pty_child_test {
 protected:
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (codes_ >= 0) close(codes_);
-    }
 
     // The view under TERM term, with the tty's erase character erase.
     void start(const char* term, unsigned char erase = 0x7F) {
-        int p[2];
-        ASSERT_EQ(pipe(p), 0);
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
         termios t{};
         cfmakeraw(&t);
         t.c_lflag |= ICANON | ECHO | ISIG;
         t.c_cc[VERASE] = erase;
-        pid_ = forkpty(&master_, nullptr, &t, &ws);
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            close(p[0]);
-            setenv("TERM", term, 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            run_child(p[1]);
-        }
-        close(p[1]);
-        codes_ = p[0];
+        fork_child(term, &t, run_child);
         ASSERT_EQ(read_codes(1), codes{ready}) << output_;
     }
 
@@ -143,9 +122,6 @@ protected:
         pid_ = -1;
     }
 
-    pid_t pid_ = -1;
-    int master_ = -1, codes_ = -1;
-    std::string output_;
 };
 
 

@@ -25,6 +25,7 @@
 #include "pc/console.h"
 #include "host/dos/cp866_text.h"
 #include "pc/machine.h"
+#include "pty_child.h"
 
 namespace bp {
 namespace {
@@ -189,34 +190,9 @@ TEST(SizeNotice, LinesFitTheTerminalByColumnsAndWords) {
 
 // The real view, in a pseudo-terminal of 80 x 25: a child process runs it
 // and reports each key it reads; the test types bytes and reads the screen.
-class TerminalViewInPty : public ::testing::Test {
+class TerminalViewInPty : public test::pty_child_test {
 protected:
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (codes_ >= 0) close(codes_);
-    }
-
-    void start_child() {
-        int p[2];
-        ASSERT_EQ(pipe(p), 0);
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            close(p[0]);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            run_child(p[1]);
-        }
-        close(p[1]);
-        codes_ = p[0];
-    }
+    void start_child() { fork_child("xterm-256color", nullptr, run_child); }
 
     // Draws a screen, then reports keys until F10 and ends as the shell does;
     // with drain, drops the keys that came while it was busy after each
@@ -310,10 +286,6 @@ protected:
     }
 
     static inline bool drain = false;
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int codes_ = -1;
-    std::string output_;
 };
 
 TEST_F(TerminalViewInPty, KeysReachTheShellAndTheLastScreenStays) {

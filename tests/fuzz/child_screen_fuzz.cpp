@@ -77,11 +77,22 @@ outcome run(std::string_view s, const std::vector<std::size_t>& ends) {
 // line-drawing set after a mark or any letter past ASCII in the same write:
 // so only such text, and ASCII alone where a character set is chosen, is the
 // same however it is cut. Differences of the emulator's own.
+// A control byte inside an escape is done and the escape goes on ("ESC NUL
+// ( 0" chooses line drawing too), so those are looked past.
+bool chooses_character_set(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\x1b') continue;
+        std::size_t j = i + 1;
+        while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x20 && s[j] != '\x1b') ++j;
+        if (j < s.size() && (s[j] == '(' || s[j] == ')' || s[j] == '*' || s[j] == '+')) return true;
+    }
+    return false;
+}
+
 bool plain_text(std::string_view s) {
-    for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (s[i] == '\x1b' && (s[i + 1] == '(' || s[i + 1] == ')' || s[i + 1] == '*' || s[i + 1] == '+'))
-            for (char c : s)
-                if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (chooses_character_set(s))
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
     for (std::size_t i = 0; i < s.size();) {
         auto b = static_cast<unsigned char>(s[i]);
         std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;

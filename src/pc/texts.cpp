@@ -112,6 +112,8 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::link_to_nothing, "Ссылка в никуда: "_866},
     {t::no_destination, "Не указано куда: "_866},
     {t::destination_exists, "Уже есть: "_866},
+    {t::marks_left_unmarked, "Отмечено 50, не отмечено: %ld"_866},
+    {t::hidden_shown, "Скрытые записи показаны"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -210,6 +212,8 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::link_to_nothing, "Link to nothing: "},
     {t::no_destination, "No destination: "},
     {t::destination_exists, "Already there: "},
+    {t::marks_left_unmarked, "50 marked, left unmarked: %ld"},
+    {t::hidden_shown, "Hidden entries shown"},
 });
 
 }  // namespace

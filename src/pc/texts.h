@@ -82,6 +82,8 @@ enum class text : unsigned char {
     link_to_nothing,     // the entry's name follows
     no_destination,      // the entry's name follows: F2/F3 with an empty destination
     destination_exists,  // the entry's name follows: the destination is there already
+    marks_left_unmarked,  // "%ld" the entries a mask matched past the 50 marks
+    hidden_shown,         // the info pane's line while hidden entries are listed
     count
 };
 

@@ -87,6 +87,12 @@ TEST_F(HiddenEntries, ShownTheyAreActedOnLikeAnyEntry) {
     // F4 with a dot name: made while shown, refused while hidden.
     run_shell(keys({{bios_key::alt_point, bios_key::f4}, key_text(".newdir"), {bios_key::enter}}));
     EXPECT_TRUE(root.exists("TOP/.newdir"));
+    // F2 and F3 to a dot name likewise.
+    run_shell(keys({{bios_key::alt_point}, to(index_of_host("B.TXT")), {bios_key::f2}, key_text(".b.copy"), {bios_key::enter}}));
+    EXPECT_EQ(root.read("TOP/.b.copy"), "b");
+    run_shell(keys({{bios_key::alt_point}, to(index_of_host("C.TXT")), {bios_key::f3}, key_text(".c.moved"), {bios_key::enter}}));
+    EXPECT_EQ(root.read("TOP/.c.moved"), "c");
+    EXPECT_FALSE(root.exists("TOP/C.TXT"));
     error_boxes boxes;
     run_with_keys([] { bp::main(); }, keys({{bios_key::f4}, key_text(".other"), {bios_key::enter, bios_key::f1}}),
                   boxes.watch());

@@ -30,11 +30,16 @@ endfunction()
 # every user's own copy and bind no library to another.
 foreach(lib IN LISTS bp_libraries)
   nm_rows(rows ${bp_${lib}_file} --defined-only)
+  set(read FALSE)
   foreach(row IN LISTS rows)
     if(row MATCHES ":[0-9a-f]* +[A-TX-Z] +([^ ]+)$")
       set("bp_def_${lib}_${CMAKE_MATCH_1}" TRUE)
+      set(read TRUE)
     endif()
   endforeach()
+  if(NOT read)  # a form of nm's output not understood would pass every link
+    message(FATAL_ERROR "read no symbol that ${bp_${lib}_file} defines")
+  endif()
 endforeach()
 
 set(bad "")
@@ -86,8 +91,8 @@ foreach(lib IN LISTS bp_libraries)
         if(NOT shown)
           set(shown ${bp_example_${lib}_${other}})
         endif()
-        string(APPEND bad "\n  ${lib} uses ${bp_uses_${lib}_${other}} symbols of ${other} but does not link it"
-                          " (${bp_example_object_${lib}_${other}}: ${shown})")
+        string(APPEND bad "\n  ${lib} uses ${other} but does not link it: ${bp_uses_${lib}_${other}} symbol(s),"
+                          " such as ${bp_example_object_${lib}_${other}}: ${shown}")
       endif()
     endif()
   endforeach()

@@ -75,7 +75,7 @@ void install_key_strings(key_strings strings);
 class key_decoder {
 public:
     key_decoder();
-    // The key strings this decoder reads (tests); the installed ones by default.
+    // The key strings this decoder reads; the installed ones by default.
     void use_strings(const key_strings* strings) { strings_ = strings; }
     // Decodes the bytes, appending every complete key to q. An incomplete
     // sequence (a lone Esc, half a CSI, part of a UTF-8 letter) is kept

@@ -15,6 +15,7 @@
 
 #include "host/dos/dos_bindings.h"
 #include "host/dos/cp866_text.h"
+#include "host/files/file_copy.h"
 
 namespace bp::dosfs {
 
@@ -161,8 +162,7 @@ bool same_entry(const std::string& dir, const binding& b) {
 }
 
 bool exists(const std::string& dir, const std::string& host) {
-    struct stat st;
-    return !host.empty() && ::lstat((dir + "/" + host).c_str(), &st) == 0;
+    return !host.empty() && host_entry_exists(dir + "/" + host);
 }
 
 long find_dos(const dir_listing& dir, const std::string& key) {

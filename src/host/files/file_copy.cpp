@@ -259,6 +259,10 @@ std::string dir_of(const std::string& path) {
     return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
 }
 
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool may_make_entry_in(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
 void install_copy_cleanup() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, remove_pending);
     // A file-size limit must fail the write, not kill the copy half-way.

@@ -150,8 +150,8 @@ private:
 };
 
 // After an Esc, this long without more bytes makes it the Esc key: short
-// enough not to be felt, long enough for a sequence to arrive whole. The one
-// wait for a lone Esc, wherever keys are read.
+// enough not to be felt, long enough for a sequence to arrive whole. Keys
+// are waited for only as wait_ms() says, wherever they are read.
 constexpr int lone_esc_wait_ms = 20;
 // Once a sequence has begun (Esc and "[" or "O") or a UTF-8 letter, its
 // rest is waited for this long: a slow link (a mobile network, ssh through

@@ -350,7 +350,7 @@ void terminal_view::poll_keys(key_queue& q) {
     read_waiting(q);
     while (decoder_.lone_escape()) {
         auto since = std::chrono::steady_clock::now() - last_input_;
-        auto left = lone_esc_wait_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        auto left = decoder_.wait_ms() - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
         if (left > 0) {
             pollfd fd = {in_fd_, POLLIN, 0};
             int r = ::poll(&fd, 1, static_cast<int>(left));

@@ -35,6 +35,7 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/texts.h"
+#include "host/text/host_texts.h"
 
 namespace bp {
 
@@ -196,7 +197,7 @@ void terminal_view::take_size() {
 void terminal_view::show_notice() {
     if (notice_shown_) return;
     notice_shown_ = true;
-    std::string text = format_text(tx(text::terminal_too_small), {least_cols, least_rows, term_cols_, term_rows_});
+    std::string text = format_text(tx(host_text::terminal_too_small), {least_cols, least_rows, term_cols_, term_rows_});
     ::werase(stdscr);
     int row = 0;
     for (const std::string& line : notice_lines(text, term_cols_, term_rows_, utf8_))

@@ -16,6 +16,12 @@
 //   (`_`), which the emulator leaves as it is, is known at its glyph.
 // - a CSI parameter past the emulator's 16: libvterm 0.1.4 writes each one
 //   past the end of its array, so such a separator must never reach it.
+// It fills in for libvterm 0.1.4, the version Debian ships now (scripts/deps
+// installs libvterm-dev). When Debian ships a newer one, drop each item the
+// emulator then does itself, with its event and the child console's part:
+// 0.3.3 takes several private modes in one DECSM or DECRM (private_modes
+// and the sequences given again go); for the rest, an item whose case in
+// child_screen_test and the vttest screens still passes without it.
 #pragma once
 #include <cstddef>
 #include <string>

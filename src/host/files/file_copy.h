@@ -20,8 +20,6 @@ struct copy_watch {
 };
 
 struct copy_options {
-    bool named_temp = false;     // a hidden temporary name even where the
-                                 // file system could write the copy unnamed
     bool sync = false;           // the data on the disk before it is named
     copy_watch* watch = nullptr;
 };

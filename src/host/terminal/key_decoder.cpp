@@ -238,7 +238,7 @@ public:
         else if (c >= 0x80 && mods == 0) refuse();
     }
     void key(named_key k, int mods) override { push(q_, named(k, mods)); }
-    void keypad(char c) override { push(q_, c == '\r' ? bios_key::enter : ascii_key(c)); }
+    void keypad(char c) override { push(q_, c == '\r' ? bios_key::enter : keypad_key(c)); }
     void paste_begin() override {
         d_.paste_cut_ = d_.paste_refused_ = false;
         d_.paste_keys_ = 0;

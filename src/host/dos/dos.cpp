@@ -93,7 +93,7 @@ search* search_of(const ffblk* b) {
     return &slots[slot];
 }
 
-void fill(ffblk* b, const search& s, const std::string& name, const entry_facts& f) {
+void fill(ffblk* b, const search& s, std::string_view name, const entry_facts& f) {
     std::uint64_t size = f.size;
     write_reserved(b, static_cast<std::uint32_t>(&s - machine_searches().slots.data()), s.generation, size);
     b->ff_attrib = f.attrib;
@@ -196,7 +196,7 @@ bool next_match(search& s, ffblk* b) {
         }
         if (s.next >= static_cast<long>(s.listing->size())) break;
         auto i = static_cast<std::size_t>(s.next++);
-        const char* dos = s.listing->dos(i);
+        std::string_view dos = s.listing->dos(i);
         std::string host(s.listing->host(i));
         bool hidden = host[0] == '.';
         if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -214,11 +215,19 @@ void give_aliases(alias_book& book, const name_facts& facts, const std::shared_p
     }
 }
 
-bool alias_key_bit(std::uint32_t slot) { return slot >> 31; }
+// A slot of the index: the record + 1 in the low bits, then six bits of
+// the key's hash, which spare most probes a look at a record, and on top
+// whether the key is an alias or a host name.
+constexpr unsigned record_bits = 25;
+constexpr std::uint32_t record_mask = (1u << record_bits) - 1, alias_bit = 0x80000000u;
 
 std::size_t key_hash(bool by_alias, std::string_view key) {
     std::size_t h = std::hash<std::string_view>{}(key);
     return by_alias ? h ^ 0x9E3779B97F4A7C15ull : h;
+}
+
+std::uint32_t slot_tag(bool by_alias, std::size_t hash) {
+    return static_cast<std::uint32_t>(hash >> 58) << record_bits | (by_alias ? alias_bit : 0);
 }
 
 }  // namespace
@@ -245,12 +254,13 @@ std::string_view alias_book::host_at(std::size_t i) const {
 
 long alias_book::find(bool by_alias, std::string_view key) const {
     if (slots_.empty()) return -1;
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = key_hash(by_alias, key) & mask;; i = (i + 1) & mask) {
+    std::size_t mask = slots_.size() - 1, hash = key_hash(by_alias, key);
+    std::uint32_t tag = slot_tag(by_alias, hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         std::uint32_t s = slots_[i];
         if (s == 0) return -1;
-        if (alias_key_bit(s) != by_alias) continue;
-        std::size_t rec = (s & 0x7FFFFFFFu) - 1;
+        if ((s & ~record_mask) != tag) continue;
+        std::size_t rec = (s & record_mask) - 1;
         if ((by_alias ? records_[rec].alias.view() : host_at(rec)) == key) return static_cast<long>(rec);
     }
 }
@@ -274,14 +284,16 @@ void alias_book::index(std::uint32_t rec) {
     std::size_t mask = slots_.size() - 1;
     for (bool by_alias : {false, true}) {
         std::string_view key = by_alias ? records_[rec].alias.view() : host_at(rec);
-        std::size_t i = key_hash(by_alias, key) & mask;
+        std::size_t hash = key_hash(by_alias, key), i = hash & mask;
         while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = (rec + 1) | (by_alias ? 0x80000000u : 0);
+        slots_[i] = (rec + 1) | slot_tag(by_alias, hash);
     }
 }
 
 // Two keys a record, at most seven tenths of the slots taken.
 void alias_book::reserve(std::size_t more) {
+    // A directory of 32 million aliases would hold gigabytes of names first.
+    if (records_.size() + more >= record_mask) throw std::length_error("alias book");
     std::size_t keys = 2 * (records_.size() + more), want = 64;
     while (want * 7 < keys * 10) want *= 2;
     if (want <= slots_.size()) return;

@@ -181,7 +181,7 @@ void sort_by_host(stem_item* b, stem_item* e, const name_arena& names, std::size
 }
 
 // Groups the items by stem, each stem's in host name order.
-void sort_items(std::vector<stem_item>& items, const name_arena& names) {
+void sort_items(mapped_vector<stem_item>& items, const name_arena& names) {
     for (stem_item& it : items) it.word = word_at(names.c_str(it.host), 0);
     std::sort(items.begin(), items.end(), [](const stem_item& x, const stem_item& y) {
         if (x.stem_hi != y.stem_hi) return x.stem_hi < y.stem_hi;
@@ -199,7 +199,7 @@ void sort_items(std::vector<stem_item>& items, const name_arena& names) {
 // New aliases to the items, stem by stem, each stem's numbers in host name
 // order. A listing that gives many aliases shares its names with the book.
 void give_aliases(alias_book& book, const name_facts& facts, const std::shared_ptr<const name_arena>& names,
-                  bool share, std::vector<stem_item>& items, std::vector<dos_table::record>& out) {
+                  bool share, mapped_vector<stem_item>& items, mapped_vector<dos_table::record>& out) {
     sort_items(items, *names);
     for (std::size_t i = 0; i < items.size();) {
         alias_stem st = stem_of_item(items[i]);
@@ -372,7 +372,11 @@ dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_
     dos_table t;
     t.names = names;
     t.records.reserve(names->size());
-    std::vector<stem_item> plain_stems, hidden_stems;
+    // Room for every name, of which only what is used is memory: a growing
+    // vector of a million would hold its old and new blocks at once.
+    mapped_vector<stem_item> plain_stems, hidden_stems;
+    plain_stems.reserve(names->size());
+    hidden_stems.reserve(names->size());
     bool any_given = book.size() != 0, twins = !facts.twin_forms.empty();
     char form[13];
     names->each([&](name_arena::ref r, std::string_view name) {

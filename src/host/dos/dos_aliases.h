@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/dos/dos_names_memory.h"
 #include "host/dos/state_line.h"
 
 namespace bp::dosfs {
@@ -111,10 +112,10 @@ private:
     void index(std::uint32_t rec);
     long find(bool by_alias, std::string_view key) const;
 
-    std::vector<record> records_;
+    mapped_vector<record> records_;
     std::vector<segment> segments_;
     std::shared_ptr<name_arena> own_;     // names given one at a time
-    std::vector<std::uint32_t> slots_;    // record + 1, the top bit set for an alias key; 0 free
+    mapped_vector<std::uint32_t> slots_;    // record + 1, the top bit set for an alias key; 0 free
     std::unordered_map<std::string, unsigned> next_;  // stem -> next number to try
 };
 
@@ -138,7 +139,7 @@ struct dos_table {
         name_arena::ref host;
     };
     std::shared_ptr<const name_arena> names;
-    std::vector<record> records;
+    mapped_vector<record> records;
     std::string_view host(std::size_t i) const { return names->at(records[i].host); }
     std::string_view dos(std::size_t i) const { return records[i].dos.view(); }
     std::size_t size() const { return records.size(); }

@@ -148,6 +148,8 @@ $(cat "$WORK/diff")
 "
         if [ -z "$diffs" ]; then
             right=$((right + 1))
+            grep -qxF "$menu $n" <<<"$listed_differences" &&
+                echo "menu $menu screen $n is equal now: vttest_xterm/differences need not list it"
         elif grep -qxF "$menu $n" <<<"$listed_differences"; then
             listed=$((listed + 1))
             echo "menu $menu screen $n differs, as vttest_xterm/differences says:"

@@ -30,17 +30,9 @@ enum class text : unsigned char {
     memory_head_2,
     help_first_line,  // then one line a key, as many as help_lines says
     help_last_line = help_first_line + 19,
-    // the seam's own (a missing interpreter or editor, children that cannot run)
+    // the DOS seam's own (the host's are in host/text/host_texts.h)
     no_comspec,
     no_edit_exe,
-    interpreter_not_found,    // "%s" where it was looked for
-    comspec_passed_over,      // "%s" COMSPEC=..., "%s" the interpreter used
-    editor_not_found,         // "%s" VISUAL or EDITOR, "%s" its value, "%s" the program
-    no_editor,
-    child_bad_directory,
-    child_bad_command,
-    child_not_started,
-    terminal_too_small,  // "%d" x "%d" the size needed, then "%d" x "%d" the terminal's
     // whole directories: the progress line, boxes, the summary, the question
     tree_copying,
     tree_moving,

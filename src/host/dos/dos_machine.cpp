@@ -10,7 +10,7 @@ namespace {
 int entry_bound = INT_MAX;
 }  // namespace
 
-// The host's memory is the bound; a test may play a smaller machine's.
+// The host's memory is the bound, unless a smaller machine's is played.
 int dir_entries_max() { return entry_bound; }
 void set_dir_entries_max(int bound) { entry_bound = bound > 0 ? bound : INT_MAX; }
 

@@ -580,7 +580,9 @@ std::size_t key_decoder::decode_csi(bool final) {
 bool key_decoder::decode_kitty_keypad(int code, int mods) {
     constexpr int kp_0 = 57399, kp_enter = 57414, kp_left = 57417, kp_begin = 57427;
     if (code < kp_0 || code > kp_begin) return false;
-    if (code == kp_enter) {
+    if (code == kp_enter && mods == 0) {
+        out_->keypad('\r');  // a child in keypad mode tells it from Enter
+    } else if (code == kp_enter) {
         emit_char('\r', mods);
     } else if (code < kp_left) {
         static const char chars[] = "0123456789./*-+\r=,";

@@ -44,9 +44,13 @@ text 'echo 1'
 keys KP+
 wait_for 'C:\>echo 1+'
 keys Escape KP*
-sleep 0.3
-colour=$(screen_colour | sed -n 3,12p)
-[ "$(grep -c $'\e\\[93m' <<<"$colour")" -ge 4 ] || fail "keypad *: the files are not marked: $colour"
+# Four of the five files in yellow (93), the fifth under the cursor bar.
+marked_rows() { screen_colour | sed -n 3,12p | grep -c $'\e\\[93m' || true; }
+for _ in $(seq 1 100); do
+    [ "$(marked_rows)" -ge 4 ] && break
+    sleep 0.1
+done
+[ "$(marked_rows)" -ge 4 ] || fail "keypad *: the files are not marked"
 keys F10
 wait_for "status=1"
 echo PASS

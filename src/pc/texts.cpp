@@ -98,12 +98,17 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t(int(t::help_page2_first) + 4), "F7 F8      искать текст вперёд в любом регистре; дальше"_866},
     {t(int(t::help_page2_first) + 5), "F4         текст или шестнадцатеричный вид"_866},
     {t(int(t::help_page2_first) + 6), "Esc F10    назад к панели"_866},
-    {t::help_page2_last, "Мышь       щелчок, двойной (Enter), правой (отметка), колесо"_866},
+    {t(int(t::help_page2_first) + 7), "Мышь       щелчок, двойной (Enter), правой (отметка), колесо"_866},
+    {t(int(t::help_page2_first) + 8), "Серые + -  отметить, снять отметку файлов по маске (*.c;*.h)"_866},
+    {t(int(t::help_page2_first) + 9), "Серая *    обратить отметки файлов"_866},
+    {t::help_page2_last, "Alt-.      показать скрытые записи или снова скрыть их"_866},
     {t::read_only_delete, "Только для чтения: %ld. Удалить и их? (Y/N)"_866},
     {t::read_only_move, "Только для чтения: %ld. Перенести и их? (Y/N)"_866},
     {t::link_to_nothing, "Ссылка в никуда: "_866},
     {t::no_destination, "Не указано куда: "_866},
     {t::destination_exists, "Уже есть: "_866},
+    {t::marks_left_unmarked, "Отмечено 50, не отмечено: %ld"_866},
+    {t::hidden_shown, "Скрытые записи показаны"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -188,12 +193,17 @@ constexpr std::array<const char*, count> english = texts_of({
     {t(int(t::help_page2_first) + 4), "F7 F8      search forward for a text, in either case; again"},
     {t(int(t::help_page2_first) + 5), "F4         text or hex view"},
     {t(int(t::help_page2_first) + 6), "Esc F10    back to the panel"},
-    {t::help_page2_last, "Mouse      click, double click (Enter), right click (mark), wheel"},
+    {t(int(t::help_page2_first) + 7), "Mouse      click, double click (Enter), right click (mark), wheel"},
+    {t(int(t::help_page2_first) + 8), "Keypad + - mark, unmark the files a mask matches (*.c;*.h)"},
+    {t(int(t::help_page2_first) + 9), "Keypad *   turn the marks of the files over"},
+    {t::help_page2_last, "Alt-.      show the hidden entries, or hide them again"},
     {t::read_only_delete, "Read-only files: %ld. Delete them too? (Y/N)"},
     {t::read_only_move, "Read-only files: %ld. Move them too? (Y/N)"},
     {t::link_to_nothing, "Link to nothing: "},
     {t::no_destination, "No destination: "},
     {t::destination_exists, "Already there: "},
+    {t::marks_left_unmarked, "50 marked, left unmarked: %ld"},
+    {t::hidden_shown, "Hidden entries shown"},
 });
 
 }  // namespace

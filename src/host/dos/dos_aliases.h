@@ -160,8 +160,6 @@ name_facts scan_names(const name_arena& names);
 // dot after the others.
 dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names,
                        const name_facts& facts);
-// The same for a set of names.
-std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names);
 
 // The DOS name of one host name of dir that was not among the kept ones,
 // given now when it needs an alias. same_form is how many names of the

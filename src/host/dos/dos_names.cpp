@@ -95,7 +95,7 @@ bool read_names(const std::string& dir, name_arena& names) {
 
 std::shared_ptr<dir_listing> make_listing(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
     auto listing = std::make_shared<dir_listing>();
-    listing->table = name_entries(dir, names, scan_names(*names));
+    listing->table = name_entries(dir, names);
     listing->complete = listing->size() == names->size();
     return listing;
 }

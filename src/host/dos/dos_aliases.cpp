@@ -144,15 +144,16 @@ struct stem_item {
     std::uint32_t stem_lo;
     name_arena::ref host;
     std::uint64_t word;
+    std::uint32_t order;
     bool same_stem(const stem_item& o) const { return stem_hi == o.stem_hi && stem_lo == o.stem_lo; }
 };
 
-stem_item stem_item_of(std::string_view name, name_arena::ref host) {
+stem_item stem_item_of(std::string_view name, name_arena::ref host, std::uint32_t order) {
     alias_stem st = stem_of(name);
     char packed[12] = {};
     std::memcpy(packed, st.base.data(), std::min<std::size_t>(6, st.base.size()));
     std::memcpy(packed + 6, st.ext.data(), std::min<std::size_t>(3, st.ext.size()));
-    return {load_be64(packed), load_be32(packed + 8), host, 0};
+    return {load_be64(packed), load_be32(packed + 8), host, 0, order};
 }
 
 alias_stem stem_of_item(const stem_item& it) {
@@ -220,7 +221,7 @@ void give_aliases(alias_book& book, const name_facts& facts, const std::shared_p
             std::string alias = alias_of(st, n++);
             if (share) book.give(names, items[i].host, alias, key);
             else book.give(names->at(items[i].host), alias, key);
-            out.push_back({make_field(alias), items[i].host});
+            out.push_back({make_field(alias), items[i].host, items[i].order});
         }
     }
 }
@@ -308,6 +309,8 @@ void alias_book::index(std::uint32_t rec) {
 void alias_book::reserve(std::size_t more) {
     // A directory of 32 million aliases would hold gigabytes of names first.
     if (records_.size() + more >= record_mask) throw std::length_error("alias book");
+    // Grown by doubling, the records would briefly be there twice.
+    if (more > 1) records_.reserve(records_.size() + more);
     std::size_t keys = 2 * (records_.size() + more), want = 64;
     while (want * 7 < keys * 10) want *= 2;
     if (want <= slots_.size()) return;
@@ -358,17 +361,22 @@ std::string_view name_arena::at(ref r) const { return std::string_view(c_str(r))
 namespace {
 
 // Sorts records in DOS name order; those from first on are new and joined
-// to the sorted ones before them.
+// to the sorted ones before them through a copy of the smaller part only.
 void sort_new_records(mapped_vector<dos_table::record>& r, std::size_t first) {
     auto by_dos = [](const dos_table::record& a, const dos_table::record& b) { return a.dos < b.dos; };
-    if (first == r.size()) return;
     std::sort(r.begin() + static_cast<long>(first), r.end(), by_dos);
-    if (first == 0) return;
-    mapped_vector<dos_table::record> joined;
-    joined.reserve(r.size());
-    std::merge(r.begin(), r.begin() + static_cast<long>(first), r.begin() + static_cast<long>(first), r.end(),
-               std::back_inserter(joined), by_dos);
-    r.swap(joined);
+    if (first == 0 || first == r.size()) return;
+    auto mid = r.begin() + static_cast<long>(first);
+    if (first <= r.size() - first) {
+        mapped_vector<dos_table::record> low(r.begin(), mid);
+        auto out = r.begin(), j = mid;
+        for (auto i = low.begin(); i != low.end();) *out++ = j != r.end() && by_dos(*j, *i) ? *j++ : *i++;
+    } else {
+        mapped_vector<dos_table::record> high(mid, r.end());
+        auto out = r.end(), i = mid;
+        for (auto j = high.end(); j != high.begin();)
+            *--out = i != r.begin() && by_dos(*(j - 1), *(i - 1)) ? *--i : *--j;
+    }
 }
 
 }  // namespace
@@ -390,32 +398,37 @@ dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_
     char form[13];
     // The 8.3 forms go to the records first; case twins show as equal
     // neighbours once they are sorted.
-    auto name_one = [&](name_arena::ref r, std::string_view name) {
+    auto name_one = [&](name_arena::ref r, std::string_view name, std::uint32_t order) {
         bool plain = plain_form(name, form);
         if (plain && std::strchr(form, '~')) facts.tilde_forms.insert(form);
         if (any_given) {
             if (std::string_view a = book.alias_of(name); !a.empty()) {
-                from_book.push_back({make_field(a), r});
+                from_book.push_back({make_field(a), r, order});
                 if (plain) book_forms.push_back(make_field(form));
                 return;
             }
         }
-        if (plain) t.records.push_back({make_field(form), r});
-        else (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, r));
+        if (plain) t.records.push_back({make_field(form), r, order});
+        else (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, r, order));
     };
     // In batches, the book's slots of a batch asked for before its first
     // look-up, so that the look-ups of a re-read do not wait one by one.
     constexpr std::size_t batch = 32;
-    std::pair<name_arena::ref, std::string_view> pending[batch];
+    struct name_at {
+        name_arena::ref ref;
+        std::string_view name;
+        std::uint32_t order;
+    } pending[batch];
     std::size_t held = 0;
+    std::uint32_t order = 0;
     auto flush = [&] {
         if (any_given)
-            for (std::size_t k = 0; k < held; ++k) book.prefetch(false, pending[k].second);
-        for (std::size_t k = 0; k < held; ++k) name_one(pending[k].first, pending[k].second);
+            for (std::size_t k = 0; k < held; ++k) book.prefetch(false, pending[k].name);
+        for (std::size_t k = 0; k < held; ++k) name_one(pending[k].ref, pending[k].name, pending[k].order);
         held = 0;
     };
     names->each([&](name_arena::ref r, std::string_view name) {
-        pending[held++] = {r, name};
+        pending[held++] = {r, name, order++};
         if (held == batch) flush();
     });
     flush();
@@ -435,7 +448,7 @@ dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_
             if (own) t.records[kept++] = t.records[i];
             else {
                 std::string_view name = names->at(t.records[i].host);
-                (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, t.records[i].host));
+                (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, t.records[i].host, t.records[i].order));
             }
         }
     }

@@ -139,6 +139,7 @@ struct dos_table {
     struct record {
         dos_field dos;
         name_arena::ref host;
+        std::uint32_t order;  // the name's place among the names as read
     };
     std::shared_ptr<const name_arena> names;
     mapped_vector<record> records;

@@ -41,7 +41,8 @@ void exit(int status) {
 // reached: the screen stays as the child left it, the user screen, and the
 // program ends as it refuses to start, through DOS alone.
 void real::flat_mode_lost() {
-    static const char why[] =
+    // Data, not read-only data: what lies past the stack needs the limits.
+    static char why[] =
         "bluepanel: the processor no longer runs in real mode (a memory manager was\r\n"
         "started), so the 4 GB data limits cannot be set again. bluepanel ends.\r\n$";
     real::regs r;

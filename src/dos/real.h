@@ -2,10 +2,13 @@
 // registers they take, and the flat addressing the program runs in.
 //
 // The program is one .COM image: code, data and stack inside its own 64 KB
-// segment, with DS = ES = SS = CS. The processor's data segments have a 4 GB
-// limit (set up at start, see start.S), so a 32-bit offset from the image's
-// base reaches every byte of the first megabyte: the video buffer, and heap
-// blocks that DOS hands out above the image.
+// segment, with DS = ES = SS = CS, and its read-only data right after the
+// stack, which may reach past 64 KB (com.ld). The processor's data segments
+// have a 4 GB limit (set up at start, see start.S), so a 32-bit offset from
+// the image's base reaches every byte of the first megabyte: the read-only
+// data, the video buffer, and heap blocks that DOS hands out above the
+// image. DOS takes only offsets below 64 KB: texts and names go to it
+// through copies in the segment (near_copy).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-# Start of the DOS program: checks that the machine can run it, sets up the
-# stack and the flat data segments, gives DOS back the memory it does not
+# Start of the DOS program: checks that the machine can run it, puts the
+# read-only data in its place, sets up the stack and the flat data segments, gives DOS back the memory it does not
 # need, puts the guard of the segment limits (flat.S) and the Ctrl-Break and
 # critical-error handlers (break_error.S) on and calls dos_main.
 # Also DOS exec, which cannot be C: it may leave no register as it was.
@@ -43,8 +43,25 @@ _start:
         jc      no_memory
         cmpw    2, %ax
         ja      no_memory
-        movl    $__stack_top, %esp
+        # The read-only data moves from where DOS loaded it (after the data)
+        # to its place past the stack (com.ld), from the end backward, as
+        # the two may overlap; the new place may cross 64 KB, so it is
+        # written through a segment of its own. DOS's stack may lie inside
+        # it: no interrupt runs until ours is set.
+        cli
+        movw    %cs, %ax
+        addw    $__rodata_paragraph, %ax
+        movw    %ax, %es
+        movw    $__rodata_load_last, %si
+        movw    $__rodata_last, %di
+        movw    $__rodata_size, %cx
+        std
+        rep movsb
         cld
+        movw    %cs, %ax
+        movw    %ax, %es
+        movl    $__stack_top, %esp
+        sti
         movw    $__bss_start, %di
         movw    $__bss_size, %cx
         xorw    %ax, %ax

@@ -47,8 +47,8 @@ int collect(const char* fmt, va_list ap, bp::fmt_arg* out) {
 
 extern "C" {
 
-FILE* const stdout = &handles[1];
-FILE* const stderr = &handles[2];
+FILE* stdout = &handles[1];
+FILE* stderr = &handles[2];
 
 // The C library's int is 32 bits here as on the host, and these callers'
 // conversions (%s, %c, %.*s, %llu) read the same either way.

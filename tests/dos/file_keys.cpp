@@ -65,9 +65,11 @@ struct quiet {
 };
 
 void fail(const char* why) {
+    // The texts lie past the stack, where DOS cannot reach them.
+    static char near[64];
     real::regs r;
     r.ax = 0x0900;
-    r.dx = real::near_offset(why);
+    r.dx = real::near_offset(real::near_copy(near, sizeof near, why));
     real::dos(r);
     r.ax = 0x4C04;
     real::dos(r);

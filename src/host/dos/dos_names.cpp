@@ -16,6 +16,7 @@
 #include "host/dos/dos_bindings.h"
 #include "host/dos/cp866_text.h"
 #include "host/dos/dos_search_ahead.h"
+#include "host/files/file_copy.h"
 
 namespace bp::dosfs {
 
@@ -179,8 +180,7 @@ bool same_entry(const std::string& dir, const binding& b) {
 }
 
 bool exists(const std::string& dir, const std::string& host) {
-    struct stat st;
-    return !host.empty() && ::lstat((dir + "/" + host).c_str(), &st) == 0;
+    return !host.empty() && host_entry_exists(dir + "/" + host);
 }
 
 long find_dos(const dir_listing& dir, const std::string& key) {

@@ -51,7 +51,8 @@ struct search {
     long next = 0;  // -2 ".", -1 "..", then the listing
     // A search of every name looks at the entries ahead, from a few
     // threads for a big directory.
-    std::unique_ptr<facts_ahead> ahead;
+    std::unique_ptr<early_facts> early;  // when the directory was read afresh
+    std::unique_ptr<facts_ahead> ahead;  // else
     int end_errno = ENMFILE_DOS;  // what the end of the search reports
 };
 

@@ -2,10 +2,12 @@
 // entries it read in each, and the work on an entry done one step from the
 // directory held. Nothing here forms a path below the cursor entry.
 #pragma once
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/dos.h"
 #include "pc/dos_tree.h"
@@ -57,10 +59,11 @@ tree_dir tree_hold_in(tree_dir dir, const tree_entry& e);
 void tree_let_go(tree_dir dir);
 
 // Reads every entry of dir but "." and "..", hidden ones included, in host
-// name order, each looked at once; false when it cannot be read. A light
-// read takes what the directory says of its files and links (no size, no
-// mode: for a delete that need not tell read-only ones apart) and looks
-// only at its directories.
+// name order, each looked at once; false when it cannot be read. Its
+// directories it takes by what the directory says of them (tree_hold_in
+// checks that word as it enters one); a light read takes its files and
+// links so too (no size, no mode: for a delete that need not tell
+// read-only ones apart) and looks at nothing.
 bool tree_read(tree_dir dir, tree_list& l, bool light = false);
 void tree_free(tree_list& l);
 
@@ -101,12 +104,37 @@ struct dir_stamp {
 void take_dir_stamp(tree_dir dir, dir_stamp& stamp);
 void put_dir_stamp(tree_dir dir, const dir_stamp& stamp);
 
-// What the walk read of one entry: its host name and what it was.
+// What the walk read of one entry: its host name and what it was: its
+// device and inode as a look saw them, or, where the walk took the
+// directory's own word, dev 0 and the inode the directory names.
 struct held_entry {
     std::string host;
     dev_t dev;
     ino_t ino;
 };
+
+// How a walk opens a directory one step from the one it holds: never
+// through a link.
+constexpr int dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// An entry as the directory names it.
+struct read_name {
+    std::string name;
+    unsigned char type;  // the directory's own word on what it is (DT_*)
+    ino_t ino;           // and on which inode it names
+    bool operator<(const read_name& o) const { return name < o.name; }
+};
+// Adds the names of the directory fd, "." and ".." left out, to names;
+// false when it cannot be read. again: the descriptor was read before and
+// is read from its start.
+bool read_names(int fd, std::vector<read_name>& names, bool again);
+// Whether the name in the directory fd still names the directory opened
+// as st describes it.
+bool names_now(int fd, const std::string& name, const struct stat& st);
+
+// Counts what lies below the directory dir holds (never through a link)
+// into total; stopped is asked on this thread only, between entries.
+void tree_count(tree_dir dir, tree_totals& total, bool (*stopped)());
 
 // The descriptor of a directory held, -1 for none.
 int held_fd(tree_dir dir);
@@ -114,5 +142,7 @@ int held_fd(tree_dir dir);
 const held_entry* held_entry_of(tree_dir dir, const tree_entry& e);
 // Tells the test's hook (set_tree_step_hook) of a step about to be taken.
 void step(const char* what, const std::string& host);
+// Whether a test's hook watches the steps.
+bool step_watched();
 
 }  // namespace bp::dosfs

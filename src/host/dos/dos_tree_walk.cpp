@@ -54,27 +54,6 @@ bool kept_read_only(const tree_entry& e) {
     return true;
 }
 
-void count_entries(tree_dir dir) {
-    tree_list l;
-    if (!tree_read(dir, l)) return;
-    for (int i = 0; i < l.count && !cancelled(); ++i) {
-        const tree_entry& e = l.list[i];
-        if (e.kind == tree_unseen) continue;
-        if (e.kind != tree_subdir) {
-            ++hooks->total->files;
-            hooks->total->bytes += e.size;
-            hooks->total->read_only += e.read_only;
-            continue;
-        }
-        ++hooks->total->dirs;
-        tree_dir sub = tree_hold_in(dir, e);
-        if (sub == tree_none) continue;
-        count_entries(sub);
-        tree_let_go(sub);
-    }
-    tree_free(l);
-}
-
 // The source directory e of dir goes once it is empty; rmdir refuses any other.
 void remove_emptied(tree_dir dir, const tree_entry& e) {
     if (tree_rmdir(dir, e) == 0 || stopped) return;
@@ -305,7 +284,7 @@ void walk_count(const char* dir, const tree_hooks& h) {
     tree_entry top;
     if (!tree_top(dir, parent, top)) return;
     tree_dir d = top.kind == tree_subdir ? tree_hold_in(parent, top) : tree_none;
-    if (d != tree_none) count_entries(d);
+    if (d != tree_none) tree_count(d, *h.total, h.stopped);
     else ++h.total->files;  // a link, copied or moved as itself
     tree_let_go(d);
     tree_let_go(parent);

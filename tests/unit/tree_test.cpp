@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "fileops/tree_report.h"
 #include "host/dos/dos_drives.h"
 #include "host/dos/dos_tree_watch.h"
 #include "other_user.h"
+#include "pc/machine.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -89,10 +92,12 @@ struct step_watch : copy_watch {
 struct pressing : front_end {
     front_end* under;
     std::vector<std::uint16_t> pressed;
-    explicit pressing(front_end* f) : under(f) {}
+    int& polls;  // looks at the keys outside a wait
+    pressing(front_end* f, int& count) : under(f), polls(count) {}
     void present() override { under->present(); }
     bool wait_keys(key_queue& q) override { return under->wait_keys(q); }
     void poll_keys(key_queue& q) override {
+        ++polls;
         for (std::uint16_t k : pressed) q.push_back({k, 0});
         pressed.clear();
     }
@@ -135,7 +140,8 @@ protected:
         screens.clear();
         run_with_keys(
             [this] {
-                pressing p(current_front_end());
+                polls = 0;
+                pressing p(current_front_end(), polls);
                 keys_now = &p;
                 set_front_end(&p);
                 bp::main();
@@ -147,6 +153,7 @@ protected:
         set_front_end(nullptr);
         keys_now = nullptr;
     }
+    int polls = 0;  // of the last run
 
     bool shown(const std::string& text) const {
         for (const auto& s : screens)
@@ -592,12 +599,29 @@ TEST_F(Trees, EscWhileCountingBeginsNothing) {
     EXPECT_TRUE(shown("Остановлено: сделанное цело"));
 }
 
+// A walk asks for the keys by the clock, not for each file: a copy of 2000
+// files asks no more often than its time allows (a few more for the
+// shell's own key waits around it).
+TEST_F(Trees, TheKeyboardIsAskedByTheClockNotForEachFile) {
+    for (int i = 0; i < 2000; ++i) c.file("TMANY/F" + std::to_string(i), "x");
+    std::uint32_t began = clock_ms();
+    run(keys({{bios_key::down}, to(bios_key::f2, "D:\\"), {any_key}}));
+    std::uint32_t took = clock_ms() - began;
+    EXPECT_EQ(tree_names(d / "TMANY").size(), 2000u);
+    EXPECT_LE(polls, static_cast<int>(took / walk_poll_ms) + 30) << took << " ms";
+}
+
+// The keyboard is looked at by the clock: once the walk's poll time has
+// gone by after the Esc, the walk stops after the file in hand.
 TEST_F(Trees, EscStopsAfterTheCurrentFile) {
     c.file("TRIO/A1.TXT", "1");
     c.file("TRIO/A2.TXT", "2");
     c.file("TRIO/A3.TXT", "3");
     watch.at_link = 2;
-    watch.step = [&] { keys_now->pressed.push_back(bios_key::esc); };
+    watch.step = [&] {
+        keys_now->pressed.push_back(bios_key::esc);
+        for (std::uint32_t t0 = clock_ms(); clock_ms() - t0 <= walk_poll_ms;) std::this_thread::yield();
+    };
     run(keys({{bios_key::down}, to(bios_key::f2, "D:\\"), {any_key}}));
     EXPECT_EQ(tree_names(d / "TRIO"), (std::vector<std::string>{"A1.TXT", "A2.TXT"}));
     EXPECT_EQ(read(d / "TRIO/A2.TXT"), "2");

@@ -27,6 +27,7 @@ namespace {
 
 struct held_dir_entry {
     int fd = -1;
+    dev_t dev = 0;      // its device, once looked at
     bool read = false;  // read before: a read again starts at the start
     std::vector<held_entry> entries;  // those of its last read, by key
 };
@@ -37,6 +38,7 @@ tree_dir hold_fd(int fd) {
     while (slot < held_dirs.size() && held_dirs[slot].fd >= 0) ++slot;
     if (slot == held_dirs.size()) held_dirs.emplace_back();
     held_dirs[slot].fd = fd;
+    held_dirs[slot].dev = 0;
     held_dirs[slot].read = false;
     held_dirs[slot].entries.clear();
     return static_cast<tree_dir>(slot);
@@ -52,6 +54,13 @@ held_dir_entry* held_of(tree_dir dir) {
 int held_fd(tree_dir dir) {
     held_dir_entry* h = held_of(dir);
     return h ? h->fd : -1;
+}
+
+dev_t held_dev(tree_dir dir) {
+    held_dir_entry* h = held_of(dir);
+    struct stat st;
+    if (h && h->dev == 0 && ::fstat(h->fd, &st) == 0) h->dev = st.st_dev;
+    return h ? h->dev : 0;
 }
 
 const held_entry* held_entry_of(tree_dir dir, const tree_entry& e) {

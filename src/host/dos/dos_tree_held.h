@@ -3,6 +3,7 @@
 // directory held. Nothing here forms a path below the cursor entry.
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -78,6 +79,24 @@ int tree_rmdir(tree_dir dir, const tree_entry& e);
 int tree_make_dir(tree_dir from, const tree_entry& e, tree_dir into, tree_dir& made_dir);
 // Removes again the directory of e's name that tree_make_dir made in into.
 void tree_unmake_dir(tree_dir from, const tree_entry& e, tree_dir into);
+// A file-size limit fails a write with its error, as in the interpreter,
+// instead of ending the shell, while one lives (a walk's copy); the
+// shell's own handling comes back after.
+class file_limit_ignored {
+public:
+    file_limit_ignored() {
+        struct sigaction ign{};
+        ign.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ign, &old_);
+    }
+    ~file_limit_ignored() { ::sigaction(SIGXFSZ, &old_, nullptr); }
+    file_limit_ignored(const file_limit_ignored&) = delete;
+    file_limit_ignored& operator=(const file_limit_ignored&) = delete;
+
+private:
+    struct sigaction old_;
+};
+
 // Copies (move: moves) the file or link e of from into into under its own
 // name through the single file's never-replacing copy; a link goes as a
 // link. copy_failed with EEXIST_DOS when into holds that name; a move that
@@ -138,6 +157,8 @@ void tree_count(tree_dir dir, tree_totals& total, bool (*stopped)());
 
 // The descriptor of a directory held, -1 for none.
 int held_fd(tree_dir dir);
+// The device of a directory held, looked at once; 0 when it cannot be.
+dev_t held_dev(tree_dir dir);
 // The entry e of a directory held as the read saw it; null when e is not one.
 const held_entry* held_entry_of(tree_dir dir, const tree_entry& e);
 // Tells the test's hook (set_tree_step_hook) of a step about to be taken.

@@ -87,10 +87,13 @@ int source_fd(tree_dir d) {
     return batch_fd_of[d] = fd;
 }
 
+bool batch_unsure;  // a destination that could not be told: no sync covers it
+
 void note_destination(tree_dir into) {
-    struct stat st;
-    if (::fstat(held_fd(into), &st) != 0 || batch_dests.count(st.st_dev)) return;
-    batch_dests[st.st_dev] = ::fcntl(held_fd(into), F_DUPFD_CLOEXEC, 0);
+    dev_t dev = held_dev(into);
+    if (dev == 0) batch_unsure = true;
+    if (dev == 0 || batch_dests.count(dev)) return;
+    batch_dests[dev] = ::fcntl(held_fd(into), F_DUPFD_CLOEXEC, 0);
 }
 
 void remove_put_off(const put_off& p, bool synced) {
@@ -109,7 +112,8 @@ void remove_put_off(const put_off& p, bool synced) {
 
 // A sync that fails keeps every source of the batch.
 void flush_batch() {
-    bool synced = true;
+    bool synced = !batch_unsure;
+    batch_unsure = false;
     for (auto& [dev, fd] : batch_dests) {
         synced = synced && fd >= 0 && ::syncfs(fd) == 0;
         if (fd >= 0) ::close(fd);
@@ -300,6 +304,7 @@ tree_start walk_copy(const char* src, const char* target, bool into, const tree_
     char holder[64];
     std::snprintf(holder, sizeof holder, "%s", target);
     if (!into) *const_cast<char*>(last_name(holder)) = '\0';
+    file_limit_ignored limit;
     tree_start started = tree_inside(holder, src) ? tree_into_itself : copy_top(parent, top, into, target);
     flush_batch();
     tree_let_go(parent);

@@ -63,9 +63,18 @@ void show_bytes(std::uint64_t done) {
     present();
 }
 
+// The line says what the wait is for, and how long it has been.
+void show_syncing(std::uint32_t ms) {
+    char line[72];
+    std::snprintf(line, sizeof line, tx(text::tree_syncing), static_cast<unsigned long>(ms / 1000));
+    gotoxy(6, 3);
+    cprintf("%-64.64s", line);
+    present();
+}
+
 }  // namespace
 
-const tree_hooks tree_reports = {&tree_total, &tree_done, tree_skip, progress_show, tree_cancelled};
+const tree_hooks tree_reports = {&tree_total, &tree_done, tree_skip, progress_show, tree_cancelled, show_syncing};
 
 void tree_begin() {
     std::memset(skips, 0, sizeof skips);

@@ -112,6 +112,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::link_to_nothing, "Ссылка в никуда: "_866},
     {t::no_destination, "Не указано куда: "_866},
     {t::destination_exists, "Уже есть: "_866},
+    {t::tree_syncing, "Убеждаюсь, что всё на диске... %lu с"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -210,6 +211,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::link_to_nothing, "Link to nothing: "},
     {t::no_destination, "No destination: "},
     {t::destination_exists, "Already there: "},
+    {t::tree_syncing, "Making sure it is all on the disk... %lu s"},
 });
 
 }  // namespace

@@ -82,6 +82,7 @@ enum class text : unsigned char {
     link_to_nothing,     // the entry's name follows
     no_destination,      // the entry's name follows: F2/F3 with an empty destination
     destination_exists,  // the entry's name follows: the destination is there already
+    tree_syncing,        // "%lu" seconds so far: a move's copies made sure on the disk
     count
 };
 

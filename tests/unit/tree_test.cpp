@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +95,12 @@ struct pressing : front_end {
     front_end* under;
     std::vector<std::uint16_t> pressed;
     int& polls;  // looks at the keys outside a wait
+    std::function<void()> on_present;
     pressing(front_end* f, int& count) : under(f), polls(count) {}
-    void present() override { under->present(); }
+    void present() override {
+        under->present();
+        if (on_present) on_present();
+    }
     bool wait_keys(key_queue& q) override { return under->wait_keys(q); }
     void poll_keys(key_queue& q) override {
         ++polls;
@@ -142,6 +148,7 @@ protected:
             [this] {
                 polls = 0;
                 pressing p(current_front_end(), polls);
+                p.on_present = on_present;
                 keys_now = &p;
                 set_front_end(&p);
                 bp::main();
@@ -219,6 +226,7 @@ protected:
     step_watch watch;
     pressing* keys_now = nullptr;
     std::function<void(std::size_t)> on_key;  // before each key is handed out
+    std::function<void()> on_present;         // each time the screen goes out
     std::vector<std::string> screens;
 };
 
@@ -291,6 +299,29 @@ TEST_F(Trees, MoveAcrossFileSystemsTakesAllAndRemovesTheSource) {
     EXPECT_TRUE(shown("Не обычный файл, пропущено: 1 (PIPE)"));
     EXPECT_TRUE(shown("Директорий не пуст, оставлен: 1 (SRC)"));
     EXPECT_EQ(tree_names(outside.path()), std::vector<std::string>{"KEEP.TXT"});
+}
+
+// While a batch's sync takes its time, the progress line says what the
+// wait is for (the sync is held until the line has been shown).
+TEST_F(Trees, AMoveSaysItIsMakingSureOfTheDiskWhileItSyncs) {
+    if (!e.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    std::atomic<bool> said{false};
+    on_present = [&] {
+        if (screen_text(11, 6, 70).find("Убеждаюсь, что всё на диске...") != std::string::npos) said = true;
+    };
+    bool held = false;
+    set_tree_step_hook([&](const char* what, const std::string&) {
+        if (std::string(what) != "sync") return;
+        held = true;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!said && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+    run(keys({to(bios_key::f3, "E:\\"), {any_key}}));
+    set_tree_step_hook(nullptr);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(said);
+    expect_whole_copy(e / "SRC");
+    EXPECT_EQ(tree_names(c / "SRC"), std::vector<std::string>{"PIPE"});
 }
 
 // The read-only question comes while the move's progress window is open:

@@ -6,12 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "pc/dos_path.h"
+#include "pc/machine.h"
 
 #include "host/dos/dos_tree_held.h"
 #include "host/files/copy_source.h"
@@ -110,14 +116,55 @@ void remove_put_off(const put_off& p, bool synced) {
     else skip(skip_failed, p.e.name);
 }
 
+// The syncs of the batch's destinations run on a thread of their own (a
+// sync of large files takes seconds), while this one tells the user what
+// the wait is for; true when all are on the disk.
+bool sync_destinations() {
+    std::vector<int> fds;
+    bool known = !batch_unsure;
+    for (auto& [dev, fd] : batch_dests) {
+        if (fd >= 0) fds.push_back(fd);
+        else known = false;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, synced = true;
+    auto sync_all = [&] {
+        step("sync", std::string());
+        bool all = true;
+        for (int fd : fds) all = ::syncfs(fd) == 0 && all;
+        std::lock_guard<std::mutex> lock(m);
+        synced = all;
+        done = true;
+        cv.notify_all();
+    };
+    std::thread syncer;
+    try {
+        syncer = std::thread(sync_all);
+    } catch (const std::system_error&) {
+        sync_all();  // no thread: the wait is silent
+    }
+    const std::uint32_t began = clock_ms();
+    {
+        std::unique_lock<std::mutex> lock(m);
+        while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
+            lock.unlock();
+            hooks->syncing(clock_ms() - began);
+            lock.lock();
+        }
+    }
+    if (syncer.joinable()) syncer.join();
+    for (int fd : fds) ::close(fd);
+    return known && synced;
+}
+
 // A sync that fails keeps every source of the batch.
 void flush_batch() {
-    bool synced = !batch_unsure;
+    bool synced = batch.empty() || sync_destinations();
+    if (batch.empty())
+        for (auto& [dev, fd] : batch_dests)
+            if (fd >= 0) ::close(fd);
     batch_unsure = false;
-    for (auto& [dev, fd] : batch_dests) {
-        synced = synced && fd >= 0 && ::syncfs(fd) == 0;
-        if (fd >= 0) ::close(fd);
-    }
     for (const put_off& p : batch) remove_put_off(p, synced);
     for (int fd : batch_fds)
         if (fd >= 0) ::close(fd);

@@ -7,7 +7,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,12 +165,21 @@ int unopened(int fd, const std::string& name) {
 }
 }  // namespace
 
-// Whether the name in the directory fd names the directory opened (st):
-// asked where the read's inode number is not the one opened, as on a mount
-// point (the read names the directory beneath) or on a union file system
-// that numbers directories in two ways.
-bool names_now(int fd, const std::string& name, const struct stat& st) {
-    struct stat now;
+// Whether the directory opened (st) is the entry name of the directory fd
+// that the read named by the inode ino. Where the inode is another, the
+// entry was swapped under the walk, unless the read's number is not the
+// one a look gives: on a mount point (the read names the directory
+// beneath) and on file systems that number entries two ways (a union of
+// file systems on several devices, many of a user space server), where the
+// look decides. The file systems that always number one way refuse it.
+bool read_names_opened(int fd, const std::string& name, ino_t ino, const struct stat& st) {
+    if (st.st_ino == ino) return true;
+    struct stat parent, now;
+    struct statfs fs;
+    if (::fstat(fd, &parent) != 0 || ::fstatfs(fd, &fs) != 0) return false;
+    const bool one_way = fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
+                         fs.f_type == TMPFS_MAGIC || fs.f_type == BTRFS_SUPER_MAGIC;
+    if (parent.st_dev == st.st_dev && one_way) return false;
     return ::fstatat(fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
            now.st_ino == st.st_ino;
 }
@@ -212,7 +223,7 @@ tree_dir tree_hold_in(tree_dir dir, const tree_entry& e) {
     struct stat st;
     bool same = ::fstat(fd, &st) == 0 &&
                 (h->dev != 0 ? st.st_dev == h->dev && st.st_ino == h->ino
-                             : st.st_ino == h->ino || names_now(held_fd(dir), h->host, st));
+                             : read_names_opened(held_fd(dir), h->host, h->ino, st));
     if (!same) {
         ::close(fd);
         return fail(ECHANGED_DOS), tree_none;

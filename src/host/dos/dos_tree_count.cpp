@@ -72,7 +72,7 @@ int open_sub(int at, const read_name& n, bool& there) {
     // One that cannot even be looked at is not counted: a look finds nothing.
     there = sub >= 0 || errno != EACCES || ::fstatat(at, n.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (sub < 0) return -1;
-    if (::fstat(sub, &st) == 0 && (st.st_ino == n.ino || names_now(at, n.name, st))) return sub;
+    if (::fstat(sub, &st) == 0 && read_names_opened(at, n.name, n.ino, st)) return sub;
     ::close(sub);
     return -1;
 }

@@ -147,9 +147,10 @@ struct read_name {
 // false when it cannot be read. again: the descriptor was read before and
 // is read from its start.
 bool read_names(int fd, std::vector<read_name>& names, bool again);
-// Whether the name in the directory fd still names the directory opened
-// as st describes it.
-bool names_now(int fd, const std::string& name, const struct stat& st);
+// Whether the directory opened one step from the directory fd (st, by
+// the entry name) is the one the read named by the inode ino: never one
+// swapped in under the walk for it, wherever the file system tells.
+bool read_names_opened(int fd, const std::string& name, ino_t ino, const struct stat& st);
 
 // Counts what lies below the directory dir holds (never through a link)
 // into total; stopped is asked on this thread only, between entries.

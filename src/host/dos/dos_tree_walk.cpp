@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "pc/dos_path.h"
-#include "pc/machine.h"
 
 #include "host/dos/dos_tree_held.h"
 #include "host/files/copy_source.h"
@@ -144,12 +143,13 @@ bool sync_destinations() {
     } catch (const std::system_error&) {
         sync_all();  // no thread: the wait is silent
     }
-    const std::uint32_t began = clock_ms();
+    const auto began = std::chrono::steady_clock::now();
     {
         std::unique_lock<std::mutex> lock(m);
         while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
             lock.unlock();
-            hooks->syncing(clock_ms() - began);
+            auto took = std::chrono::steady_clock::now() - began;
+            hooks->syncing(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
             lock.lock();
         }
     }

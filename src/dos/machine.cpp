@@ -15,9 +15,6 @@ namespace bp {
 
 namespace {
 
-std::size_t blocks_in_use = 0;
-bool exhausted = false;
-
 void* block_pointer(std::uint16_t seg) { return real::at_linear(std::uint32_t{seg} << 4); }
 std::uint16_t block_segment(void* p) { return static_cast<std::uint16_t>(real::linear_of(p) >> 4); }
 
@@ -59,12 +56,11 @@ void real::flat_mode_lost() {
 
 void* malloc(std::size_t size) {
     // A DOS block holds at most 1 MB; the 16-bit count of paragraphs says so.
-    if (exhausted || size > 0xFFFF0) return nullptr;
+    if (size > 0xFFFF0) return nullptr;
     real::regs r;
     r.ax = 0x4800;
     r.bx = paragraphs(size ? size : 1);
     if (!real::dos(r)) return nullptr;
-    ++blocks_in_use;
     return block_pointer(r.ax);
 }
 
@@ -77,7 +73,7 @@ void* calloc(std::size_t count, std::size_t size) {
 
 void* realloc(void* block, std::size_t size) {
     if (!block) return malloc(size);
-    if (exhausted || size > 0xFFFF0) return nullptr;
+    if (size > 0xFFFF0) return nullptr;
     std::size_t old = block_size(block);
     real::regs r;
     r.ax = 0x4A00;
@@ -105,15 +101,9 @@ void free(void* block) {
                  : "+a"(ax)
                  : [seg] "r"(seg)
                  : "cc", "memory");
-    --blocks_in_use;
 }
 
-std::size_t heap_blocks() { return blocks_in_use; }
-
-void set_heap_exhausted(bool on) { exhausted = on; }
-
 void machine_reset() {
-    exhausted = false;
     console_reset();
 }
 

@@ -19,10 +19,6 @@ void* malloc(std::size_t size);
 void* calloc(std::size_t count, std::size_t size);  // fails past 65535 bytes
 void* realloc(void* block, std::size_t size);
 void free(void* block);
-std::size_t heap_blocks();  // blocks in use
-// While set, every allocation fails as on a full far heap, the state a
-// program meets when DOS has no memory left; machine_reset clears it.
-void set_heap_exhausted(bool on);
 
 // Milliseconds on a clock that only goes forward (the count wraps, and on
 // DOS goes back to 0 at midnight: take differences, unsigned), cheap to

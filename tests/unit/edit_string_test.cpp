@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pc/pc_machine_testing.h"
 #include "headless.h"
 #include "pc/console.h"
 #include "pc/machine.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "host/pc/pc_machine_testing.h"
 #include "pc/attributes.h"
 #include "pc/machine.h"
 #include "shell/keep_place.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pc/pc_machine_testing.h"
 #include "headless.h"
 #include "memmap/memory_map.h"
 #include "pc/console.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/pc/pc_machine_testing.h"
 #include "headless.h"
 #include "pc/console.h"
 #include "pc/machine.h"

@@ -1,4 +1,5 @@
 #include "pc/machine.h"
+#include "host/pc/pc_machine_testing.h"
 
 #include <chrono>
 #include <cstdint>

@@ -22,7 +22,7 @@ namespace {
 
 
 // Runs an action at one of the copy's points.
-struct at_step : copy_watch {
+struct at_step : copy_watch, copy_steps {
     std::function<void()> on_data, on_link, on_source;
     void copied(long long, long long) override { fire(on_data); }
     void before_link() override { fire(on_link); }

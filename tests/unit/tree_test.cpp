@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "fileops/tree_report.h"
+#include "host/files/file_copy_testing.h"
 #include "host/dos/dos_drives.h"
 #include "host/dos/dos_tree_watch.h"
 #include "other_user.h"
@@ -74,7 +75,7 @@ std::string whole_screen() {
 
 // Counts the copies of a walk and runs a step at the n-th, just before the
 // copy would take its name, or before a move looks at its source again.
-struct step_watch : copy_watch {
+struct step_watch : copy_watch, copy_steps {
     int links = 0, checks = 0, at_link = 0, at_check = 0;
     std::function<void()> step;
     std::function<void()> on_copied;  // after each chunk of a file's data

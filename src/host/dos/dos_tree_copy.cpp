@@ -31,12 +31,6 @@ struct walk_watch : copy_watch {
         if (tree_watch) tree_watch->copied(done, total);
     }
     bool cancelled() override { return tree_watch && tree_watch->cancelled(); }
-    void before_link() override {
-        if (tree_watch) tree_watch->before_link();
-    }
-    void before_source_check() override {
-        if (tree_watch) tree_watch->before_source_check();
-    }
 };
 
 struct step_place {
@@ -109,7 +103,7 @@ copy_result copy_file_from(const step_place& p, const held_entry& h, int move, s
         *later = st;
         return copy_done;
     }
-    watch.before_source_check();
+    step_before_source_check();
     struct stat now;
     if (::fstatat(p.from, p.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_state(st, now) ||
         ::unlinkat(p.from, p.name.c_str(), 0) != 0)
@@ -140,10 +134,6 @@ copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int mov
         if (r != copy_not_made) return r;
     }
     return e.kind == tree_link ? copy_link(p, *h, move, later) : copy_file_from(p, *h, move, later);
-}
-
-void before_source_check() {
-    if (tree_watch) tree_watch->before_source_check();
 }
 
 }  // namespace bp::dosfs

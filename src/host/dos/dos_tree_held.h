@@ -105,8 +105,6 @@ private:
 // source's state in *later (st_ino 0: nothing was put off): the caller
 // makes a batch of copies durable at once and then removes their sources.
 copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move, struct stat* later = nullptr);
-// Tells the walk's copy watch that a moved source is about to be looked at again.
-void before_source_check();
 
 // Whether the directory inner is the directory outer or lies below it, by
 // device and inode of each directory on the way up, whatever drive letters

@@ -108,7 +108,7 @@ void remove_put_off(const put_off& p, bool synced) {
              p.e.name);
         return;
     }
-    before_source_check();
+    step_before_source_check();
     struct stat now;
     bool same = synced && ::fstatat(p.dir, p.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_state(p.st, now);
     if (same && ::unlinkat(p.dir, p.name.c_str(), 0) == 0) file_done(p.e);

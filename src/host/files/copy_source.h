@@ -37,4 +37,8 @@ bool same_state(const struct stat& before, const struct stat& now);
 // The directory part of a host path ("." for a bare name).
 std::string dir_of(const std::string& path);
 
+// Tells the watch of the copy steps (file_copy_testing.h), if there is one.
+void step_before_link();
+void step_before_source_check();
+
 }  // namespace bp

@@ -227,7 +227,7 @@ bool copy_to_place(int from, const struct stat& st, const copy_place& p, std::st
         error = ctx(command_text::source_changed_in_copy);
         ok = false;
     }
-    if (ok && o.watch) o.watch->before_link();
+    if (ok) step_before_link();
     if (ok) ok = place(to, p, error);
     if (::close(to) != 0 && ok) {
         ok = failed(error);
@@ -258,6 +258,21 @@ bool same_host_file(const std::string& a, const std::string& b) {
 }
 
 void copy_under_named_temp(bool on) { always_named = on; }
+
+namespace {
+copy_steps* step_watch = nullptr;
+}  // namespace
+
+copy_steps::copy_steps() { step_watch = this; }
+copy_steps::~copy_steps() {
+    if (step_watch == this) step_watch = nullptr;
+}
+void step_before_link() {
+    if (step_watch) step_watch->before_link();
+}
+void step_before_source_check() {
+    if (step_watch) step_watch->before_source_check();
+}
 
 bool host_entry_exists(const std::string& path) {
     struct stat st;

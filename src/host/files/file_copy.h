@@ -8,15 +8,12 @@
 
 namespace bp {
 
-// Points a caller may watch: progress, and the moments just before the copy
-// gets its name and before a move looks at its source again; and whether
-// the user cancelled, asked after every chunk.
+// What a caller watches of a copy: its progress, and whether the user
+// cancelled, asked after every chunk.
 struct copy_watch {
     virtual ~copy_watch() = default;
     virtual void copied(long long done, long long total) { (void)done, (void)total; }
     virtual bool cancelled() { return false; }
-    virtual void before_link() {}
-    virtual void before_source_check() {}
 };
 
 struct copy_options {

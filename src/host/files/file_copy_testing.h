@@ -7,6 +7,18 @@ namespace bp {
 
 void copy_under_named_temp(bool on);
 
+// The steps of every copy of this process a watch is told of: just before
+// a copy takes its name, and before a move, one file's or a walk's, looks
+// at its source again. It watches from when it is made until it goes.
+struct copy_steps {
+    copy_steps();
+    virtual ~copy_steps();
+    copy_steps(const copy_steps&) = delete;
+    copy_steps& operator=(const copy_steps&) = delete;
+    virtual void before_link() {}
+    virtual void before_source_check() {}
+};
+
 // The switch on for as long as it lives.
 struct named_temp_copies {
     explicit named_temp_copies(bool on = true) { copy_under_named_temp(on); }

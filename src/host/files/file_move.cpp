@@ -44,7 +44,7 @@ move_outcome copy_then_remove(int from, const struct stat& st, const source_dir&
                               std::string& error, copy_options options) {
     options.sync = true;  // the source goes only once the copy is on the disk
     if (!copy_open_file(from, st, dest, error, options)) return move_outcome::not_copied;
-    if (options.watch) options.watch->before_source_check();
+    step_before_source_check();
     struct stat now;
     if (::fstatat(dir.fd, dir.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_state(st, now)) {
         error = ctx(command_text::source_changed_in_move);

@@ -23,6 +23,7 @@
 
 #include "host/dos/dos_drives.h"
 #include "host/dos/dos_names.h"
+#include "host/dos/dos_names_testing.h"
 #include "panel/refresh.h"
 #include "pc/console.h"
 #include "pc/dos.h"

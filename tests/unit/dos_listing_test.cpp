@@ -18,6 +18,7 @@
 #include "temp_drive.h"
 #include "host/dos/dos_aliases.h"
 #include "host/dos/dos_names.h"
+#include "host/dos/dos_names_testing.h"
 
 namespace bp::test {
 namespace {

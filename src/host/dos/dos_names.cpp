@@ -1,4 +1,5 @@
 #include "host/dos/dos_names.h"
+#include "host/dos/dos_names_testing.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

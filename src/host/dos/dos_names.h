@@ -54,7 +54,6 @@ listing_cache& machine_listings();
 class early_facts;
 std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir, int looks_at = -1,
                                             std::unique_ptr<early_facts>* early = nullptr);
-void forget_listings();
 
 // What a name typed in a directory names. A DOS name the search handed out
 // there means the host entry it was listed for, and nothing when that entry

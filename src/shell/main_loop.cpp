@@ -25,6 +25,7 @@
 #include "shell/marking.h"
 #include "shell/movement.h"
 #include "shell/panel_mouse.h"
+#include "shell/quick_find.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "viewer/viewer.h"
@@ -133,6 +134,9 @@ const key_row key_table[] = {
 };
 
 void dispatch_key(loop_locals& L) {
+    // The key that ends a search acts as usual.
+    if (starts_find(L.ch)) quick_find(L);
+    if (!L.ch) return;
     for (const key_row& row : key_table)
         if (row.code == static_cast<std::uint16_t>(L.ch)) {
             row.action(L);

@@ -466,6 +466,12 @@ std::vector<walk> walks() {
              }
              put(at.dir + "/ZBIG.TXT", text);
          }},
+        // Find by typing, the field shown on both; Alt with a letter comes
+        // from the BIOS as its scan code alone.
+        {.name = "find by typing",
+         .keys = keys({{static_cast<std::uint16_t>(key_char('f') & 0xFF00)}, key_text("1"), {ctrl_s}, key_text("5q"),
+                       {backspace, esc, static_cast<std::uint16_t>(key_char('b') & 0xFF00), enter}, {f10}}),
+         .box = "Find: f15"},
     };
     // Each key that stops a walk, during a copy and a delete: the walk ends
     // after the file in hand, says so, and what it did is whole.

@@ -58,6 +58,8 @@ const char* usage_text() {
            "              Ctrl-J)\n"
            "  Ctrl-O      the user screen (what the commands wrote)\n"
            "  Ctrl-R      read the directory again      Esc  clear the command line\n"
+           "  Ctrl-E      the previous command run (of the last 32) to the command line,\n"
+           "  Ctrl-X      the next one, then the empty line; also on the user screen\n"
            "  Alt-letter  find by typing: the next entry whose name begins with the text\n"
            "              (also Ctrl-S, then letters); Ctrl-S again the next, Backspace\n"
            "              back, Esc ends; any other key ends the search and acts as usual\n"

@@ -20,6 +20,7 @@
 #include "pc/process.h"
 #include "pc/texts.h"
 #include "shell/command_line.h"
+#include "shell/command_ring.h"
 #include "shell/help.h"
 #include "shell/keep_place.h"
 #include "shell/marking.h"
@@ -131,6 +132,7 @@ const key_row key_table[] = {
     {bios_key::pgup, key_pgup},  {bios_key::left, key_left},  {bios_key::right, key_right},  {bios_key::end, key_end},
     {bios_key::down, key_down},  {bios_key::pgdn, key_pgdn},  {bios_key::insert, key_insert},
     {bios_key::shift_f3, key_file_viewer}, {bios_key::alt_f3, key_file_viewer},
+    {bios_key::ctrl_e, key_recall_previous}, {bios_key::ctrl_x, key_recall_next},
 };
 
 void dispatch_key(loop_locals& L) {
@@ -215,6 +217,7 @@ void main() {
         std::fputs("bluepanel: no memory for the user screen\n", stderr);
         exit(2);
     }
+    ring_start();
     for (;;) {
         outer_pass(L);
         while (!L.quit) key_cycle(L);

@@ -472,6 +472,11 @@ std::vector<walk> walks() {
          .keys = keys({{static_cast<std::uint16_t>(key_char('f') & 0xFF00)}, key_text("1"), {ctrl_s}, key_text("5q"),
                        {backspace, esc, static_cast<std::uint16_t>(key_char('b') & 0xFF00), enter}, {f10}}),
          .box = "Find: f15"},
+        // Commands recalled with Ctrl-E and Ctrl-X, run again, and in the user screen.
+        {.name = "recall a command",
+         .keys = keys({key_text("cd asub"), {enter}, key_text("cd .."),
+                       {enter, ctrl_e, ctrl_e, enter, ctrl_e, ctrl_x, ctrl_x, ctrl_o, ctrl_e, ctrl_e, ctrl_o}, {f10}}),
+         .box = "\\ASUB>cd .."},  // run again in ASUB, then recalled in the user screen
     };
     // Each key that stops a walk, during a copy and a delete: the walk ends
     // after the file in hand, says so, and what it did is whole.

@@ -47,15 +47,20 @@ bool begins_with(const char* name, const find_text& t) {
     return true;
 }
 
-// By the name shown, or by the host name: only an alias (NAME~N) differs
-// from its host name by more than case, so only an alias is looked up.
-bool entry_begins(int i, const find_text& t) {
-    const char* shown = files[i].ff_name;
-    if (begins_with(shown, t)) return true;
-    if (!std::strchr(shown, '~')) return false;
-    char host[256];
-    host_name(shown, host, sizeof host);
-    return begins_with(host, t);
+// The first of the entries from to last whose name begins with the text:
+// as shown, or the host name of an alias (which the machine looks up). A
+// piece at a time, so that a match near the start reads no more.
+int find_in(int from, int last, const find_text& t) {
+    constexpr int piece = 1024;
+    for (; from <= last; from += piece) {
+        int end = last - from < piece ? last : from + piece - 1;
+        int by_host = find_host_name(files, numfile, from, end, t.typed, t.other, t.n);
+        if (by_host >= 0) end = by_host - 1;
+        for (int i = from; i <= end; ++i)
+            if (begins_with(files[i].ff_name, t)) return i;
+        if (by_host >= 0) return by_host;
+    }
+    return -1;
 }
 
 // The first entry from `from` on, then from the top, whose name begins
@@ -65,11 +70,8 @@ int find_from(int from, const char* typed, int n) {
     t.typed = typed;
     t.n = n;
     for (int k = 0; k < n; ++k) t.other[k] = cp866_other_case(static_cast<unsigned char>(typed[k]));
-    for (int i = from; i < numfile; ++i)
-        if (entry_begins(i, t)) return i;
-    for (int i = 0; i < from && i < numfile; ++i)
-        if (entry_begins(i, t)) return i;
-    return -1;
+    int i = from < numfile ? find_in(from, numfile - 1, t) : -1;
+    return i >= 0 ? i : find_in(0, (from < numfile ? from : numfile) - 1, t);
 }
 
 // The cursor bar on the entry found, the panel scrolled as for any move.

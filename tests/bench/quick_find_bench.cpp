@@ -98,9 +98,11 @@ int main() {
                   {{"Alt-A (the first entry after the cursor)", alt('a')},
                    {"space (only the host names begin so)", key_char(' ')},
                    {"l", key_char('l')},
-                   {"q (nothing begins so: every name read)", key_char('q')},
+                   {"q (nothing begins so: every host name read)", key_char('q')},
                    {"Ctrl-S (the next match)", again},
-                   {"Backspace", bs}});
+                   {"Backspace", bs},
+                   {"q again (the host names' starts kept)", key_char('q')},
+                   {"l (the entry found still begins so)", key_char('l')}});
     }
     return 0;
 }

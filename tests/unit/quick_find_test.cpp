@@ -6,6 +6,7 @@
 #include "pc/attributes.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
+#include "pc/dos.h"
 #include "shell/state.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -71,6 +72,8 @@ TEST_F(QuickFind, EachKeyOfASearch) {
         {"after the cursor, then from the top", {end, alt('a')}, "alpha.txt", "Find: a "},
         {"Ctrl-S and a digit, far down the listing", keys({{ctrl_s}, key_text("n1999")}), "n1999.dat", "Find: n1999 "},
         {"an alias by its host name", keys({{alt('m')}, key_text("y long")}), "mylong~1.txt", "Find: my long "},
+        {"and by more of it than the search keeps at hand", keys({{alt('m')}, key_text("y long fx")}), "mylong~1.txt",
+         "Find: my long f ", 1},
         {"Cyrillic in the other case", {ctrl_s, 0x00AE /* о */}, "ОТЧЁТ.txt"_866, "Find: о "},
         {"Esc ends it: the cursor stays, the command text is back", keys({key_text("ab"), {alt('z'), esc}}), "zcat",
          "C:\\>ab "},
@@ -105,6 +108,33 @@ TEST_F(QuickFind, EnterActsOnTheEntryFound) {
     EXPECT_STREQ(full_path, "C:\\SUB");
     EXPECT_EQ(curfile, 0);
     EXPECT_EQ(screen_text(24, 1, 8), "C:\\SUB> ");
+}
+
+}  // namespace
+}  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// What the search knows of the host names goes with the listing: renamed,
+// an alias is found by its new host name and no longer by its old one.
+TEST(QuickFindAfterARename, TheNewHostNameIsFound) {
+    temp_dir d;
+    d.file("my long file.txt");
+    d.file("other long name.txt");
+    mount_drives({&d}, d.path());
+    unsigned before = 0;
+    const std::uint16_t alt_m = alt('m'), alt_z = alt('z');
+    run_with_keys([] { bp::main(); },
+                  keys({{alt_m}, key_text("y l"), {bios_key::f3}, key_text("zz long name.txt"), {bios_key::enter},
+                        {alt_m, alt_z}, key_text("z l")}),
+                  [&](std::size_t i) { if (i == 22) before = console_beeps(); });
+    EXPECT_TRUE(d.exists("zz long name.txt"));
+    EXPECT_EQ(console_beeps(), before + 1);  // Alt-M: no name begins with m now
+    EXPECT_EQ(trim_end(screen_text(24)), "Find: zz l");
+    char host[64];
+    host_name(files[curfile].ff_name, host, sizeof host);
+    EXPECT_STREQ(host, "zz long name.txt");
 }
 
 }  // namespace

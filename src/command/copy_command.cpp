@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "command/say.h"
 #include "command/copy_progress.h"
 #include "host/files/copy_source.h"
 #include "host/dos/dos_drives.h"
@@ -18,7 +19,6 @@ namespace bp::command {
 
 namespace {
 
-void say(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
 bool to_dos(const std::string& word, std::string& dos) {
     return utf8_to_cp866(word, dos) && !dos.empty() && dos.size() <= 127;
@@ -54,15 +54,13 @@ int operands(const std::vector<std::string>& w, std::string& src, std::string& d
 // A copy that failed where the new file was to be made: its directory does
 // not let this user make a file there.
 int failure_status(const std::string& dest) {
-    return ::access(dir_of(dest).c_str(), W_OK | X_OK) != 0 ? copy_status_not_made : copy_status_failed;
+    return may_make_entry_in(dir_of(dest)) ? copy_status_failed : copy_status_not_made;
 }
-
-std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Progress on the user screen, and Esc to cancel, for one copy.
 struct watched_copy {
     explicit watched_copy(const std::string& src)
-        : progress(base_name(src), std::cout, std::chrono::steady_clock::now, [this] { return esc.pressed(); }) {
+        : progress(name_of(src), std::cout, std::chrono::steady_clock::now, [this] { return esc.pressed(); }) {
         options.watch = &progress;
     }
     esc_watch esc;

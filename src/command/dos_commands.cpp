@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "command/say.h"
 #include "host/dos/cp866_text.h"
 #include "host/dos/command_texts.h"
 #include "host/dos/dos_drives.h"
@@ -20,7 +21,6 @@ namespace bp::command {
 
 namespace {
 
-void say(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
 bool to_dos(const std::string& word, std::string& dos) { return utf8_to_cp866(word, dos) && !dos.empty(); }
 

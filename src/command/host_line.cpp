@@ -8,7 +8,9 @@
 #include "host/programs/programs.h"
 #include "host/dos/typed_names.h"
 #include "host/dos/command_texts.h"
+#include "host/files/file_copy.h"
 #include "pc/dos.h"
+#include "pc/dos_path.h"
 #include "pc/format.h"
 #include "pc/process.h"
 
@@ -271,11 +273,6 @@ bool assignment(std::string_view w) {
     return true;
 }
 
-std::string base_name(const std::string& path) {
-    auto cut = path.rfind('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // How a host entry is written for the shell: its name where it lies in the
 // current directory, else its whole path; never as an option where it
 // begins a word.
@@ -300,7 +297,6 @@ struct word_result {
 
 word_result refused(std::string error) { return {false, std::move(error)}; }
 
-bool dot_name(const std::string& w) { return w == "." || w == ".."; }
 
 // An entry's word means what its listing bound it to, and nothing once that
 // has gone.
@@ -314,7 +310,7 @@ typed_name entry_reading(const std::string& word) {
 // and an alias the listing handed out name a host entry ("." and ".." put
 // with Ctrl-Enter mean the same to the host as typed).
 word_result argument_word(const piece& p) {
-    if (p.quoted || (p.entry && dot_name(p.word))) return {true, p.word};
+    if (p.quoted || (p.entry && dot_name(p.word.c_str()))) return {true, p.word};
     typed_name t = p.entry ? entry_reading(p.word) : typed_alias(p.word);
     if (t.kind == typed_name::stale) return refused(stale_error(p.word));
     if (t.kind == typed_name::entry) return {true, entry_text(t.host)};
@@ -332,7 +328,7 @@ word_result mixed_word(const piece& p) {
             continue;
         }
         std::string name = shell_quoted(s.text);
-        if (!dot_name(s.text)) {
+        if (!dot_name(s.text.c_str())) {
             typed_name t = entry_reading(s.text);
             if (t.kind != typed_name::entry) return refused(stale_error(s.text));
             name = entry_text(t.host, s.word_start);
@@ -362,7 +358,7 @@ word_result command_word(const piece& p) {
     if (!is_executable_file(t.host)) return refused(format_text(ctx(command_text::cannot_run), {p.word.c_str()}));
     std::string text = entry_text(t.host);
     // A name of the current directory is run as "./name", never looked up.
-    if (text.rfind("'/", 0) != 0 && text.rfind("'./", 0) != 0) text = shell_quoted("./" + base_name(t.host));
+    if (text.rfind("'/", 0) != 0 && text.rfind("'./", 0) != 0) text = shell_quoted("./" + name_of(t.host));
     return {true, text};
 }
 
@@ -379,8 +375,7 @@ std::string shell_quoted(const std::string& s) {
 
 bool host_knows_command(const std::string& word) {
     if (host_builtin(word)) return true;
-    const char* path = std::getenv("PATH");
-    return !find_on_path(word, absolute_path_entries(path ? path : "")).empty();
+    return !find_on_path(word, absolute_path_entries(path_variable())).empty();
 }
 
 std::string absolute_path_entries(const std::string& path_var) {

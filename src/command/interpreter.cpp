@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "command/say.h"
 #include "command/copy_command.h"
 #include "command/dos_commands.h"
 #include "command/host_line.h"
@@ -54,7 +55,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-void say(const std::string& text) { std::cout << text << "\n" << std::flush; }
 
 // A program of the command was stopped; it goes on, and the user sees why
 // the screen may have moved.

@@ -11,6 +11,7 @@
 
 #include "dos/real.h"
 #include "pc/dos.h"
+#include "pc/dos_path.h"
 
 namespace bp {
 
@@ -22,13 +23,6 @@ char target[real::name_buffer];
 // little more (DOS's own sector buffers make a larger one gain little).
 char chunk[1024];
 constexpr std::uint16_t no_handle = 0xFFFF;
-
-const char* base_name(const char* path) {
-    const char* base = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-    return base;
-}
 
 // Attributes of a name (43h), or -1.
 int attributes(const char* name) {
@@ -46,7 +40,7 @@ bool choose_target(const char* src, const char* dest) {
     int attrib = ends_dir ? 0 : attributes(dest);
     bool dir = ends_dir || (attrib >= 0 && (attrib & FA_DIREC));
     const char* sep = dir && !ends_dir ? "\\" : "";
-    const char* name = dir ? base_name(src) : "";
+    const char* name = dir ? last_name(src) : "";
     if (len + std::strlen(sep) + std::strlen(name) >= sizeof target) return false;
     std::strcpy(target, dest);
     std::strcat(target, sep);

@@ -188,6 +188,9 @@ int findnext(ffblk* blk) {
 // The records one 16-bit block holds.
 int dir_entries_max() { return 1500; }
 
+unsigned char hiding_attribs() { return FA_HIDDEN | FA_SYSTEM; }
+void allow_dot_names(bool) {}
+
 // A DOS directory read is one disk's worth at most: nothing to show meanwhile.
 void set_slow_read(void (*)()) {}
 

@@ -49,8 +49,6 @@ bool add_entry(dir_list& d, int& room, const ffblk& f) {
     return true;
 }
 
-bool dot_name(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
-
 // Reads the directory src_path but "." and "..", hidden and system entries
 // included; false when it cannot be read (d is then empty). Never inlined:
 // its search record and pattern must not stay on the stack of each level

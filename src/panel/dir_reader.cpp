@@ -10,6 +10,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/texts.h"
+#include "shell/hidden_entries.h"
 #include "shell/state.h"
 #include "ui/window.h"
 
@@ -109,7 +110,7 @@ int get_dir() {
     // The whole read is timed, the entries' own details with the names.
     slow_read_begin();
     ffblk scratch;  // DOS keeps its search state in here between calls
-    int nomatch = findfirst("*.*", &scratch, 0x34);
+    int nomatch = findfirst("*.*", &scratch, listing_attrib());
     while (nomatch == 0) {
         if (std::strcmp(scratch.ff_name, ".") != 0) {
             if (numfiles == room && (numfiles == bound || !grow(room, bound))) ++left_out;

@@ -107,6 +107,8 @@ void print_info(int disk, const char* full_path, int numfile) {
     int count = std::strlen(full_path) <= 3 ? numfile : numfile - 1;
     pane_line(43, 8);
     cprintf(tx(text::path_count), static_cast<unsigned long>(count < 0 ? 0 : count));
+    pane_line(43, 9);
+    if (show_hidden) cputs(tx(text::hidden_shown));
     pane_line(43, 17);
     cputs("Story path :");
     put_story_path();

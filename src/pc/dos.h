@@ -52,6 +52,13 @@ int setdisk(int drive);
 // The most entries the shell's directory reader keeps: the machine's bound.
 // DOS keeps the records a 16-bit block holds (1500); the host every entry.
 int dir_entries_max();
+// The attribute bits that keep an entry out of the panel's listing until
+// hidden entries are asked for: hidden, and on DOS system too (the host's
+// system entries are its devices, sockets and pipes, which it lists).
+unsigned char hiding_attribs();
+// While the panel shows hidden entries, a new name may begin with a dot on
+// the host (its hidden names); DOS takes no such name either way.
+void allow_dot_names(bool on);
 // The longest directory getcurdir gives, so that "X:\" and it fit DOS's 63.
 constexpr std::size_t max_dir_chars = 60;
 // Drive 0 = current, 1 = A. A directory removed meanwhile gives -1 once and

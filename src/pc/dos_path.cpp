@@ -20,9 +20,12 @@ void path_pop(char* path, int len) { path[len] = '\0'; }
 void path_copy(char* out, const char* in) { std::snprintf(out, 64, "%s", in); }
 
 const char* last_name(const char* path) {
-    const char* cut = std::strrchr(path, '\\');
-    if (cut) return cut + 1;
-    return path[0] && path[1] == ':' ? path + 2 : path;
+    const char* name = path[0] && path[1] == ':' ? path + 2 : path;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    return name;
 }
+
+bool dot_name(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
 
 }  // namespace bp

@@ -11,7 +11,10 @@ void path_pop(char* path, int len);
 // Copies a path into a 64-byte buffer, cut to DOS's 63 characters.
 void path_copy(char* out, const char* in);
 
-// The last part of a path.
+// The last part of a path: after its last backslash or slash, else after
+// its drive.
 const char* last_name(const char* path);
+// Whether a name is "." or "..", a directory's own entries.
+bool dot_name(const char* name);
 
 }  // namespace bp

@@ -30,17 +30,9 @@ enum class text : unsigned char {
     memory_head_2,
     help_first_line,  // then one line a key, as many as help_lines says
     help_last_line = help_first_line + 19,
-    // the seam's own (a missing interpreter or editor, children that cannot run)
+    // the DOS seam's own (the host's are in host/text/host_texts.h)
     no_comspec,
     no_edit_exe,
-    interpreter_not_found,    // "%s" where it was looked for
-    comspec_passed_over,      // "%s" COMSPEC=..., "%s" the interpreter used
-    editor_not_found,         // "%s" VISUAL or EDITOR, "%s" its value, "%s" the program
-    no_editor,
-    child_bad_directory,
-    child_bad_command,
-    child_not_started,
-    terminal_too_small,  // "%d" x "%d" the size needed, then "%d" x "%d" the terminal's
     // whole directories: the progress line, boxes, the summary, the question
     tree_copying,
     tree_moving,
@@ -76,12 +68,14 @@ enum class text : unsigned char {
     view_quit_label,     // six characters: the seventh would reach column 80 and scroll
     help_more,           // on the help window's frame: PgDn shows its second page
     help_page2_first,    // the second page: the viewer's keys, one a line, then the mouse
-    help_page2_last = help_page2_first + 10,
+    help_page2_last = help_page2_first + 13,
     read_only_delete,    // "%ld" read-only files: the question after F5's second
     read_only_move,      // the same before a move that removes them
     link_to_nothing,     // the entry's name follows
     no_destination,      // the entry's name follows: F2/F3 with an empty destination
     destination_exists,  // the entry's name follows: the destination is there already
+    marks_left_unmarked,  // "%ld" the entries a mask matched past the 50 marks
+    hidden_shown,         // the info pane's line while hidden entries are listed
     count
 };
 

@@ -62,29 +62,18 @@ void erase_char(loop_locals& L) {
     putch(8);
 }
 
-// Row by row: one row's buffer fits on the stack of the DOS build, whose
-// image and stack share one 64 KB segment.
-void scroll_screen_up(int n) {
-    texel_struct row[screen_cols];
-    for (int r = n + 1; r <= 25; ++r) {
-        gettext(1, r, 80, r, row);
-        puttext(1, r - n, 80, r - n, row);
-    }
-    window(1, 1, 80, 25);
-    textattr(attr::user_screen);
-    for (int r = 25 - n + 1; r <= 25; ++r) {
-        gotoxy(1, r);
-        clreol();
-    }
-}
-
 // What a command wrote ends above row 24: the screen moves up until the
 // cursor's line is row 23 at the lowest.
 void end_on_user_screen() {
     int col, row;
     console_cursor(col, row);
     int below = row + 1 - 23;  // rows the cursor's line lies below row 23
-    if (below > 0) scroll_screen_up(below);
+    if (below > 0) {  // the console's own scroll: line feeds on the bottom row
+        window(1, 1, 80, 25);
+        textattr(attr::user_screen);
+        gotoxy(1, 25);
+        for (int i = 0; i < below; ++i) putch('\n');
+    }
     console_set_cursor(col, row - (below > 0 ? below : 0));
 }
 

@@ -23,7 +23,9 @@
 #include "shell/command_ring.h"
 #include "shell/help.h"
 #include "shell/keep_place.h"
+#include "shell/hidden_entries.h"
 #include "shell/marking.h"
+#include "shell/mask_marks.h"
 #include "shell/movement.h"
 #include "shell/panel_mouse.h"
 #include "shell/quick_find.h"
@@ -133,6 +135,8 @@ const key_row key_table[] = {
     {bios_key::down, key_down},  {bios_key::pgdn, key_pgdn},  {bios_key::insert, key_insert},
     {bios_key::shift_f3, key_file_viewer}, {bios_key::alt_f3, key_file_viewer},
     {bios_key::ctrl_e, key_recall_previous}, {bios_key::ctrl_x, key_recall_next},
+    {bios_key::keypad_plus, key_mark_mask}, {bios_key::keypad_minus, key_unmark_mask}, {bios_key::keypad_star, key_invert_marks},
+    {bios_key::alt_point, key_hidden},
 };
 
 void dispatch_key(loop_locals& L) {

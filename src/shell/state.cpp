@@ -21,6 +21,7 @@ int curdisk;
 char dirr[64];
 char full_path[64];
 int pos;
+bool show_hidden;
 
 void init_shell_state() {
     files = nullptr;
@@ -31,6 +32,7 @@ void init_shell_state() {
     paths[0] = dirr[0] = full_path[0] = '\0';
     curdisk = 0;
     pos = 0;
+    show_hidden = false;
 }
 
 }  // namespace bp

@@ -26,6 +26,7 @@ extern int curdisk;      // current drive as the refresh read it, 0 = A
 extern char dirr[64];    // current directory without drive and leading backslash
 extern char full_path[64];  // drive letter, ":\", dirr
 extern int pos;          // column of the command-line cursor on row 24
+extern bool show_hidden; // hidden entries are listed (Alt-.)
 
 // Gives every global its initial value, as at program start.
 void init_shell_state();

@@ -4,16 +4,22 @@
 # every read, in its normal mode and after switching on application cursor
 # keys, run in the shell and directly in a tmux pane of its own. Directly,
 # tmux sends Home and End as ESC [ 1 ~ and ESC [ 4 ~ (its own terminal's
-# keys); under the shell the child's terminal description is xterm's, whose
-# Home and End are ESC O H and ESC O F in application mode.
+# keys) and keypad Enter in numeric mode as LF where xterm sends CR;
+# under the shell the child's terminal description is xterm's, whose
+# Home and End are ESC O H and ESC O F in application mode. The keypad's
+# keys (tmux sends them to the shell in its keypad mode, as SS3) reach the
+# program as digits and operators, and as SS3 once it has switched its
+# keypad mode on (ESC =).
 source "$(dirname "$0")/lib.sh"
 cp "$(dirname "$0")/programs/key_bytes.pl" "$WORK/kb.pl"
-KEYS=(Up Down Home End PPage F5 C-Right M-x)
+KEYS=(Up Down Home End PPage F5 C-Right M-x KP0 KP5 KP+ KP/ KPEnter)
 
 # The bytes a program reads for each key of KEYS, in hex: normal mode, then
 # application mode.
-normal_want=("1b 5b 41" "1b 5b 42" "1b 5b 48" "1b 5b 46" "1b 5b 35 7e" "1b 5b 31 35 7e" "1b 5b 31 3b 35 43" "1b 78")
-app_want=("1b 4f 41" "1b 4f 42" "1b 4f 48" "1b 4f 46" "1b 5b 35 7e" "1b 5b 31 35 7e" "1b 5b 31 3b 35 43" "1b 78")
+normal_want=("1b 5b 41" "1b 5b 42" "1b 5b 48" "1b 5b 46" "1b 5b 35 7e" "1b 5b 31 35 7e" "1b 5b 31 3b 35 43" "1b 78"
+    "30" "35" "2b" "2f" "0d")
+app_want=("1b 4f 41" "1b 4f 42" "1b 4f 48" "1b 4f 46" "1b 5b 35 7e" "1b 5b 31 35 7e" "1b 5b 31 3b 35 43" "1b 78"
+    "1b 4f 70" "1b 4f 75" "1b 4f 6b" "1b 4f 6f" "1b 4f 4d")
 
 # Presses the keys in pane $1 and prints the reads the program reported.
 reads_in() {
@@ -62,7 +68,7 @@ for mode in normal appkeys; do
         sleep 0.1
     done
     direct_reads=$(reads_in direct)
-    check_reads "directly in tmux, $mode mode" "$direct_reads" "Home End" "${want[@]}"
+    check_reads "directly in tmux, $mode mode" "$direct_reads" "Home End KPEnter" "${want[@]}"
 done
 
 # Ctrl-C still ends a program that left the terminal's signals on.

@@ -1,164 +1,169 @@
 #!/usr/bin/env bash
-# A full-screen program's screens in the shell are what a terminal shows:
+# A full-screen program's screens in the shell are what xterm shows:
 # vttest's menus 1 (cursor movement and autowrap, in 80 and 132 columns),
-# 2 (screen features), 3 (character sets), 6 (the reports DSR and DA) and 8
-# (VT102 editing), run on the command line, screen by screen.
+# 2 (screen features), 3 (character sets), 6 (each of the terminal's
+# reports) and 8 (VT102 editing), run on the command line, screen by
+# screen, against vttest run once in a real xterm and kept in
+# vttest_xterm/ (how it was recorded: vttest_xterm_record.sh; this test
+# needs no X).
 #
-# Text: against the expected screens kept in vttest_screens/. Those agree
-# with vttest run directly in tmux, except where vttest's own text says tmux
-# is wrong (the autowrap screens, the origin-mode line) or where tmux
-# reports line-drawing cells as their letters; glyphs that code page 866
-# lacks show as the nearest it has. BP_VTTEST_RECORD=1 writes the screens
-# instead, for a new vttest, to be read against its texts before they are
-# kept.
+# Each screen is compared in text and in attributes. Text: as xterm's
+# print-screen has it, but for the glyphs code page 866 lacks, which the
+# PC shows as the nearest it has (pc_glyphs below). Attributes: both
+# screens brought to the PC's terms by programs/cell_attributes.pl (bold as
+# a bright foreground, reverse applied, colours as the nearest of the 16,
+# underline and blink kept); the screens xterm showed reversed (DECSCNM),
+# which its print leaves out, with every cell's colours the other way round.
 #
-# Attributes: against the same vttest run at the same time directly in a
-# second tmux pane (80x25, the same TERM), the reference terminal; both
-# captured with their attributes and brought to the PC's terms by
-# programs/cell_attributes.pl (bold as a bright foreground, reverse applied,
-# 256-colour and direct colours as the nearest of the 16, as the video
-# buffer holds them). Underline and blink, which the video buffer's
-# attribute byte cannot hold in colour, are judged too: the shell keeps them
-# beside each cell (cell_marks) and draws them. The one exception, from
-# vttest's text, is in expected_attributes. The 132-column screens: neither
-# terminal widens, the shell's text is as the kept screens have it, and the
-# attributes of the 80 columns shown are judged as on any screen.
+# The screens xterm shows in 132 columns or with double-width lines are
+# counted apart: an 80 x 25 PC screen cannot show them. Every other screen
+# must equal xterm's, but those named in vttest_xterm/differences, where
+# this terminal answers otherwise than xterm and says why.
 # BP_VTTEST_KEEP=dir keeps every capture there, for reading a difference.
 source "$(dirname "$0")/lib.sh"
 command -v vttest >/dev/null || fail "vttest is not installed (scripts/deps installs it)"
-EXPECTED="$(dirname "$0")/vttest_screens"
+REF="$(dirname "$0")/vttest_xterm"
 CELLS="$(dirname "$0")/programs/cell_attributes.pl"
+PRINT="$(dirname "$0")/programs/xterm_print.pl"
 KEEP=${BP_VTTEST_KEEP:-}
+MENUS=(1 2 3 6.1 6.2 6.3 6.4 6.5 6.6 6.7 8)
 
 start_pane
 start_shell "$WORK"
-# The reference: vttest straight in a pane of its own, as start_pane does.
-"${TMUX_CMD[@]}" new-session -d -s r -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 vttest"
 enter_line "vttest"
 
-both_keys() { "${TMUX_CMD[@]}" send-keys -t t "$@"; "${TMUX_CMD[@]}" send-keys -t r "$@"; }
-capture() { "${TMUX_CMD[@]}" capture-pane -t "$1" -p "${@:2}"; }
+capture() { "${TMUX_CMD[@]}" capture-pane -t t -p "$@"; }
 
-# Waits until both panes stay the same for a moment, then writes the shell's
-# screen as text to $1 and both screens with their attributes to $1.raw
-# (the shell's) and $1.rraw (the reference's).
-stable_pair() {
+# vttest under the shell, found among the pane's processes (other tests may
+# run a vttest of their own).
+vttest_pid() {
+    local root
+    root=$("${TMUX_CMD[@]}" display-message -p -t t '#{pane_pid}')
+    ps -e -o pid=,ppid=,comm= | awk -v root="$root" '
+        { parent[$1] = $2; name[$1] = $3 }
+        END {
+            for (p in name) {
+                if (name[p] != "vttest") continue
+                for (q = p; q in parent && q != root; q = parent[q]) {}
+                if (q == root) print p
+            }
+        }'
+}
+wait_for "Enter choice number"
+VTTEST=$(vttest_pid)
+[ -n "$VTTEST" ] || fail "vttest is not running under the shell"
+
+# vttest waits for a key: blocked in a read of its terminal.
+waiting() { [[ "$(cat "/proc/$VTTEST/syscall" 2>/dev/null)" == "0 0x0 "* ]]; }
+
+# Once vttest waits and the screen stays the same, writes it as text to $1
+# and with its attributes to $1.raw.
+stable_screen() {
     local a b
-    a=$(capture t; capture r)
+    for _ in $(seq 1 100); do
+        waiting && break
+        sleep 0.1
+    done
+    a=$(capture)
     for _ in $(seq 1 50); do
         sleep 0.2
-        b=$(capture t; capture r)
-        [ "$a" = "$b" ] && [ -n "$b" ] && break
+        b=$(capture)
+        [ "$a" = "$b" ] && [ -n "$b" ] && waiting && break
         a=$b
     done
-    printf '%s\n' "$(capture t)" >"$1"
+    printf '%s\n' "$(capture)" >"$1"
     # -N: trailing blanks too, whose colours count as much as any.
-    capture t -e -N >"$1.raw"
-    capture r -e -N >"$1.rraw"
+    capture -e -N >"$1.raw"
 }
 
-# Steps both panes through every screen of a menu (M.I: item I of menu M's
-# own menu); screen N of menu M in $WORK/sM.N (and .raw, .rraw). Prints how
-# many screens there were.
+# Steps through every screen of a menu (M.I: item I of menu M's own menu);
+# screen N of menu M in $WORK/sM.N (and .raw). Prints how many there were.
 menu_screens() {
     local menu=$1 step key
-    for key in ${menu//./ }; do
-        both_keys -l "$key"
-        both_keys Enter
-    done
+    for key in ${menu//./ }; do enter_line "$key"; done
     for step in $(seq 1 40); do
-        stable_pair "$WORK/s$menu.$step"
+        stable_screen "$WORK/s$menu.$step"
         if grep -q "Enter choice number" "$WORK/s$menu.$step"; then
-            # Out of step, the reference would judge the wrong screens.
-            grep -q "Enter choice number" "$WORK/s$menu.$step.rraw" ||
-                fail "menu $menu: the reference is not back at the main menu with the shell"
             echo "$step"
             return
         fi
-        both_keys Enter
+        keys Enter
     done
-    fail "menu $menu did not come back to the main menu"
+    fail "menu $menu did not come back to a menu"
 }
 
-# From a menu's own menu back to the main one, in both panes.
+# From a menu's own menu back to the main one.
 leave_submenu() {
-    both_keys -l 0
-    both_keys Enter
+    enter_line 0
     for _ in $(seq 1 50); do
-        capture t | grep -qF "(0 - 12)" && capture r | grep -qF "(0 - 12)" && return
+        capture | grep -qF "(0 - 12)" && return
         sleep 0.1
     done
     fail "not back at the main menu"
 }
 
-# The attributes a screen must have: the reference's, but where vttest's
-# text on the screen ($1, as kept) says what the reference terminal does not
-# show, what that text says.
-expected_attributes() {
-    if grep -qi "light background" "$1"; then
-        # "This is 132 column mode, light background.", "This is 80 column
-        # mode, light background.", "Light background. Push <RETURN>": vttest
-        # has set the reverse screen (DECSCNM), which tmux ignores: the
-        # whole screen dark on light, each cell's colours the other way round.
-        perl "$CELLS" --reverse-screen <"$2"
-    else
-        perl "$CELLS" <"$2"
-    fi
-}
+# xterm's screen N of menu M: the header line, then the print.
+ref_header() { grep -a "^== screen $2 " "$REF/menu$1.print"; }
+ref_print() { awk -v n="$2" '/^== screen /{on = ($3 == n); next} on' "$REF/menu$1.print"; }
 
-# Screen N of a menu's kept screens (the text after "== screen N").
-nth_screen() { awk -v n="$2" '/^== screen /{on = ($3 == n); next} on' "$1"; }
+# The glyphs of xterm's screens that code page 866 lacks, as the PC shows
+# them: the DEC graphics set's diamond, scan lines (the lowest as the
+# underscore), symbols for control characters, relations and signs.
+pc_glyphs() { perl -Mutf8 -CSD -pe 'tr/◆±⎺⎻⎼⎽≤≥≠π£/♦+───_<>#пL/; s/[␉␌␍␊␋␤]/?/g'; }
 
-wait_for "Enter choice number"
-for _ in $(seq 1 50); do capture r | grep -q "Enter choice number" && break; sleep 0.1; done
-text_right=0 right=0 total=0 wrong=""
-# Menu 6, the terminal's reports: those whose steps are the same in both
-# terminals and whose answers are as long (DSR, DA; the highlighted answer
-# of DA2 is this terminal's own, of another length than the reference's);
-# the text of the answers is this terminal's.
-for menu in 1 2 3 6.3 6.4 8; do
+# Rows as capture-pane -p gives them: no trailing blanks, no blank rows at
+# the end.
+trimmed() { awk '{ sub(/ +$/, ""); row[NR] = $0; if ($0 != "") last = NR } END { for (i = 1; i <= last; i++) print row[i] }'; }
+
+right=0 total=0 apart=0 listed=0 wrong="" apart_list=""
+listed_differences=$(sed -n 's/^menu \([0-9.]*\) screen \([0-9]*\):.*/\1 \2/p' "$REF/differences")
+for menu in "${MENUS[@]}"; do
     got_n=$(menu_screens "$menu")
     case $menu in *.*) leave_submenu ;; esac
-    if [ -n "${BP_VTTEST_RECORD:-}" ]; then
-        for n in $(seq 1 "$got_n"); do echo "== screen $n"; cat "$WORK/s$menu.$n"; done >"$EXPECTED/menu$menu.txt"
-        continue
-    fi
-    want_n=$(grep -c '^== screen ' "$EXPECTED/menu$menu.txt")
-    [ "$got_n" = "$want_n" ] || wrong+="menu $menu: $got_n screens, want $want_n
+    want_n=$(grep -ac '^== screen ' "$REF/menu$menu.print")
+    [ "$got_n" = "$want_n" ] || wrong+="menu $menu: $got_n screens, xterm $want_n
 "
     for n in $(seq 1 "$want_n"); do
+        s="$WORK/s$menu.$n"
+        header=$(ref_header "$menu" "$n")
+        if [[ $header != *columns=80* ]] || ref_print "$menu" "$n" | grep -aq $'\e#[346]'; then
+            apart=$((apart + 1))
+            apart_list+=" $menu/$n"
+            continue
+        fi
         total=$((total + 1))
-        ok=1
-        [ -e "$WORK/s$menu.$n" ] || continue  # counted wrong above
-        if diff "$WORK/s$menu.$n" <(nth_screen "$EXPECTED/menu$menu.txt" "$n") >"$WORK/diff"; then
-            text_right=$((text_right + 1))
+        [ -e "$s" ] || continue  # counted wrong above
+        ref_print "$menu" "$n" | perl "$PRINT" --text | pc_glyphs | trimmed >"$s.want"
+        trimmed <"$s" >"$s.got"
+        perl "$CELLS" <"$s.raw" >"$s.attr"
+        reverse=""
+        [[ $header == *reversed=yes* ]] && reverse=--reverse-screen
+        ref_print "$menu" "$n" | perl "$PRINT" --capture | perl "$CELLS" $reverse >"$s.ref"
+        diffs=""
+        diff "$s.got" "$s.want" >"$WORK/diff" || diffs+="text (shell < > xterm):
+$(cat "$WORK/diff")
+"
+        diff "$s.attr" "$s.ref" >"$WORK/diff" || diffs+="attributes (shell < > xterm):
+$(cat "$WORK/diff")
+"
+        if [ -z "$diffs" ]; then
+            right=$((right + 1))
+            grep -qxF "$menu $n" <<<"$listed_differences" &&
+                echo "menu $menu screen $n is equal now: vttest_xterm/differences need not list it"
+        elif grep -qxF "$menu $n" <<<"$listed_differences"; then
+            listed=$((listed + 1))
+            echo "menu $menu screen $n differs, as vttest_xterm/differences says:"
+            printf '%s' "$diffs"
         else
-            ok=0
-            wrong+="menu $menu screen $n, text (shell < > expected):
-$(cat "$WORK/diff")
-"
+            wrong+="menu $menu screen $n, $diffs"
         fi
-        nth_screen "$EXPECTED/menu$menu.txt" "$n" >"$WORK/want"
-        perl "$CELLS" <"$WORK/s$menu.$n.raw" >"$WORK/s$menu.$n.attr"
-        expected_attributes "$WORK/want" "$WORK/s$menu.$n.rraw" >"$WORK/s$menu.$n.ref"
-        if ! diff "$WORK/s$menu.$n.attr" "$WORK/s$menu.$n.ref" >"$WORK/diff" 2>&1; then
-            ok=0
-            wrong+="menu $menu screen $n, attributes (shell < > the reference, as vttest says):
-$(cat "$WORK/diff")
-"
-        fi
-        right=$((right + ok))
     done
     [ -z "$KEEP" ] || { mkdir -p "$KEEP"; cp "$WORK"/s$menu.* "$KEEP"/; }
 done
-if [ -z "${BP_VTTEST_RECORD:-}" ]; then
-    echo "vttest: $text_right of $total screens as expected in text"
-    echo "vttest: $right of $total screens right in text and attributes"
-fi
-[ -z "$wrong" ] || fail "screens differ:
+echo "vttest: $right of $total screens an 80 x 25 screen can show equal to xterm's in text and attributes" \
+    "($listed differ as listed; $apart more need 132 columns or double-width lines, menu/screen:$apart_list)"
+[ -z "$wrong" ] || fail "screens differ from xterm's:
 $wrong"
-both_keys -l 0
-both_keys Enter
+enter_line 0
 wait_panel
 echo PASS

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,25 +44,12 @@ std::vector<std::vector<std::string>> rounds_of(std::string_view s) {
     return rounds;
 }
 
-// The listing as the directory reader makes it: the plain names and the
-// hidden ones chosen apart, shown together in DOS name order.
+// The listing as the directory reader makes it.
 dir_listing list(const std::vector<std::string>& hosts) {
-    name_arena names;
-    for (const std::string& h : hosts) names.add(h);
-    name_facts facts = scan_names(names);
+    auto names = std::make_shared<name_arena>();
+    for (const std::string& h : hosts) names->add(h);
     dir_listing out;
-    for (bool hidden : {false, true}) {
-        dos_table t = select_dos_names(dir, names, facts, names.size(), hidden);
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            dos_table::record r = t.records[i];
-            r.host = static_cast<std::uint32_t>(out.table.bytes.size());
-            std::string_view h = t.host(i);
-            out.table.bytes.insert(out.table.bytes.end(), h.begin(), h.end());
-            out.table.records.push_back(r);
-        }
-    }
-    std::sort(out.table.records.begin(), out.table.records.end(),
-              [](const auto& a, const auto& b) { return std::strcmp(a.dos, b.dos) < 0; });
+    out.table = name_entries(dir, names, scan_names(*names));
     out.complete = out.size() == hosts.size();
     return out;
 }
@@ -94,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(listing.complete);
         std::set<std::string> dos_names;
         for (std::size_t i = 0; i < listing.size(); ++i) {
-            std::string host(listing.host(i)), dos = listing.dos(i);
+            std::string host(listing.host(i)), dos(listing.dos(i));
             FUZZ_CHECK(fuzz::valid_8_3(dos));
             FUZZ_CHECK(dos_names.insert(dos).second);
             for (const std::string& typed : {dos, lower_ascii(dos)}) {

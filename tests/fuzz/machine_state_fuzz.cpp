@@ -46,15 +46,11 @@ void check_machine(const dos_machine& m) {
     }
     for (const auto& [dir, book] : m.aliases.by_dir) {
         FUZZ_CHECK(host_steps(dir, steps) && inside_drives(m, dir));
-        for (const auto& [host, alias] : book.alias_of) {
-            FUZZ_CHECK(plain_host_name(host) && fuzz::valid_8_3(alias));
-            auto back = book.host_of.find(alias);
-            FUZZ_CHECK(back != book.host_of.end() && back->second == host);
-        }
-        for (const auto& [alias, host] : book.host_of) {
-            auto there = book.alias_of.find(host);
-            FUZZ_CHECK(there != book.alias_of.end() && there->second == alias);
-        }
+        // Each record found back by its host name and by its alias.
+        book.each([&](std::string_view host, std::string_view alias) {
+            FUZZ_CHECK(plain_host_name(std::string(host)) && fuzz::valid_8_3(std::string(alias)));
+            FUZZ_CHECK(book.alias_of(host) == alias && book.host_of(alias) == host);
+        });
     }
     for (const auto& d : m.bindings.dirs) {
         FUZZ_CHECK(host_steps(d.dir, steps) && inside_drives(m, d.dir));

@@ -132,6 +132,47 @@ TEST(ChildKeys, EachKeyReachesTheChildInTheFormItsModeAsksFor) {
     }
 }
 
+// The keypad follows the child's own keypad mode alone (ESC = application,
+// ESC > numeric), whatever its cursor-key mode: digits and operators in
+// numeric mode, SS3 sequences in application mode. The outer terminal sends
+// them in the shell's keypad mode (SS3) or as kitty's keypad keys.
+TEST(ChildKeys, KeypadKeysFollowTheChildsKeypadMode) {
+    struct {
+        const char* key;
+        std::string outer, numeric, application;
+    } cases[] = {
+        {"0", "\x1bOp", "0", "\x1bOp"},
+        {"5", "\x1bOu", "5", "\x1bOu"},
+        {"9", "\x1bOy", "9", "\x1bOy"},
+        {"*", "\x1bOj", "*", "\x1bOj"},
+        {"+", "\x1bOk", "+", "\x1bOk"},
+        {",", "\x1bOl", ",", "\x1bOl"},
+        {"-", "\x1bOm", "-", "\x1bOm"},
+        {".", "\x1bOn", ".", "\x1bOn"},
+        {"/", "\x1bOo", "/", "\x1bOo"},
+        {"=", "\x1bOX", "=", "\x1bOX"},
+        {"Enter", "\x1bOM", "\r", "\x1bOM"},
+        {"kitty's 7", "\x1b[57406u", "7", "\x1bOw"},
+        {"kitty's -", "\x1b[57412u", "-", "\x1bOm"},
+        {"kitty's Enter", "\x1b[57414u", "\r", "\x1bOM"},
+    };
+    const struct {
+        const char* what;
+        std::string modes;
+        bool application;
+    } modes[] = {
+        {"no mode set", "", false},
+        {"ESC =", "\x1b=", true},
+        {"ESC = with application cursor keys", "\x1b[?1h\x1b=", true},
+        {"ESC = then ESC >", "\x1b=\x1b>", false},
+        {"ESC > with application cursor keys", "\x1b[?1h\x1b>", false},
+    };
+    for (const auto& m : modes)
+        for (const auto& c : cases)
+            EXPECT_EQ(child_terminal(m.modes).typed(c.outer), m.application ? c.application : c.numeric)
+                << "keypad " << c.key << ", " << m.what;
+}
+
 // Keys the outer terminal's description names reach the child in the forms
 // of the child's: a Sun's Insert and F1, a vt100's F5, st's Ctrl-Delete.
 TEST(ChildKeys, KeysOfTheOuterDescriptionReachTheChildInItsOwnForms) {

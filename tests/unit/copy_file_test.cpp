@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "host/files/file_copy.h"
+#include "host/files/file_copy_testing.h"
+#include "host/files/file_copy_testing.h"
 #include "in_language.h"
 #include "temp_drive.h"
 
@@ -48,8 +50,8 @@ TEST_P(DestinationRace, TheOtherFileIsKept) {
     at_step watch;
     auto intrude = [&] { d.file("dest.txt", "theirs"); };
     (GetParam().during_data ? watch.on_data : watch.on_link) = intrude;
+    named_temp_copies named(GetParam().named_temp);
     copy_options o;
-    o.named_temp = GetParam().named_temp;
     o.watch = &watch;
     std::string error;
     EXPECT_FALSE(copy_host_file(d / "src.txt", d / "dest.txt", error, o));
@@ -73,7 +75,7 @@ TEST(CopyHostFile, KeepsContentModeAndTime) {
     for (bool named : {false, true}) {
         std::string dest = d / (named ? "named.txt" : "unnamed.txt"), error;
         copy_options o;
-        o.named_temp = named;
+        named_temp_copies force(named);
         ASSERT_TRUE(copy_host_file(d / "src.txt", dest, error, o)) << error;
         struct stat st{};
         ::stat(dest.c_str(), &st);
@@ -230,7 +232,7 @@ TEST(CopyHostFile, ASourceChangedWhileReadGivesNoCopy) {
             at_step watch;
             watch.on_data = [&] { c.act(d / "f.txt"); };
             copy_options o;
-            o.named_temp = named;
+            named_temp_copies force(named);
             o.watch = &watch;
             std::string error;
             EXPECT_FALSE(copy_host_file(d / "f.txt", d / "copy.txt", error, o));
@@ -281,7 +283,7 @@ TEST(CopyHostFile, KilledMidCopyLeavesNoPartialFile) {
             at_step watch;
             watch.on_data = [] { ::kill(::getpid(), SIGKILL); };
             copy_options o;
-            o.named_temp = named;
+            named_temp_copies force(named);
             o.watch = &watch;
             std::string error;
             copy_host_file(d / "big.dat", d / "out/big.dat", error, o);
@@ -295,9 +297,8 @@ TEST(CopyHostFile, KilledMidCopyLeavesNoPartialFile) {
     }
     std::string error;
     d.file("small.txt", "s");
-    copy_options o;
-    o.named_temp = true;
-    ASSERT_TRUE(copy_host_file(d / "small.txt", d / "out/small.txt", error, o)) << error;
+    named_temp_copies force;
+    ASSERT_TRUE(copy_host_file(d / "small.txt", d / "out/small.txt", error)) << error;
     EXPECT_EQ(d.names("out"), std::vector<std::string>{"small.txt"});
 }
 
@@ -308,8 +309,8 @@ TEST(CopyHostFile, TheCleanUpRemovesOnlyWhatADeadCopyLeft) {
     temp_dir d;
     d.dir("out");
     d.file("big.dat", std::string(std::size_t(8) << 20, 'b'));
+    named_temp_copies force;
     copy_options named;
-    named.named_temp = true;
     // A copy killed outright, and one that is still writing.
     auto copy_in_child = [&](const char* to, std::function<void()> at_data) {
         pid_t pid = ::fork();

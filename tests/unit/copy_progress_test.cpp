@@ -10,6 +10,7 @@
 #include "command/copy_progress.h"
 #include "host/files/esc_watch.h"
 #include "host/files/file_copy.h"
+#include "host/files/file_copy_testing.h"
 #include "in_language.h"
 #include "temp_drive.h"
 
@@ -122,7 +123,7 @@ TEST(CopyProgress, ARealCopyShowsProgressAndCancelsCleanly) {
         copy_progress p("big.dat", out, clock.fn(), [&] { return ++asked == 2; });
         copy_options o;
         o.watch = &p;
-        o.named_temp = named;
+        named_temp_copies force(named);
         std::string error;
         EXPECT_FALSE(copy_host_file(d / "big.dat", d / "cancelled.dat", error, o));
         EXPECT_EQ(error, "cancelled");

@@ -1,6 +1,6 @@
-// Big directories: a selection of the first entries in DOS name order
-// gives aliases to those only and keeps them across re-reads; the host's
-// listing keeps every entry.
+// Big directories: every name gets its DOS name in one pass, the aliases
+// of a crowd of similar long names in host name order, and they stay put
+// across re-reads; the host's listing keeps every entry.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,23 +25,13 @@ namespace {
 using dosfs::dir_entry;
 using dosfs::name_arena;
 
-std::vector<dir_entry> entries_of(const dosfs::dos_table& t) {
+std::vector<dir_entry> name_all(const std::string& dir, const std::vector<std::string>& names) {
+    auto arena = std::make_shared<name_arena>();
+    for (const std::string& n : names) arena->add(n);
+    dosfs::dos_table t = dosfs::name_entries(dir, arena, dosfs::scan_names(*arena));
     std::vector<dir_entry> out;
-    for (std::size_t i = 0; i < t.size(); ++i) out.push_back({std::string(t.host(i)), t.dos(i)});
+    for (std::size_t i = 0; i < t.size(); ++i) out.push_back({std::string(t.host(i)), std::string(t.dos(i))});
     return out;
-}
-
-std::vector<dir_entry> select(const std::string& dir, const std::vector<std::string>& names) {
-    name_arena arena;
-    for (const std::string& n : names) arena.add(n);
-    return entries_of(dosfs::select_dos_names(dir, arena, dosfs::scan_names(arena), 1500, false));
-}
-
-// The first 1500 of the rule applied to every name of a set.
-std::vector<dir_entry> first_of_all(const std::string& dir, const std::vector<std::string>& names) {
-    std::vector<dir_entry> all = dosfs::assign_dos_names(dir, names);
-    if (all.size() > 1500) all.resize(1500);
-    return all;
 }
 
 std::string document(int i) {
@@ -54,12 +46,6 @@ std::string document(int i) {
 // is skipped.
 const std::vector<std::string> around = {"AAA.TXT", "aaa long name.txt", "Notes",   "notes",
                                          "zzz.txt", "zzz long name.txt", "doc~1000.txt"};
-
-struct name_set {
-    const char* what;
-    int documents;      // how many similar long names
-    bool with_around;   // plus the names around them
-};
 
 void expect_same(const std::vector<dir_entry>& got, const std::vector<dir_entry>& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -76,58 +62,103 @@ std::vector<std::string> names_of(int documents, bool with_around) {
     return names;
 }
 
-// Only the first 1500 of the crowd in host name order can get the numbers
-// the first 1500 DOS names carry, so a set of those is the reference.
-TEST(DosListing, KeepsTheFirst1500InDosNameOrderAndTheirAliasesAcrossReads) {
-    const name_set sets[] = {
-        {"fewer than 1500", 20, true},
-        {"exactly 1500", 1500, false},
-        {"1500 and the names around", 1500, true},
+// The crowd's alias of number n: the base shortened to make room for it.
+std::string crowd_alias(int n) {
+    std::string digits = std::to_string(n);
+    return std::string("DOCUME").substr(0, 7 - digits.size()) + "~" + digits + ".TXT";
+}
+
+std::map<std::string, std::string> dos_by_host(const std::vector<dir_entry>& entries) {
+    std::map<std::string, std::string> out;
+    for (const dir_entry& e : entries) out[e.host] = e.dos;
+    return out;
+}
+
+bool in_dos_order(const std::vector<dir_entry>& entries) {
+    return std::is_sorted(entries.begin(), entries.end(),
+                          [](const dir_entry& a, const dir_entry& b) { return a.dos < b.dos; });
+}
+
+// The crowd's numbers follow host name order whatever order the names come
+// in; a re-read in another order, a name added and names removed move no
+// alias, and a freed alias goes to nobody.
+TEST(DosListing, NamesEveryEntryAndKeepsItsAliasesAcrossReads) {
+    struct name_set {
+        const char* what;
+        int documents;
+        bool with_around;
     };
+    const name_set sets[] = {{"a few", 20, true}, {"1500", 1500, false}, {"3000 and the names around", 3000, true}};
     int n = 0;
     for (const name_set& s : sets) {
         SCOPED_TRACE(s.what);
         std::string dir = "/set" + std::to_string(n++);
         std::vector<std::string> names = names_of(s.documents, s.with_around);
-        std::vector<dir_entry> want = first_of_all(dir + "-ref", names_of(std::min(s.documents, 1500), s.with_around));
-        // Names come out of a directory in no order; the worst for a
-        // selection is a crowd growing smaller and smaller.
         std::mt19937 rng(7);
         std::shuffle(names.begin(), names.end(), rng);
-        std::vector<dir_entry> first = select(dir, names);
-        expect_same(first, want);
-        std::reverse(names.begin(), names.end());
-        std::sort(names.begin(), names.begin() + static_cast<long>(names.size() / 2), std::greater<>());
-        expect_same(select(dir, names), first);
-        // A name that sorts first pushes the last one out; every other
-        // entry keeps its DOS name.
-        names.push_back("aaa long name too.txt");
-        std::vector<dir_entry> again = select(dir, names);
-        ASSERT_EQ(again.size(), std::min<std::size_t>(1500, names.size()));
-        std::size_t at = s.with_around ? 2 : 0;  // after AAA.TXT and AAALON~1.TXT
-        EXPECT_EQ(again[at].host, "aaa long name too.txt");
-        EXPECT_EQ(again[at].dos, s.with_around ? "AAALON~2.TXT" : "AAALON~1.TXT");
-        if (first.size() == 1500) {
-            EXPECT_NE(again.back().host, first.back().host);
+        std::vector<dir_entry> first = name_all(dir, names);
+        ASSERT_EQ(first.size(), names.size());
+        EXPECT_TRUE(in_dos_order(first));
+        auto dos = dos_by_host(first);
+        EXPECT_EQ(dos[document(0)], "DOCUME~1.TXT");
+        EXPECT_EQ(dos[document(9)], "DOCUM~10.TXT");
+        if (s.with_around) {
+            EXPECT_EQ(dos["AAA.TXT"], "AAA.TXT");
+            EXPECT_EQ(dos["aaa long name.txt"], "AAALON~1.TXT");
+            EXPECT_EQ(dos["Notes"], "NOTES~1");
+            EXPECT_EQ(dos["notes"], "NOTES~2");
+            EXPECT_EQ(dos["doc~1000.txt"], "DOC~1000.TXT");
         }
-        for (const dir_entry& e : again)
-            for (const dir_entry& before : first) {
-                if (before.host == e.host) {
-                    EXPECT_EQ(before.dos, e.dos) << e.host;
-                }
-            }
+        if (s.documents > 1000) {
+            EXPECT_EQ(dos[document(998)], "DOCU~999.TXT");
+            EXPECT_EQ(dos[document(999)], s.with_around ? "DOC~1001.TXT" : "DOC~1000.TXT");
+        }
+        std::reverse(names.begin(), names.end());
+        expect_same(name_all(dir, names), first);
+
+        // New names take their stems' next numbers, wherever they sort.
+        names.push_back("aaa long name too.txt");
+        names.push_back("document_new.txt");
+        auto again = dos_by_host(name_all(dir, names));
+        EXPECT_EQ(again["aaa long name too.txt"], s.with_around ? "AAALON~2.TXT" : "AAALON~1.TXT");
+        int next = s.documents + 1 + (s.with_around && s.documents >= 1000 ? 1 : 0);
+        EXPECT_EQ(again["document_new.txt"], crowd_alias(next));
+        for (const auto& [host, name] : dos) EXPECT_EQ(again[host], name) << host;
+
+        // Removed names keep their aliases to themselves.
+        std::vector<std::string> fewer(names.begin() + static_cast<long>(names.size() / 2), names.end());
+        auto after = dos_by_host(name_all(dir, fewer));
+        std::map<std::string, std::string> owner;
+        for (const auto& [host, name] : again) owner[name] = host;
+        for (const auto& [host, name] : after) {
+            EXPECT_EQ(name, again[host]) << host;
+            EXPECT_EQ(owner[name], host) << name;
+        }
     }
 }
 
-// A million names stream straight into the table, in a scrambled order,
-// with names that sort before and after them.
-TEST(DosListing, KeepsTheFirst1500OfAMillionNames) {
+// A million names in a scrambled order, with names that sort before and
+// after them: the first entries in DOS name order are those of a set of
+// only the first 1500 of the crowd, and the last numbers run past 7 digits.
+TEST(DosListing, NamesAMillionNames) {
     constexpr int million = 1000000;
-    name_arena arena;
-    for (int i = 0; i < million; ++i) arena.add(document(static_cast<int>((i * 7919LL) % million)));
-    for (const std::string& n : around) arena.add(n);
-    auto got = entries_of(dosfs::select_dos_names("/million", arena, dosfs::scan_names(arena), 1500, false));
-    expect_same(got, first_of_all("/million-ref", names_of(1500, true)));
+    std::vector<std::string> names;
+    names.reserve(million + around.size());
+    for (int i = 0; i < million; ++i) names.push_back(document(static_cast<int>((i * 7919LL) % million)));
+    names.insert(names.end(), around.begin(), around.end());
+    std::vector<dir_entry> got = name_all("/million", names);
+    ASSERT_EQ(got.size(), names.size());
+    EXPECT_TRUE(in_dos_order(got));
+    std::vector<dir_entry> want = name_all("/million-ref", names_of(1500, true));
+    want.resize(1500);
+    std::vector<dir_entry> head(got.begin(), got.begin() + 1500);
+    expect_same(head, want);
+    auto dos = dos_by_host(got);
+    EXPECT_EQ(dos[document(99998)], "D~100000.TXT");
+    EXPECT_EQ(dos[document(million - 1)], "~1000001.TXT");
+    std::vector<std::string> all;
+    for (const dir_entry& e : got) all.push_back(e.dos);
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 class BigDirectory : public ::testing::Test {
@@ -154,7 +185,7 @@ TEST_F(BigDirectory, ListsEveryEntryTheHiddenToo) {
     EXPECT_TRUE(l->complete);
     ASSERT_EQ(l->size(), 3002u);  // the documents, zzz.txt and the hidden one
     EXPECT_TRUE(std::is_sorted(l->table.records.begin(), l->table.records.end(),
-                               [](const auto& a, const auto& b) { return std::strcmp(a.dos, b.dos) < 0; }));
+                               [](const auto& a, const auto& b) { return a.dos < b.dos; }));
     // The crowd's numbers go in host name order, past the first 1500 too.
     struct row {
         const char* typed;
@@ -176,7 +207,7 @@ TEST_F(BigDirectory, ListsEveryEntryTheHiddenToo) {
     ASSERT_EQ(re->size(), l->size());
     for (std::size_t i = 0; i < re->size(); ++i) {
         EXPECT_EQ(re->host(i), l->host(i));
-        EXPECT_STREQ(re->dos(i), l->dos(i));
+        EXPECT_EQ(re->dos(i), l->dos(i));
     }
 }
 

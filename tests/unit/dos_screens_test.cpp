@@ -244,6 +244,25 @@ bool make_full_image(const std::string& image) {
                   image + "' +r ::" + read_only_name);
 }
 
+// The drive of hidden entries, G:: on the host two names with a dot, on
+// DOS a FAT image with the names the host gives those (HID~1.TXT hidden,
+// SYS~1.DAT system), made in name order, as the host lists them.
+const std::string hidden_text = "hidden";
+
+void make_hidden_disk(const std::string& dir) {
+    for (const char* name : {"/.hid.txt", "/.sys.dat", "/VIS.TXT"}) put(dir + name, hidden_text);
+    set_times(dir);
+}
+
+bool make_hidden_image(const std::string& image) {
+    std::string file = image + ".file";
+    put(file, hidden_text);
+    set_time(file);
+    std::string to = " && mcopy -m -i '" + image + "' '" + file + "' ::";
+    return run_ok("mkfs.fat -C '" + image + "' 360 >/dev/null" + to + "HID~1.TXT" + to + "SYS~1.DAT" + to +
+                  "VIS.TXT && mattrib -i '" + image + "' +h ::HID~1.TXT && mattrib -i '" + image + "' +s ::SYS~1.DAT");
+}
+
 // The names in a host directory, one a line, in name order.
 std::string host_names(const std::string& dir) {
     std::set<std::string> names;
@@ -477,6 +496,32 @@ std::vector<walk> walks() {
          .keys = keys({key_text("cd asub"), {enter}, key_text("cd .."),
                        {enter, ctrl_e, ctrl_e, enter, ctrl_e, ctrl_x, ctrl_x, ctrl_o, ctrl_e, ctrl_e, ctrl_o}, {f10}}),
          .box = "\\ASUB>cd .."},  // run again in ASUB, then recalled in the user screen
+        // Masks over 66 files (40 more, G00.DAT to G39.DAT): keypad + with
+        // a mask of ten, then "*.*" as proposed, which finds room for 40 of
+        // the 55 others and says so; keypad - with a mask, keypad *.
+        {.name = "keypad + - *: marks by mask, the 50 marks",
+         .keys = keys({{keypad_plus, backspace, backspace, backspace}, key_text("f1?.dat"), {enter, keypad_plus, enter, any},
+                       {keypad_minus, backspace, backspace, backspace}, key_text("g*.*;readme.*"), {enter, keypad_star, pgdn},
+                       {f10}}),
+         .setup =
+             [](const side& at) {
+                 for (int i = 0; i < 40; ++i) {
+                     char name[16];
+                     std::snprintf(name, sizeof name, "/G%02d.DAT", i);
+                     put(at.dir + name, "g");
+                 }
+             },
+         .box = "Отмечено 50, не отмечено: 15"},
+        // G: holds a file and two hidden entries (make_hidden_disk): a host
+        // name with a dot on the host, the hidden and the system attribute
+        // on DOS, under the names the host gives its dot-names. Shown with
+        // Alt-., the hidden file is copied to E:, and hidden again. The
+        // host-name row of the info pane shows each machine's own name.
+        {.name = "Alt-. hidden entries shown, one copied, hidden again",
+         .keys = keys({key_text("g:"), {enter, alt_point, home, f2}, key_text("E:\\"), {enter, down, alt_point}, {f10}}),
+         .masks = {{10, 10, 45, 80}},
+         .check =
+             [](const side& at) { EXPECT_EQ(read_file(at.e + (at.dos ? "/HID~1.TXT" : "/.hid.txt")), hidden_text); }},
     };
     // Each key that stops a walk, during a copy and a delete: the walk ends
     // after the file in hand, says so, and what it did is whole.
@@ -525,10 +570,11 @@ screen video_now() {
 }
 
 // The host's drives: C: the walks, D: nothing (the emulator's holds the
-// test machine), E: a second drive, F: a small full disk.
+// test machine), E: a second drive, F: a small full disk, G: hidden entries.
 struct host_drives {
     temp_dir c, d, e;
     temp_dir f{std::size_t(64) << 10};
+    temp_dir g;
 };
 
 // The chain in the host machine's emulated memory, from its first block.
@@ -547,7 +593,7 @@ mem_chain host_chain() {
 // The host side: the screen at every key wait, then the one left at exit;
 // the chain of memory blocks as the memory map's screen shows.
 std::vector<screen> host_screens(const host_drives& h, const std::string& start, const walk& w, mem_chain& chain) {
-    mount_drives({&h.c, &h.d, &h.e, &h.f}, h.c / start);
+    mount_drives({&h.c, &h.d, &h.e, &h.f, &h.g}, h.c / start);
     std::vector<screen> seen;
     in_language shown(choose_language(w.language, nullptr, nullptr, w.lang));
     run_with_keys(
@@ -579,6 +625,7 @@ bool have(const char* tool) { return run_ok(std::string("command -v ") + tool + 
 struct dos_drives {
     temp_dir c, d, e;
     std::string image() const { return d / "FULL.IMG"; }
+    std::string hidden_image() const { return d / "HIDDEN.IMG"; }  // G:, where made
 };
 
 // The DOS side: one emulator run for all walks, each in its own copy of the
@@ -606,6 +653,7 @@ std::vector<dos_run> dos_screens(const dos_drives& m, const std::vector<walk>& w
     std::ostringstream autoexec;
     autoexec << "mount c \"" << m.c.path() << "\" -size " << dos_c_size << "\nmount d \"" << m.d.path()
              << "\"\nmount e \"" << m.e.path() << "\"\nimgmount f \"" << m.image() << "\" -t floppy\n";
+    if (fs::exists(m.hidden_image())) autoexec << "imgmount g \"" << m.hidden_image() << "\" -t floppy\n";
     for (std::size_t i = 0; i < walks.size(); ++i) {
         std::ofstream k(m.d / walk_file('K', i), std::ios::binary);
         auto put_word = [&](std::uint16_t code) { k.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8)); };
@@ -982,6 +1030,8 @@ TEST(DosScreens, BothBuildsShowTheSameScreens) {
     ASSERT_TRUE(h.f.on_own_fs()) << "the small disk needs a tmpfs mount (root)";
     fill_host_disk(h.f.path());
     ASSERT_TRUE(make_full_image(m.image()));
+    make_hidden_disk(h.g.path());
+    ASSERT_TRUE(make_hidden_image(m.hidden_image()));
     for (std::size_t i = 0; i < ws.size(); ++i) {
         make_tree({h.c / walk_dir(i), h.e.path(), h.f.path(), false}, ws[i]);
         make_tree({m.c / walk_dir(i), m.e.path(), m.image(), true}, ws[i]);

@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "dos_fixture.h"
 #include "host/dos/cp866_text.h"
 #include "host/dos/dos_names.h"
+#include "host/dos/dos_search_ahead.h"
 
 namespace bp::test {
 namespace {
@@ -259,6 +262,82 @@ TEST(DosSearch, TimesArePackedInLocalTimeAndClamped) {
         EXPECT_EQ(+b.ff_fdate, rows[i].fdate) << rows[i].name;
     }
     EXPECT_EQ(i, std::size(rows));
+}
+
+// The packed time as localtime_r gives it, against the clock that asks for
+// the offset once an hour: across changes of offset, in zones whose offset
+// is not whole hours, before 1970 and at the clamps.
+void pack_by_localtime(time_t t, std::uint16_t& ftime, std::uint16_t& fdate) {
+    std::tm lt{};
+    ::localtime_r(&t, &lt);
+    int year = lt.tm_year + 1900;
+    if (year < 1980) {
+        ftime = 0, fdate = 1 << 5 | 1;
+    } else if (year > 2107) {
+        ftime = 23 << 11 | 59 << 5 | 29, fdate = 127 << 9 | 12 << 5 | 31;
+    } else {
+        ftime = static_cast<std::uint16_t>(lt.tm_hour << 11 | lt.tm_min << 5 | lt.tm_sec / 2);
+        fdate = static_cast<std::uint16_t>((year - 1980) << 9 | (lt.tm_mon + 1) << 5 | lt.tm_mday);
+    }
+}
+
+TEST(DosClock, PacksAsLocalTimeDoesAcrossOffsetChanges) {
+    struct zone {
+        const char* tz;
+        time_t from;  // two days from here are walked in steps of 7 minutes 13 seconds
+    } zones[] = {
+        {"America/New_York", 1772953200 - 86400},  // spring forward, 2026-03-08
+        {"America/New_York", 1793512800 - 86400},  // fall back, 2026-11-01
+        {"Asia/Kathmandu", 504901800 - 86400},     // +5:30 to +5:45, 1986
+        {"Australia/Lord_Howe", 1775314800 - 86400},  // half an hour back, 2026-04-05
+        {"UTC", 315532800 - 86400},                // the lower clamp, 1980
+        {"UTC", 4354819200 - 86400},               // the upper clamp, 2108
+    };
+    const char* was = std::getenv("TZ");
+    std::string saved = was ? was : "";
+    for (const zone& z : zones) {
+        SCOPED_TRACE(z.tz);
+        ::setenv("TZ", z.tz, 1);
+        ::tzset();
+        dosfs::dos_clock clock;
+        for (time_t t = z.from; t < z.from + 2 * 86400; t += 433) {
+            std::uint16_t ftime, fdate, want_time, want_date;
+            clock.pack(t, ftime, fdate);
+            pack_by_localtime(t, want_time, want_date);
+            ASSERT_EQ(ftime, want_time) << t;
+            ASSERT_EQ(fdate, want_date) << t;
+        }
+    }
+    if (was) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
+// Two big directories searched in turn: the newer search halts the older
+// one's threads, and the older still hands out every entry with its facts.
+TEST(DosSearch, AnOlderSearchOfABigDirectoryGoesOnAfterANewerOne) {
+    temp_dir t;
+    constexpr int count = 3000;
+    for (const char* d : {"one", "two"}) {
+        t.dir(d);
+        for (int i = 0; i < count; ++i) t.file(std::string(d) + "/f" + std::to_string(i), std::string(i % 7, 'x'));
+    }
+    mount(t);
+    ffblk older{}, newer{};
+    ASSERT_EQ(findfirst("ONE\\*.*", &older, 0), 0);
+    int seen = 1;
+    for (; seen < 100; ++seen) ASSERT_EQ(findnext(&older), 0);
+    ASSERT_EQ(findfirst("TWO\\*.*", &newer, 0), 0);
+    int newer_seen = 1;
+    while (findnext(&newer) == 0) ++newer_seen;
+    EXPECT_EQ(newer_seen, count);
+    for (int rc = findnext(&older); rc == 0; rc = findnext(&older)) {
+        ++seen;
+        int i = std::atoi(older.ff_name + 1);
+        ASSERT_EQ(ffblk_size(older), static_cast<std::uint64_t>(i % 7)) << older.ff_name;
+        ASSERT_EQ(older.ff_attrib, 0x20) << older.ff_name;
+    }
+    EXPECT_EQ(seen, count);
 }
 
 TEST(DosSearch, AFileOf4GibOrMoreKeepsItsTrueSize) {

@@ -55,7 +55,7 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
          {bios_key::ctrl_enter, bios_key::ctrl_enter, bios_key::ctrl_enter}},
         {"shift-enter is enter", "\x1b[13;2u", {bios_key::enter}},
         {"kitty keypad: enter, 1, ctrl-enter, up, delete", "\x1b[57414u\x1b[57400u\x1b[57414;5u\x1b[57419u\x1b[57426u",
-         {bios_key::enter, 0x0231, bios_key::ctrl_enter, bios_key::up, 0x5300}},
+         {bios_key::enter, 0x4F31, bios_key::ctrl_enter, bios_key::up, 0x5300}},
         {"kitty keys of its own are no text", "\x1b[57376u\x1b[57441;2u", {}},
         {"ctrl-o", "\x0f", {bios_key::ctrl_o}},
         {"ctrl-r, and in the kitty form", "\x12\x1b[114;5u", {bios_key::ctrl_r, bios_key::ctrl_r}},
@@ -77,7 +77,8 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosCodes) {
         {"vt220 F13, F20: Shift-F1, Shift-F8", "\x1b[25~\x1b[34~", {0x5400, 0x5B00}},
         {"sun F1, F10, Insert, Home", "\x1b[224z\x1b[233z\x1b[247z\x1b[214z",
          {bios_key::f1, bios_key::f10, bios_key::insert, bios_key::home}},
-        {"keypad application", "\x1bOM\x1bOp\x1bOk", {bios_key::enter, 0x0B30, 0x0D2B}},
+        {"keypad application: Enter, 0, and + - * / . with the keypad's scan codes", "\x1bOM\x1bOp\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn",
+         {bios_key::enter, 0x5230, bios_key::keypad_plus, bios_key::keypad_minus, bios_key::keypad_star, 0x352F, 0x532E}},
         {"kitty ctrl/alt letters", "\x1b[97;5u\x1b[49;3u\x1b[27u", {0x1E01, bios_key::f1, bios_key::esc}},
         // what is not a key is swallowed whole, never typed
         {"focus, paste marks, a mouse release", "\x1b[I\x1b[200~x\x1b[201~\x1b[<0;3;4m", {0x2D78}},

@@ -21,6 +21,7 @@
 #include "pc/console.h"
 #include "pc/texts.h"
 #include "pc/video.h"
+#include "host/text/host_texts.h"
 
 namespace bp {
 
@@ -256,8 +257,8 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     child_start c{argv, cwd, environment_with(extra, {"COLUMNS", "LINES"}), fds.program, fds.inherited};
     c.alone = true;
     c.failed = child_says;
-    says_bad_directory = cp866_to_utf8(tx(text::child_bad_directory)) + "\n";
-    says_bad_command = cp866_to_utf8(tx(text::child_bad_command)) + "\n";
+    says_bad_directory = cp866_to_utf8(tx(host_text::child_bad_directory)) + "\n";
+    says_bad_command = cp866_to_utf8(tx(host_text::child_bad_command)) + "\n";
 
     // As many rows as the terminal in front shows of the PC's screen.
     front_end* front = current_front_end();
@@ -270,7 +271,7 @@ int run_child(const std::vector<std::string>& argv, const std::string& cwd,
     int master = -1;
     pid_t pid = start_child(c, &master, &size);
     if (pid < 0) {
-        cputs(tx(text::child_not_started));
+        cputs(tx(host_text::child_not_started));
         cputs("\r\n");
         return -1;
     }

@@ -12,7 +12,7 @@
 namespace bp {
 
 // The terminal description a child is given: its keys are the ones the
-// emulator's encoder sends (the tests hold the two side by side).
+// emulator's encoder sends.
 constexpr char child_term_name[] = "xterm-256color";
 
 class child_keys final : public key_sink {

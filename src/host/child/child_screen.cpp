@@ -175,6 +175,11 @@ void child_screen::take_event(const output_event& e, std::size_t replies_before)
         replies_ += "\x1b]" + std::to_string(watch_.queried_colour()) + ";rgb:" + rgb + watch_.query_end();
         break;
     }
+    case output_event::parameters_request:
+        // As xterm answers: no parity, 8 bits, 38400 baud both ways (the
+        // pseudo-terminal's own), clock multiplier 1, no option flags.
+        replies_ += "\x1b[" + std::to_string(watch_.parameters_asked() + 2) + ";1;1;128;128;1;0x";
+        break;
     case output_event::charset:
     case output_event::surplus_parameter:  // never fed: see write
     case output_event::none: break;

@@ -179,6 +179,10 @@ output_event::kind_type output_watch::end_csi(char final) {
     }
     if (final == 'c' && (body_ == "=" || body_ == "=0")) return output_event::tertiary_attributes;
     if (final == 'q' && (body_ == ">" || body_ == ">0")) return output_event::version_request;
+    if (final == 'x' && (body_.empty() || body_ == "0" || body_ == "1")) {
+        parameters_asked_ = body_ == "1" ? 1 : 0;
+        return output_event::parameters_request;
+    }
     if (priv && (final == 'h' || final == 'l')) {
         if (has(params, 6)) origin_ = final == 'h';
         if (has(params, 40)) allow_columns_ = final == 'h';

@@ -11,11 +11,18 @@
 //   h), which the emulator leaves out: the sequence is given again, one
 //   sequence a mode, for the emulator and this watch alike;
 // - the questions the emulator does not answer, or not for every mode it
-//   keeps (DA3, XTVERSION, the OSC 10 and 11 colour queries, DECRQM);
+//   keeps (DA3, XTVERSION, the OSC 10 and 11 colour queries, DECRQM, the
+//   VT100's request for its line parameters, DECREQTPARM);
 // - each change of character set, so that the line-drawing set's blank
 //   (`_`), which the emulator leaves as it is, is known at its glyph.
 // - a CSI parameter past the emulator's 16: libvterm 0.1.4 writes each one
 //   past the end of its array, so such a separator must never reach it.
+// It fills in for libvterm 0.1.4, the version Debian ships now (scripts/deps
+// installs libvterm-dev). When Debian ships a newer one, drop each item the
+// emulator then does itself, with its event and the child console's part:
+// 0.3.3 takes several private modes in one DECSM or DECRM (private_modes
+// and the sequences given again go); for the rest, an item whose case in
+// child_screen_test and the vttest screens still passes without it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -26,7 +33,8 @@ namespace bp {
 struct output_event {
     enum kind_type {
         none, column_switch, conceal_on, conceal_off, cursor_restored, cursor_report, private_modes,
-        charset, mode_request, tertiary_attributes, version_request, colour_query, surplus_parameter,
+        charset, mode_request, tertiary_attributes, version_request, colour_query, parameters_request,
+        surplus_parameter,
     };
     kind_type kind = none;
     std::size_t length = std::string_view::npos;  // the bytes up to and including it
@@ -57,6 +65,9 @@ public:
     int queried_colour() const { return queried_colour_; }
     const char* query_end() const { return query_end_bel_ ? "\a" : "\x1b\\"; }
     int top_margin() const { return top_; }  // 0-based
+    // After parameters_request: its argument, 0 (the terminal may report
+    // unasked too) or 1 (only when asked); the answer says which it took.
+    int parameters_asked() const { return parameters_asked_; }
 
 private:
     struct charsets {
@@ -85,6 +96,7 @@ private:
     int queried_colour_ = 0;
     bool query_end_bel_ = true;
     int top_ = 0;
+    int parameters_asked_ = 0;
 };
 
 // What the column switch does to the screen, for the emulator: margins

@@ -23,6 +23,7 @@
 #include "pc/format.h"
 #include "pc/program_file.h"
 #include "pc/texts.h"
+#include "host/text/host_texts.h"
 
 namespace bp {
 
@@ -169,12 +170,12 @@ const char* interpreter_notice() {
     std::string self = self_directory();
     std::string interpreter = interpreter_path(std::getenv("COMSPEC"), self, &passed_over);
     if (interpreter.empty()) {
-        text = format_text(tx(text::interpreter_not_found), {for_screen(self + "/bluepanel-command").c_str()});
+        text = format_text(tx(host_text::interpreter_not_found), {for_screen(self + "/bluepanel-command").c_str()});
         return text.c_str();
     }
     if (!passed_over || told_comspec) return nullptr;
     told_comspec = true;
-    text = format_text(tx(text::comspec_passed_over),
+    text = format_text(tx(host_text::comspec_passed_over),
                        {for_screen(std::string("COMSPEC=") + std::getenv("COMSPEC")).c_str(),
                         for_screen(interpreter).c_str()});
     return text.c_str();

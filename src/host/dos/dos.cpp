@@ -9,12 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "host/dos/dos_bindings.h"
@@ -22,53 +19,15 @@
 #include "host/dos/dos_host.h"
 #include "host/dos/dos_names.h"
 #include "host/dos/dos_search.h"
+#include "host/dos/dos_search_ahead.h"
 #include "host/dos/cp866_text.h"
 
 namespace bp {
 namespace dosfs {
 
-namespace {
-
-unsigned char attrib_for(const std::string& name, const struct stat& st, uid_t) {
-    unsigned char a = 0;
-    if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FA_HIDDEN;
-    if (S_ISDIR(st.st_mode))
-        a |= FA_DIREC;
-    else if (S_ISREG(st.st_mode))
-        a |= FA_ARCH;
-    else
-        a |= FA_SYSTEM;  // devices, sockets, pipes
-    // The DOS attribute's meaning: the owner has no write bit, for every
-    // user who looks, root included.
-    if (!(st.st_mode & S_IWUSR)) a |= FA_RDONLY;
-    return a;
-}
-
-}  // namespace
-
-unsigned char host_attrib(const std::string& name, const struct stat& st) {
-    return attrib_for(name, st, ::geteuid());
-}
+unsigned char host_attrib(const std::string& name, const struct stat& st) { return attrib_of(name, st); }
 
 namespace {
-
-void pack_time(time_t t, std::uint16_t& ftime, std::uint16_t& fdate) {
-    tm lt{};
-    ::localtime_r(&t, &lt);
-    int year = lt.tm_year + 1900;
-    if (year < 1980) {
-        ftime = 0;
-        fdate = (1 << 5) | 1;
-        return;
-    }
-    if (year > 2107) {
-        ftime = (23 << 11) | (59 << 5) | 29;
-        fdate = (127 << 9) | (12 << 5) | 31;
-        return;
-    }
-    ftime = static_cast<std::uint16_t>((lt.tm_hour << 11) | (lt.tm_min << 5) | (lt.tm_sec / 2));
-    fdate = static_cast<std::uint16_t>(((year - 1980) << 9) | ((lt.tm_mon + 1) << 5) | lt.tm_mday);
-}
 
 // The record's reserved bytes: a mark, the search's slot and generation
 // (so a copied record still continues its search, and a stale one cannot
@@ -93,7 +52,7 @@ search* search_of(const ffblk* b) {
     return &slots[slot];
 }
 
-void fill(ffblk* b, const search& s, const std::string& name, const entry_facts& f) {
+void fill(ffblk* b, const search& s, std::string_view name, const entry_facts& f) {
     std::uint64_t size = f.size;
     write_reserved(b, static_cast<std::uint32_t>(&s - machine_searches().slots.data()), s.generation, size);
     b->ff_attrib = f.attrib;
@@ -125,56 +84,6 @@ bool wanted(const search& s, unsigned char attrib) {
     return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~s.attrib) == 0;
 }
 
-// What an entry of the directory held is: the link itself for a link (its
-// identity), its target for the rest; false when it has gone.
-bool look_at(int at, const std::string& path, const std::string& host, uid_t euid, entry_facts& f) {
-    struct stat own, st;
-    if (::fstatat(at, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return f.found = false;
-    if (!S_ISLNK(own.st_mode) || ::fstatat(at, path.c_str(), &st, 0) != 0) st = own;
-    f.size = 0;
-    if (S_ISLNK(st.st_mode)) {
-        f.attrib = static_cast<unsigned char>(FA_ARCH | (host[0] == '.' ? FA_HIDDEN : 0));  // broken link
-    } else {
-        f.attrib = attrib_for(host, st, euid);
-        if (S_ISREG(st.st_mode)) f.size = static_cast<std::uint64_t>(st.st_size);
-    }
-    f.ino = own.st_ino;
-    f.dev = own.st_dev;
-    pack_time(st.st_mtime, f.ftime, f.fdate);
-    return f.found = true;
-}
-
-// A window of entries from the listing's index at on, looked at together:
-// past a few thousand from a few threads, so that the kernel's lookups
-// overlap and Enter on a million entries costs about what their names do.
-constexpr std::size_t threads_from = 2048;  // entries in a window
-constexpr std::size_t facts_batch = 512;
-
-void look_ahead(search& s, std::size_t at) {
-    std::size_t n = s.listing->size();
-    std::size_t size = std::min(n - at, std::max<std::size_t>(1, 2 * s.facts.size()));
-    s.facts.assign(size, {});
-    s.facts_at = at;
-    std::atomic<std::size_t> next{0};
-    auto work = [&s, &next, size, at] {
-        std::string host;
-        for (std::size_t from; (from = next.fetch_add(facts_batch)) < size;)
-            for (std::size_t k = from; k < std::min(size, from + facts_batch); ++k) {
-                host.assign(s.listing->host(at + k));
-                look_at(s.at.fd, host, host, s.euid, s.facts[k]);
-            }
-    };
-    std::vector<std::thread> helpers;
-    unsigned threads = size < threads_from ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    try {
-        while (helpers.size() + 1 < threads) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No more threads: those that started, and this one, do it all.
-    }
-    work();
-    for (std::thread& t : helpers) t.join();
-}
-
 // Finds the next entry and fills the record. A search of every name looks
 // at entries ahead (look_ahead); any other at the entry alone.
 bool next_match(search& s, ffblk* b) {
@@ -188,7 +97,8 @@ bool next_match(search& s, ffblk* b) {
                 ::stat(host.c_str(), &st) == 0) {
                 entry_facts f;
                 f.attrib = FA_DIREC;
-                pack_time(st.st_mtime, f.ftime, f.fdate);
+                dos_clock clock;
+                clock.pack(st.st_mtime, f.ftime, f.fdate);
                 fill(b, s, name, f);
                 return true;
             }
@@ -196,18 +106,18 @@ bool next_match(search& s, ffblk* b) {
         }
         if (s.next >= static_cast<long>(s.listing->size())) break;
         auto i = static_cast<std::size_t>(s.next++);
-        const char* dos = s.listing->dos(i);
+        std::string_view dos = s.listing->dos(i);
         std::string host(s.listing->host(i));
         bool hidden = host[0] == '.';
         if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;
         entry_facts f;
-        if (s.ahead && s.at.fd >= 0) {
-            if (i < s.facts_at || i >= s.facts_at + s.facts.size()) look_ahead(s, i);
-            f = s.facts[i - s.facts_at];
+        if (s.ahead) {
+            f = s.ahead->at(i);
         } else {
             // One step from the directory held, not the whole path again.
             const int at = s.at.fd >= 0 ? s.at.fd : AT_FDCWD;
-            look_at(at, at == AT_FDCWD ? host_join(s.dir, {host}) : host, host, s.euid, f);
+            dos_clock clock;
+            look_at(at, at == AT_FDCWD ? host_join(s.dir, {host}) : host, host, clock, f);
         }
         if (!f.found) continue;  // gone since it was read
         if (!wanted(s, f.attrib)) continue;
@@ -273,7 +183,8 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
     s.attrib = attrib;
     s.next = -2;
     // Every name: the entries are looked at ahead, together.
-    s.ahead = std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; });
+    if (s.at.fd >= 0 && std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; }))
+        s.ahead = std::make_unique<facts_ahead>(s.listing, s.at.fd);
     if (next_match(s, blk)) return 0;
     return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
 }

@@ -3,9 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <map>
-#include <queue>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,7 +24,6 @@ bool short_name_byte(unsigned char c) {
     if (c < 0x80) return !forbidden_in_name(c);
     return c <= 0xAF || (c >= 0xE0 && c <= 0xF7);
 }
-
 
 // One part of an alias: spaces and dots dropped, what DOS cannot hold
 // becomes '_', upper case, at most max characters.
@@ -72,9 +71,13 @@ std::string alias_of(const alias_stem& s, unsigned n) {
 }
 
 // The number an alias carries after its '~'.
-unsigned number_of(const std::string& alias) {
+unsigned number_of(std::string_view alias) {
     std::size_t tilde = alias.rfind('~');
-    return tilde == std::string::npos ? 0 : static_cast<unsigned>(std::strtoul(alias.c_str() + tilde + 1, nullptr, 10));
+    if (tilde == std::string_view::npos) return 0;
+    unsigned n = 0;
+    for (std::size_t i = tilde + 1; i < alias.size() && alias[i] >= '0' && alias[i] <= '9'; ++i)
+        n = n * 10 + static_cast<unsigned>(alias[i] - '0');
+    return n;
 }
 
 // The plain 8.3 form of a host name into out (NUL-terminated), without an
@@ -100,7 +103,7 @@ bool plain_form(std::string_view host, char (&out)[13]) {
 }
 
 bool free_alias(const alias_book& book, const name_facts& facts, const std::string& alias) {
-    return !book.taken(alias) && !facts.tilde_forms.count(alias);
+    return !book.taken(alias) && (facts.tilde_forms.empty() || !facts.tilde_forms.count(alias));
 }
 
 unsigned free_number(const alias_book& book, const name_facts& facts, const alias_stem& s, unsigned n) {
@@ -108,163 +111,214 @@ unsigned free_number(const alias_book& book, const name_facts& facts, const alia
     return n;
 }
 
-void copy_key(char (&to)[13], const std::string& from) {
-    std::memcpy(to, from.c_str(), std::min<std::size_t>(from.size() + 1, 13));
-    to[12] = 0;
+std::uint64_t load_be64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
 }
 
-// The selection as the names stream by. A fixed item is a name whose DOS
-// name is known already: its alias from the book or its own 8.3 form. A
-// stem gathers the names that need a new alias made of the same parts; it
-// gives its numbers in host name order, so it keeps only its first keep
-// host names. Whatever cannot be among the first keep DOS names any more
-// is dropped on the way, so that memory stays a few times keep.
-class selection {
-public:
-    selection(alias_book& book, const name_facts& facts, const name_arena& names, std::size_t keep)
-        : book_(book), facts_(facts), names_(names), keep_(keep) {}
+std::uint32_t load_be32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
 
-    void offer_fixed(const char (&key)[13], name_arena::ref host) {
-        if (bounded_ && std::strcmp(key, bound_) > 0) return;
-        fixed_item f;
-        std::memcpy(f.key, key, 13);
-        f.host = host;
-        fixed_.push_back(f);
-        maybe_compact();
+// Eight bytes of a NUL-terminated name from at on, as a number that sorts
+// as the bytes do; the name is at least at bytes long.
+std::uint64_t word_at(const char* name, std::size_t at) {
+    std::uint64_t w = 0;
+    const char* p = name + at;
+    for (int k = 0; k < 8; ++k) {
+        w <<= 8;
+        if (*p) w |= static_cast<unsigned char>(*p++);
     }
+    return w;
+}
 
-    void offer_stem(std::string_view name, name_arena::ref host) {
-        alias_stem st = stem_of(name);
-        std::string key = st.key();
-        auto it = stems_.find(key);
-        if (it != stems_.end()) {
-            stem_state& s = it->second;
-            if (s.full && name > names_.at(s.worst)) return;
-            s.hosts.push_back(host);
-            if (s.hosts.size() >= 2 * keep_ + 16) trim(s);
-            return;
-        }
-        unsigned start = 1;
-        if (auto n = book_.next.find(key); n != book_.next.end()) start = n->second;
-        start = free_number(book_, facts_, st, start);
-        std::string head = alias_of(st, start);
-        if (bounded_ && head > bound_) return;
-        stem_state s;
-        s.stem = st;
-        s.number = start;
-        copy_key(s.head, head);
-        s.hosts.push_back(host);
-        stems_.emplace(std::move(key), std::move(s));
-        maybe_compact();
-    }
-
-    std::vector<std::pair<std::string, name_arena::ref>> finish();
-
-private:
-    struct fixed_item {
-        char key[13];
-        name_arena::ref host;
-    };
-    struct stem_state {
-        alias_stem stem;
-        unsigned number = 1;  // the next number to give
-        char head[13];        // the alias of the first number
-        std::vector<name_arena::ref> hosts;
-        bool full = false;
-        name_arena::ref worst = 0;  // the last host name kept, once full
-    };
-
-    bool host_less(name_arena::ref a, name_arena::ref b) const { return names_.at(a) < names_.at(b); }
-
-    void trim(stem_state& s) {
-        auto less = [&](name_arena::ref a, name_arena::ref b) { return host_less(a, b); };
-        auto cut = s.hosts.begin() + static_cast<long>(keep_ - 1);
-        std::nth_element(s.hosts.begin(), cut, s.hosts.end(), less);
-        s.hosts.resize(keep_);
-        s.worst = *cut;
-        s.full = true;
-    }
-
-    // Nothing that sorts after the keep-th smallest first key can be kept:
-    // that many names come before it.
-    void maybe_compact() {
-        if (keep_ >= names_.size() || fixed_.size() + stems_.size() < 2 * keep_ + 16) return;
-        std::vector<const char*> keys;
-        keys.reserve(fixed_.size() + stems_.size());
-        for (const fixed_item& f : fixed_) keys.push_back(f.key);
-        for (const auto& kv : stems_) keys.push_back(kv.second.head);
-        auto cut = keys.begin() + static_cast<long>(keep_ - 1);
-        std::nth_element(keys.begin(), cut, keys.end(),
-                         [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-        std::memmove(bound_, *cut, 13);
-        bounded_ = true;
-        std::erase_if(fixed_, [&](const fixed_item& f) { return std::strcmp(f.key, bound_) > 0; });
-        std::erase_if(stems_, [&](const auto& kv) { return std::strcmp(kv.second.head, bound_) > 0; });
-    }
-
-    alias_book& book_;
-    const name_facts& facts_;
-    const name_arena& names_;
-    std::size_t keep_;
-    std::vector<fixed_item> fixed_;
-    std::unordered_map<std::string, stem_state> stems_;
-    bool bounded_ = false;
-    char bound_[13] = {};
+// A name waiting for an alias: its stem packed in 9 bytes (6 of the base,
+// 3 of the extension) and a word of its host name, which orders the names
+// of one stem.
+struct stem_item {
+    std::uint64_t stem_hi;
+    std::uint32_t stem_lo;
+    name_arena::ref host;
+    std::uint64_t word;
+    bool same_stem(const stem_item& o) const { return stem_hi == o.stem_hi && stem_lo == o.stem_lo; }
 };
 
-// The fixed items and the stems' aliases merged in DOS name order, each
-// stem giving its numbers to its host names in turn, until keep are out.
-std::vector<std::pair<std::string, name_arena::ref>> selection::finish() {
-    std::sort(fixed_.begin(), fixed_.end(),
-              [](const fixed_item& a, const fixed_item& b) { return std::strcmp(a.key, b.key) < 0; });
-    std::vector<stem_state*> stems;
-    for (auto& kv : stems_) {
-        stem_state& s = kv.second;
-        std::sort(s.hosts.begin(), s.hosts.end(), [&](auto a, auto b) { return host_less(a, b); });
-        stems.push_back(&s);
+stem_item stem_item_of(std::string_view name, name_arena::ref host) {
+    alias_stem st = stem_of(name);
+    char packed[12] = {};
+    std::memcpy(packed, st.base.data(), std::min<std::size_t>(6, st.base.size()));
+    std::memcpy(packed + 6, st.ext.data(), std::min<std::size_t>(3, st.ext.size()));
+    return {load_be64(packed), load_be32(packed + 8), host, 0};
+}
+
+alias_stem stem_of_item(const stem_item& it) {
+    char packed[12];
+    std::uint64_t hi = __builtin_bswap64(it.stem_hi);
+    std::uint32_t lo = __builtin_bswap32(it.stem_lo);
+    std::memcpy(packed, &hi, 8);
+    std::memcpy(packed + 8, &lo, 4);
+    alias_stem st;
+    st.base.assign(packed, strnlen(packed, 6));
+    st.ext.assign(packed + 6, strnlen(packed + 6, 3));
+    return st;
+}
+
+// Sorts names that agree before byte at by the rest of their bytes, a word
+// at a time: a crowd of names with one long prefix costs a sort of numbers
+// per word of the prefix, not string comparisons.
+void sort_by_host(stem_item* b, stem_item* e, const name_arena& names, std::size_t at) {
+    for (stem_item* p = b; p != e; ++p) p->word = word_at(names.c_str(p->host), at);
+    std::sort(b, e, [](const stem_item& x, const stem_item& y) { return x.word < y.word; });
+    for (stem_item* p = b; p != e;) {
+        stem_item* q = p + 1;
+        while (q != e && q->word == p->word) ++q;
+        if (q - p > 1 && (p->word & 0xFF)) sort_by_host(p, q, names, at + 8);
+        p = q;
     }
-    // (key, source): source -1 is the fixed items, else a stem.
-    using head = std::pair<std::string, long>;
-    std::priority_queue<head, std::vector<head>, std::greater<>> heads;
-    std::size_t next_fixed = 0;
-    if (!fixed_.empty()) heads.push({fixed_[0].key, -1});
-    std::vector<std::size_t> given(stems.size(), 0);
-    for (std::size_t i = 0; i < stems.size(); ++i) heads.push({stems[i]->head, static_cast<long>(i)});
-    std::vector<std::pair<std::string, name_arena::ref>> out;
-    while (!heads.empty() && out.size() < keep_) {
-        auto [key, src] = heads.top();
-        heads.pop();
-        if (src < 0) {
-            out.push_back({key, fixed_[next_fixed].host});
-            if (++next_fixed < fixed_.size()) heads.push({fixed_[next_fixed].key, -1});
-            continue;
-        }
-        auto i = static_cast<std::size_t>(src);
-        stem_state& s = *stems[i];
-        if (!free_alias(book_, facts_, key)) {  // a stem of the same alias took it meanwhile
-            s.number = free_number(book_, facts_, s.stem, s.number);
-            heads.push({alias_of(s.stem, s.number), src});
-            continue;
-        }
-        name_arena::ref host = s.hosts[given[i]++];
-        book_.give(std::string(names_.at(host)), key, s.stem.key());
-        out.push_back({key, host});
-        if (given[i] < s.hosts.size()) {
-            s.number = free_number(book_, facts_, s.stem, s.number + 1);
-            heads.push({alias_of(s.stem, s.number), src});
+}
+
+// Groups the items by stem, each stem's in host name order.
+void sort_items(mapped_vector<stem_item>& items, const name_arena& names) {
+    for (stem_item& it : items) it.word = word_at(names.c_str(it.host), 0);
+    std::sort(items.begin(), items.end(), [](const stem_item& x, const stem_item& y) {
+        if (x.stem_hi != y.stem_hi) return x.stem_hi < y.stem_hi;
+        if (x.stem_lo != y.stem_lo) return x.stem_lo < y.stem_lo;
+        return x.word < y.word;
+    });
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i + 1;
+        while (j < items.size() && items[j].same_stem(items[i]) && items[j].word == items[i].word) ++j;
+        if (j - i > 1 && (items[i].word & 0xFF)) sort_by_host(&items[i], &items[0] + j, names, 8);
+        i = j;
+    }
+}
+
+// New aliases to the items, stem by stem, each stem's numbers in host name
+// order. A listing that gives many aliases shares its names with the book.
+void give_aliases(alias_book& book, const name_facts& facts, const std::shared_ptr<const name_arena>& names,
+                  bool share, mapped_vector<stem_item>& items, mapped_vector<dos_table::record>& out) {
+    sort_items(items, *names);
+    for (std::size_t i = 0; i < items.size();) {
+        alias_stem st = stem_of_item(items[i]);
+        std::string key = st.key();
+        unsigned n = book.next_number(key);
+        for (std::size_t first = i; i < items.size() && items[i].same_stem(items[first]); ++i) {
+            n = free_number(book, facts, st, n);
+            std::string alias = alias_of(st, n++);
+            if (share) book.give(names, items[i].host, alias, key);
+            else book.give(names->at(items[i].host), alias, key);
+            out.push_back({make_field(alias), items[i].host});
         }
     }
-    std::sort(out.begin(), out.end());
-    return out;
+}
+
+// A slot of the index: the record + 1 in the low bits, then six bits of
+// the key's hash, which spare most probes a look at a record, and on top
+// whether the key is an alias or a host name.
+constexpr unsigned record_bits = 25;
+constexpr std::uint32_t record_mask = (1u << record_bits) - 1, alias_bit = 0x80000000u;
+
+std::size_t key_hash(bool by_alias, std::string_view key) {
+    std::size_t h = std::hash<std::string_view>{}(key);
+    return by_alias ? h ^ 0x9E3779B97F4A7C15ull : h;
+}
+
+std::uint32_t slot_tag(bool by_alias, std::size_t hash) {
+    return static_cast<std::uint32_t>(hash >> 58) << record_bits | (by_alias ? alias_bit : 0);
 }
 
 }  // namespace
 
-void alias_book::give(const std::string& host, const std::string& alias, const std::string& stem) {
-    alias_of[host] = alias;
-    host_of[alias] = host;
-    unsigned& n = next.try_emplace(stem, 1).first->second;
+std::string_view dos_field::view() const { return {name, strnlen(name, sizeof name)}; }
+
+bool operator<(const dos_field& a, const dos_field& b) {
+    std::uint64_t x = load_be64(a.name), y = load_be64(b.name);
+    if (x != y) return x < y;
+    return load_be32(a.name + 8) < load_be32(b.name + 8);
+}
+
+dos_field make_field(std::string_view dos) {
+    dos_field f{};
+    std::memcpy(f.name, dos.data(), std::min(dos.size(), sizeof f.name));
+    return f;
+}
+
+std::string_view alias_book::host_at(std::size_t i) const {
+    auto seg = std::upper_bound(segments_.begin(), segments_.end(), i,
+                                [](std::size_t k, const segment& s) { return k < s.first; });
+    return (seg - 1)->names->at(records_[i].host);
+}
+
+long alias_book::find(bool by_alias, std::string_view key) const {
+    if (slots_.empty()) return -1;
+    std::size_t mask = slots_.size() - 1, hash = key_hash(by_alias, key);
+    std::uint32_t tag = slot_tag(by_alias, hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        std::uint32_t s = slots_[i];
+        if (s == 0) return -1;
+        if ((s & ~record_mask) != tag) continue;
+        std::size_t rec = (s & record_mask) - 1;
+        if ((by_alias ? records_[rec].alias.view() : host_at(rec)) == key) return static_cast<long>(rec);
+    }
+}
+
+std::string_view alias_book::alias_of(std::string_view host) const {
+    long r = find(false, host);
+    return r < 0 ? std::string_view{} : records_[static_cast<std::size_t>(r)].alias.view();
+}
+
+std::string_view alias_book::host_of(std::string_view alias) const {
+    long r = find(true, alias);
+    return r < 0 ? std::string_view{} : host_at(static_cast<std::size_t>(r));
+}
+
+unsigned alias_book::next_number(const std::string& stem) const {
+    auto it = next_.find(stem);
+    return it == next_.end() ? 1 : it->second;
+}
+
+void alias_book::index(std::uint32_t rec) {
+    std::size_t mask = slots_.size() - 1;
+    for (bool by_alias : {false, true}) {
+        std::string_view key = by_alias ? records_[rec].alias.view() : host_at(rec);
+        std::size_t hash = key_hash(by_alias, key), i = hash & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = (rec + 1) | slot_tag(by_alias, hash);
+    }
+}
+
+// Two keys a record, at most seven tenths of the slots taken.
+void alias_book::reserve(std::size_t more) {
+    // A directory of 32 million aliases would hold gigabytes of names first.
+    if (records_.size() + more >= record_mask) throw std::length_error("alias book");
+    std::size_t keys = 2 * (records_.size() + more), want = 64;
+    while (want * 7 < keys * 10) want *= 2;
+    if (want <= slots_.size()) return;
+    slots_.assign(want, 0);
+    for (std::size_t r = 0; r < records_.size(); ++r) index(static_cast<std::uint32_t>(r));
+}
+
+void alias_book::add(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
+                     const std::string& stem) {
+    if (segments_.empty() || segments_.back().names != names) segments_.push_back({records_.size(), names});
+    if (slots_.size() * 7 < 2 * (records_.size() + 1) * 10) reserve(1);
+    records_.push_back({make_field(alias), at});
+    index(static_cast<std::uint32_t>(records_.size() - 1));
+    unsigned& n = next_.try_emplace(stem, 1).first->second;
     n = std::max(n, number_of(alias) + 1);
+}
+
+void alias_book::give(std::string_view host, std::string_view alias, const std::string& stem) {
+    if (!own_) own_ = std::make_shared<name_arena>();
+    add(own_, own_->add(host), alias, stem);
+}
+
+void alias_book::give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
+                      const std::string& stem) {
+    add(names, at, alias, stem);
 }
 
 void name_arena::unmap::operator()(char* p) const { ::munmap(p, std::size_t{1} << block_bits); }
@@ -285,9 +339,7 @@ name_arena::ref name_arena::add(std::string_view name) {
     return static_cast<ref>((blocks_.size() - 1) << block_bits | at);
 }
 
-std::string_view name_arena::at(ref r) const {
-    return std::string_view(blocks_[r >> block_bits].get() + (r & ((1u << block_bits) - 1)));
-}
+std::string_view name_arena::at(ref r) const { return std::string_view(c_str(r)); }
 
 name_facts scan_names(const name_arena& names) {
     name_facts facts;
@@ -314,68 +366,62 @@ name_facts scan_names(const name_arena& names) {
     return facts;
 }
 
-dos_table select_dos_names(const std::string& dir, const name_arena& names, const name_facts& facts,
-                           std::size_t keep, bool hidden) {
+dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names,
+                       const name_facts& facts) {
     alias_book& book = machine_aliases().by_dir[dir];
-    selection sel(book, facts, names, keep);
-    bool any_given = !book.alias_of.empty();
+    dos_table t;
+    t.names = names;
+    t.records.reserve(names->size());
+    // Room for every name, of which only what is used is memory: a growing
+    // vector of a million would hold its old and new blocks at once.
+    mapped_vector<stem_item> plain_stems, hidden_stems;
+    plain_stems.reserve(names->size());
+    hidden_stems.reserve(names->size());
+    bool any_given = book.size() != 0, twins = !facts.twin_forms.empty();
     char form[13];
-    names.each([&](name_arena::ref r, std::string_view name) {
-        if ((name[0] == '.') != hidden) return;
+    names->each([&](name_arena::ref r, std::string_view name) {
         if (any_given) {
-            if (auto it = book.alias_of.find(name); it != book.alias_of.end()) {
-                copy_key(form, it->second);
-                sel.offer_fixed(form, r);
+            if (std::string_view a = book.alias_of(name); !a.empty()) {
+                t.records.push_back({make_field(a), r});
                 return;
             }
         }
-        if (plain_form(name, form) && !facts.twin_forms.count(form) && !book.taken(form))
-            sel.offer_fixed(form, r);
-        else
-            sel.offer_stem(name, r);
+        if (plain_form(name, form) && !(twins && facts.twin_forms.count(form)) && !(any_given && book.taken(form))) {
+            t.records.push_back({make_field(form), r});
+            return;
+        }
+        (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, r));
     });
-    dos_table t;
-    auto kept = sel.finish();
-    std::size_t bytes = 0;
-    for (const auto& k : kept) bytes += names.at(k.second).size();
-    t.bytes.reserve(bytes);
-    t.records.reserve(kept.size());
-    for (const auto& [dos, ref] : kept) {
-        std::string_view host = names.at(ref);
-        dos_table::record rec{};
-        rec.host = static_cast<std::uint32_t>(t.bytes.size());
-        rec.host_len = static_cast<std::uint16_t>(host.size());
-        copy_key(rec.dos, dos);
-        t.bytes.insert(t.bytes.end(), host.begin(), host.end());
-        t.records.push_back(rec);
-    }
+    std::size_t giving = plain_stems.size() + hidden_stems.size();
+    // A share of a listing that gives few aliases would keep all its names.
+    bool share = giving * 4 >= names->size();
+    book.reserve(giving);
+    give_aliases(book, facts, names, share, plain_stems, t.records);
+    give_aliases(book, facts, names, share, hidden_stems, t.records);
+    std::sort(t.records.begin(), t.records.end(),
+              [](const dos_table::record& a, const dos_table::record& b) { return a.dos < b.dos; });
     return t;
 }
 
 std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names) {
-    name_arena names;
-    for (const std::string& n : host_names) names.add(n);
-    name_facts facts = scan_names(names);
+    auto names = std::make_shared<name_arena>();
+    for (const std::string& n : host_names) names->add(n);
+    dos_table t = name_entries(dir, names, scan_names(*names));
     std::vector<dir_entry> out;
-    for (bool hidden : {false, true}) {
-        dos_table t = select_dos_names(dir, names, facts, names.size(), hidden);
-        for (std::size_t i = 0; i < t.size(); ++i) out.push_back({std::string(t.host(i)), t.dos(i)});
-    }
-    std::sort(out.begin(), out.end(), [](const dir_entry& a, const dir_entry& b) { return a.dos < b.dos; });
+    for (std::size_t i = 0; i < t.size(); ++i) out.push_back({std::string(t.host(i)), std::string(t.dos(i))});
     return out;
 }
 
 std::string dos_name_for(const std::string& dir, const std::string& host, unsigned same_form,
                          const std::unordered_set<std::string>& tilde_forms) {
     alias_book& book = machine_aliases().by_dir[dir];
-    if (auto it = book.alias_of.find(host); it != book.alias_of.end()) return it->second;
+    if (std::string_view a = book.alias_of(host); !a.empty()) return std::string(a);
     char form[13];
     if (plain_form(host, form) && same_form == 1 && !book.taken(form)) return form;
     name_facts facts;
     facts.tilde_forms = tilde_forms;
     alias_stem st = stem_of(host);
-    unsigned n = book.next.try_emplace(st.key(), 1).first->second;
-    std::string alias = alias_of(st, free_number(book, facts, st, n));
+    std::string alias = alias_of(st, free_number(book, facts, st, book.next_number(st.key())));
     book.give(host, alias, st.key());
     return alias;
 }
@@ -383,9 +429,7 @@ std::string dos_name_for(const std::string& dir, const std::string& host, unsign
 std::string host_of_alias(const std::string& dir, const std::string& alias) {
     const auto& books = machine_aliases().by_dir;
     auto b = books.find(dir);
-    if (b == books.end()) return {};
-    auto it = b->second.host_of.find(alias);
-    return it == b->second.host_of.end() ? std::string{} : it->second;
+    return b == books.end() ? std::string{} : std::string(b->second.host_of(alias));
 }
 
 std::string plain_dos_name(std::string_view host) {
@@ -396,7 +440,9 @@ std::string plain_dos_name(std::string_view host) {
 void alias_lines(std::vector<state_line>& out) {
     for (const auto& [dir, book] : machine_aliases().by_dir) {
         // Sorted, so that the same book always reads the same.
-        std::vector<std::pair<std::string, std::string>> given(book.alias_of.begin(), book.alias_of.end());
+        std::vector<std::pair<std::string, std::string>> given;
+        given.reserve(book.size());
+        book.each([&](std::string_view host, std::string_view alias) { given.emplace_back(host, alias); });
         std::sort(given.begin(), given.end());
         for (const auto& [host, alias] : given) out.push_back({"alias", {dir, host, alias}});
     }
@@ -420,7 +466,7 @@ bool take_alias_line(const state_line& line) {
     // One alias a host name, one host name an alias: a book that gave either
     // twice would show two entries under one DOS name.
     alias_book& book = machine_aliases().by_dir[dir];
-    if (book.alias_of.count(host) || book.taken(alias)) return false;
+    if (!book.alias_of(host).empty() || book.taken(alias)) return false;
     book.give(host, alias, stem_of(host).key());
     return true;
 }

@@ -6,9 +6,11 @@
 // another name. The book of given aliases travels with the machine's state,
 // so that the command interpreter sees the same aliases.
 //
-// A directory of a million names shows only its first entries, so only the
-// names kept get aliases: the book then holds what was handed out, not every
-// name ever read.
+// The host lists every entry, so a directory of a million long names gives
+// a million aliases at its first read: the book keeps them compact (fixed
+// records and one index, the host names shared with the listing they came
+// from) and the names are ordered by sorting words of their bytes, not by
+// comparing strings.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,45 +22,23 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/dos/dos_names_memory.h"
 #include "host/dos/state_line.h"
 
 namespace bp::dosfs {
 
-// The aliases given in one directory.
-struct alias_book {
-    struct sv_hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::string, sv_hash, std::equal_to<>> alias_of;  // host -> alias
-    std::unordered_map<std::string, std::string> host_of;                              // alias -> host
-    std::unordered_map<std::string, unsigned> next;  // stem -> next number to try
-
-    void give(const std::string& host, const std::string& alias, const std::string& stem);
-    bool taken(const std::string& alias) const { return host_of.count(alias) != 0; }
-};
-
-// Every alias the machine gave, by host directory.
-struct alias_books {
-    std::map<std::string, alias_book> by_dir;
-};
-// The machine's (host/dos_machine.h holds it).
-alias_books& machine_aliases();
-
-struct dir_entry {
-    std::string host;  // name on the host, UTF-8
-    std::string dos;   // 8.3 name or alias, code page 866, upper case
-};
-
 // Names as they stream out of a directory: their bytes in blocks of a
 // megabyte, each name NUL-terminated, so that a big directory costs no
-// allocation per name and no copy as it grows.
+// allocation per name and no copy as it grows. A listing and the book of
+// its aliases share one.
 class name_arena {
 public:
     using ref = std::uint32_t;
     ref add(std::string_view name);
     std::string_view at(ref r) const;
+    const char* c_str(ref r) const { return blocks_[r >> block_bits].get() + (r & ((1u << block_bits) - 1)); }
     std::size_t size() const { return count_; }
+    std::size_t bytes() const { return blocks_.size() << block_bits; }
     // Calls f(ref, name) for every name in the order added.
     template <class F>
     void each(F&& f) const {
@@ -82,38 +62,105 @@ private:
     std::size_t count_ = 0;
 };
 
-// The entries a directory shows: one block of host-name bytes and fixed
-// records, in DOS name order.
+// A DOS name in a fixed field: up to 12 bytes, NUL-padded, so that names
+// compare as two words.
+struct dos_field {
+    char name[12];
+    std::string_view view() const;
+};
+bool operator<(const dos_field& a, const dos_field& b);
+dos_field make_field(std::string_view dos);
+
+// The aliases given in one directory: a record for each (the alias and
+// where its host name is kept) and one open-addressing index that finds a
+// record by its host name and by its alias alike.
+class alias_book {
+public:
+    // The alias of a host name, the host name of an alias; empty when none.
+    std::string_view alias_of(std::string_view host) const;
+    std::string_view host_of(std::string_view alias) const;
+    bool taken(std::string_view alias) const { return !host_of(alias).empty(); }
+    // Gives alias to host. From a listing's names (names, at), the book
+    // keeps a share of the listing's block when the listing gives many
+    // aliases, else a copy of the name.
+    void give(std::string_view host, std::string_view alias, const std::string& stem);
+    void give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
+              const std::string& stem);
+    // Room for more records without growing the index on the way.
+    void reserve(std::size_t more);
+    unsigned next_number(const std::string& stem) const;
+    std::size_t size() const { return records_.size(); }
+    // Calls f(host, alias) for every alias given, in the order given.
+    template <class F>
+    void each(F&& f) const {
+        for (std::size_t i = 0; i < records_.size(); ++i) f(host_at(i), records_[i].alias.view());
+    }
+
+private:
+    struct record {
+        dos_field alias;
+        name_arena::ref host;
+    };
+    // Records from first on keep their host names in names.
+    struct segment {
+        std::size_t first;
+        std::shared_ptr<const name_arena> names;
+    };
+    std::string_view host_at(std::size_t i) const;
+    void add(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
+             const std::string& stem);
+    void index(std::uint32_t rec);
+    long find(bool by_alias, std::string_view key) const;
+
+    mapped_vector<record> records_;
+    std::vector<segment> segments_;
+    std::shared_ptr<name_arena> own_;     // names given one at a time
+    mapped_vector<std::uint32_t> slots_;    // record + 1, the top bit set for an alias key; 0 free
+    std::unordered_map<std::string, unsigned> next_;  // stem -> next number to try
+};
+
+// Every alias the machine gave, by host directory.
+struct alias_books {
+    std::map<std::string, alias_book> by_dir;
+};
+// The machine's (host/dos_machine.h holds it).
+alias_books& machine_aliases();
+
+struct dir_entry {
+    std::string host;  // name on the host, UTF-8
+    std::string dos;   // 8.3 name or alias, code page 866, upper case
+};
+
+// The entries a directory shows: fixed records in DOS name order, each
+// naming its host name in the directory's names.
 struct dos_table {
     struct record {
-        std::uint32_t host;      // offset of the host name in bytes
-        std::uint16_t host_len;
-        char dos[13];            // NUL-terminated
+        dos_field dos;
+        name_arena::ref host;
     };
-    std::vector<char> bytes;
-    std::vector<record> records;
-    std::string_view host(std::size_t i) const { return {bytes.data() + records[i].host, records[i].host_len}; }
-    const char* dos(std::size_t i) const { return records[i].dos; }
+    std::shared_ptr<const name_arena> names;
+    mapped_vector<record> records;
+    std::string_view host(std::size_t i) const { return names->at(records[i].host); }
+    std::string_view dos(std::size_t i) const { return records[i].dos.view(); }
     std::size_t size() const { return records.size(); }
 };
 
-// Facts about every name of a directory that the rule needs although most
-// names are dropped: the 8.3 forms holding a '~' (no alias may equal one)
-// and the forms that two or more names share in any case (case twins).
+// Facts about every name of a directory that the rule needs: the 8.3 forms
+// holding a '~' (no alias may equal one) and the forms that two or more
+// names share in any case (case twins).
 struct name_facts {
     std::unordered_set<std::string> tilde_forms;
     std::unordered_set<std::string> twin_forms;
 };
 name_facts scan_names(const name_arena& names);
 
-// The first keep entries of the directory dir in DOS name order, given
-// their DOS names: aliases from the book first, new aliases to the kept
-// names only, in host name order within each stem. hidden chooses the names
-// beginning with a dot or the others, so that dot files never crowd out
-// what the panel shows.
-dos_table select_dos_names(const std::string& dir, const name_arena& names, const name_facts& facts,
-                           std::size_t keep, bool hidden);
-// Every name of a set, in DOS name order (the same rule with nothing left out).
+// Every name of the directory dir given its DOS name, in DOS name order:
+// aliases from the book first, then their own 8.3 forms, new aliases to
+// the rest in host name order within each stem, the names beginning with a
+// dot after the others.
+dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names,
+                       const name_facts& facts);
+// The same for a set of names.
 std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names);
 
 // The DOS name of one host name of dir that was not among the kept ones,

@@ -34,10 +34,12 @@ dir_bindings& dir_of(const std::string& dir) {
 
 // The index of a DOS name in a listing, which is in DOS name order.
 long listed_index(const dir_listing& l, const std::string& dos) {
+    if (dos.size() > sizeof(dos_field::name)) return -1;
     const auto& r = l.table.records;
-    auto it = std::lower_bound(r.begin(), r.end(), dos,
-                               [](const dos_table::record& e, const std::string& k) { return e.dos < k; });
-    return it != r.end() && it->dos == dos ? it - r.begin() : -1;
+    dos_field k = make_field(dos);
+    auto it = std::lower_bound(r.begin(), r.end(), k,
+                               [](const dos_table::record& e, const dos_field& f) { return e.dos < f; });
+    return it != r.end() && it->dos.view() == dos ? it - r.begin() : -1;
 }
 
 }  // namespace
@@ -60,11 +62,11 @@ void bind_listed(const std::string& dir, const std::shared_ptr<const dir_listing
         d.listed.assign(listing->size(), {});
     }
     if (d.listing == listing) {
-        d.by_dos.erase(listing->dos(index));  // the newer binding of the name is this one
+        d.by_dos.erase(std::string(listing->dos(index)));  // the newer binding of the name is this one
         d.listed[index] = {static_cast<std::uint64_t>(dev), static_cast<std::uint64_t>(ino)};
         return;
     }
-    d.by_dos[listing->dos(index)] = {std::string(listing->host(index)), dev, ino};
+    d.by_dos[std::string(listing->dos(index))] = {std::string(listing->host(index)), dev, ino};
 }
 
 const binding* bound(const std::string& dir, const std::string& dos) {
@@ -87,8 +89,8 @@ void binding_lines(std::vector<state_line>& out) {
     const auto& dirs = machine_bindings().dirs;
     for (auto d = dirs.rbegin(); d != dirs.rend(); ++d) {
         for (std::size_t i = 0; i < d->listed.size(); ++i)
-            if (d->listed[i].ino != 0 && !d->by_dos.count(d->listing->dos(i)))
-                out.push_back({"bound", {d->dir, d->listing->dos(i), std::string(d->listing->host(i)),
+            if (d->listed[i].ino != 0 && !d->by_dos.count(std::string(d->listing->dos(i))))
+                out.push_back({"bound", {d->dir, std::string(d->listing->dos(i)), std::string(d->listing->host(i)),
                                          std::to_string(d->listed[i].dev), std::to_string(d->listed[i].ino)}});
         for (const auto& [dos, b] : d->by_dos)
             out.push_back({"bound", {d->dir, dos, b.host, std::to_string(b.dev), std::to_string(b.ino)}});

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/dos/dos_names_memory.h"
 #include "host/dos/state_line.h"
 
 namespace bp::dosfs {
@@ -39,7 +40,7 @@ struct binding_table {
         std::string dir;
         std::unordered_map<std::string, binding> by_dos;
         std::shared_ptr<const dir_listing> listing;
-        std::vector<listed_id> listed;  // by the listing's index
+        mapped_vector<listed_id> listed;  // by the listing's index
     };
     std::list<dir_bindings> dirs;
 };

@@ -142,7 +142,9 @@ std::size_t dos_form(int d, const std::vector<std::string>& comps, std::string& 
 bool new_host_name(const std::string& typed, std::string& host) {
     std::string name = typed;
     while (name.size() > 1 && name.back() == '.' && name != "..") name.pop_back();
-    if (!valid_new_name(name)) return false;
+    // A hidden name, where the panel shows them: a dot, then a name.
+    bool dotted = the_machine().dot_names && name.size() > 1 && name[0] == '.';
+    if (!valid_new_name(dotted ? name.substr(1) : name)) return false;
     host = cp866_to_utf8(name);
     return true;
 }

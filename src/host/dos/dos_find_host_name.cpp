@@ -31,13 +31,14 @@ const std::shared_ptr<const dir_listing>* current_listing() {
 
 // The listing holds DOS names in upper case; the panel lowers the letters of
 // file names.
-bool same_dos_name(const char* listed, const char* shown) {
-    for (;; ++listed, ++shown) {
-        char a = *listed, b = *shown;
+bool same_dos_name(std::string_view listed, const char* shown) {
+    std::size_t k = 0;
+    for (; k < listed.size(); ++k) {
+        char b = shown[k];
         if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b) return false;
-        if (!a) return true;
+        if (listed[k] != b) return false;
     }
+    return shown[k] == '\0';
 }
 
 // Where the listing holds the entry shown under name, looked for first at
@@ -50,7 +51,7 @@ long listed_at(const dir_listing& l, const char* name, long guess) {
     std::size_t lo = 0, hi = l.size();
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
-        if (std::strcmp(l.dos(mid), dos.c_str()) < 0) lo = mid + 1;
+        if (l.dos(mid) < dos) lo = mid + 1;
         else hi = mid;
     }
     return lo < l.size() && dos == l.dos(lo) ? static_cast<long>(lo) : -1;

@@ -1,5 +1,6 @@
 #include "host/dos/dos_machine.h"
 #include "host/dos/dos_machine_bound.h"
+#include "pc/dos.h"
 
 #include <climits>
 
@@ -9,9 +10,14 @@ namespace {
 int entry_bound = INT_MAX;
 }  // namespace
 
-// The host's memory is the bound; a test may play a smaller machine's.
+// The host's memory is the bound, unless a smaller machine's is played.
 int dir_entries_max() { return entry_bound; }
 void set_dir_entries_max(int bound) { entry_bound = bound > 0 ? bound : INT_MAX; }
+
+// Names beginning with a dot are the host's hidden ones; its devices,
+// sockets and pipes carry the system bit and are listed.
+unsigned char hiding_attribs() { return FA_HIDDEN; }
+void allow_dot_names(bool on) { dosfs::the_machine().dot_names = on; }
 
 }  // namespace bp
 

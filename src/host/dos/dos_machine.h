@@ -32,6 +32,7 @@ struct dos_machine {
     search_table searches;    // findfirst/findnext in progress
     alias_books aliases;      // every alias given
     binding_table bindings;   // DOS names bound to the entries they were listed for
+    bool dot_names = false;   // new names may begin with a dot (allow_dot_names)
 };
 
 // The machine of this process.

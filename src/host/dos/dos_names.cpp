@@ -15,11 +15,13 @@
 
 #include "host/dos/dos_bindings.h"
 #include "host/dos/cp866_text.h"
+#include "host/files/file_copy.h"
 
 namespace bp::dosfs {
 
 std::size_t dir_listing::bytes() const {
-    return sizeof *this + table.bytes.capacity() + table.records.capacity() * sizeof(dos_table::record);
+    return sizeof *this + (table.names ? table.names->bytes() : 0) +
+           table.records.capacity() * sizeof(dos_table::record);
 }
 
 namespace {
@@ -92,26 +94,10 @@ bool read_names(const std::string& dir, name_arena& names) {
     return true;
 }
 
-// The plain names and the hidden ones are chosen apart and shown together.
-std::shared_ptr<dir_listing> make_listing(const std::string& dir, const name_arena& names) {
+std::shared_ptr<dir_listing> make_listing(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
     auto listing = std::make_shared<dir_listing>();
-    name_facts facts = scan_names(names);
-    dos_table plain = select_dos_names(dir, names, facts, names.size(), false);
-    dos_table hidden = select_dos_names(dir, names, facts, names.size(), true);
-    listing->complete = plain.size() + hidden.size() == names.size();
-    dos_table& t = listing->table;
-    auto plain_count = static_cast<long>(plain.size());
-    t.bytes = std::move(plain.bytes);
-    t.records = std::move(plain.records);
-    auto shift = static_cast<std::uint32_t>(t.bytes.size());
-    t.bytes.insert(t.bytes.end(), hidden.bytes.begin(), hidden.bytes.end());
-    for (dos_table::record r : hidden.records) {
-        r.host += shift;
-        t.records.push_back(r);
-    }
-    std::inplace_merge(t.records.begin(), t.records.begin() + plain_count,
-                       t.records.end(), [](const auto& a, const auto& b) { return std::strcmp(a.dos, b.dos) < 0; });
-    t.bytes.shrink_to_fit();
+    listing->table = name_entries(dir, names, scan_names(*names));
+    listing->complete = listing->size() == names->size();
     return listing;
 }
 
@@ -136,8 +122,8 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
     ::clock_gettime(CLOCK_REALTIME, &now);
     std::shared_ptr<dir_listing> listing;
     {
-        name_arena names;
-        if (!read_names(host_dir, names)) return nullptr;
+        auto names = std::make_shared<name_arena>();
+        if (!read_names(host_dir, *names)) return nullptr;
         listing = make_listing(host_dir, names);
     }
 
@@ -161,15 +147,16 @@ bool same_entry(const std::string& dir, const binding& b) {
 }
 
 bool exists(const std::string& dir, const std::string& host) {
-    struct stat st;
-    return !host.empty() && ::lstat((dir + "/" + host).c_str(), &st) == 0;
+    return !host.empty() && host_entry_exists(dir + "/" + host);
 }
 
 long find_dos(const dir_listing& dir, const std::string& key) {
+    if (key.size() > sizeof(dos_field::name)) return -1;
     const auto& r = dir.table.records;
-    auto it = std::lower_bound(r.begin(), r.end(), key,
-                               [](const dos_table::record& e, const std::string& k) { return e.dos < k; });
-    return it != r.end() && it->dos == key ? it - r.begin() : -1;
+    dos_field k = make_field(key);
+    auto it = std::lower_bound(r.begin(), r.end(), k,
+                               [](const dos_table::record& e, const dos_field& f) { return e.dos < f; });
+    return it != r.end() && it->dos.view() == key ? it - r.begin() : -1;
 }
 
 long find_host_index(const dir_listing& dir, std::string_view host) {
@@ -251,7 +238,7 @@ name_lookup find_entry(const std::string& host_dir, const dir_listing& dir, std:
 
 bool dos_name_of(const std::string& host_dir, const dir_listing& dir, const std::string& host, std::string& dos) {
     if (long i = find_host_index(dir, host); i >= 0) {
-        dos = dir.dos(static_cast<std::size_t>(i));
+        dos = std::string(dir.dos(static_cast<std::size_t>(i)));
         return true;
     }
     if (dir.complete || !exists(host_dir, host)) return false;

@@ -25,7 +25,7 @@ struct dir_listing {
     bool complete = true;
     std::size_t size() const { return table.size(); }
     std::string_view host(std::size_t i) const { return table.host(i); }
-    const char* dos(std::size_t i) const { return table.dos(i); }
+    std::string_view dos(std::size_t i) const { return table.dos(i); }
     std::size_t bytes() const;
 };
 

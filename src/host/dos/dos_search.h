@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "host/dos/dos_names.h"
+#include "host/dos/dos_search_ahead.h"
 #include "pc/dos.h"
 
 namespace bp::dosfs {
@@ -36,16 +37,6 @@ struct held_dir {
     }
 };
 
-// What a search learnt of an entry ahead of handing it out: found false for
-// one gone since the directory was read.
-struct entry_facts {
-    std::uint64_t ino = 0, dev = 0;  // the entry's own (a link's, not its target's)
-    std::uint64_t size = 0;          // a regular file's, through a link too
-    std::uint16_t ftime = 0, fdate = 0;
-    unsigned char attrib = 0;
-    bool found = false;
-};
-
 struct search {
     bool active = false;
     std::uint32_t generation = 0;
@@ -58,12 +49,9 @@ struct search {
     pattern pat{};
     int attrib = 0;
     long next = 0;  // -2 ".", -1 "..", then the listing
-    // A search of every name looks at entries ahead in windows that double
-    // as it goes on (a caller that stops early pays for twice what it took
-    // at most), the big ones from a few threads; facts[0] is entry facts_at.
-    bool ahead = false;
-    std::vector<entry_facts> facts;
-    std::size_t facts_at = 0;
+    // A search of every name looks at the entries ahead, from a few
+    // threads for a big directory.
+    std::unique_ptr<facts_ahead> ahead;
     int end_errno = ENMFILE_DOS;  // what the end of the search reports
 };
 

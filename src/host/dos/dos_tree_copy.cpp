@@ -24,7 +24,7 @@ copy_watch* tree_watch;
 void (*tree_progress)(std::uint64_t);
 
 // What a walk's file copy reports: its bytes to the progress handler, every
-// point to the test's watch.
+// point to the walk's watch.
 struct walk_watch : copy_watch {
     void copied(long long done, long long total) override {
         // A small file is done at once: its line is the walk's own.

@@ -83,7 +83,7 @@ void tree_unmake_dir(tree_dir from, const tree_entry& e, tree_dir into);
 // source's state in *later (st_ino 0: nothing was put off): the caller
 // makes a batch of copies durable at once and then removes their sources.
 copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int move, struct stat* later = nullptr);
-// Tells the test's watch that a moved source is about to be looked at again.
+// Tells the walk's copy watch that a moved source is about to be looked at again.
 void before_source_check();
 
 // Whether the directory inner is the directory outer or lies below it, by
@@ -112,7 +112,7 @@ struct held_entry {
 int held_fd(tree_dir dir);
 // The entry e of a directory held as the read saw it; null when e is not one.
 const held_entry* held_entry_of(tree_dir dir, const tree_entry& e);
-// Tells the test's hook (set_tree_step_hook) of a step about to be taken.
+// Tells the step hook (set_tree_step_hook) of a step about to be taken.
 void step(const char* what, const std::string& host);
 
 }  // namespace bp::dosfs

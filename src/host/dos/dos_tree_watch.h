@@ -1,6 +1,5 @@
-// The points of a tree's file copies that a test may watch: another
-// program's file made, or a directory swapped for a link, at an exact step
-// of a walk.
+// The steps of a walk a watcher is told of: each file copy's points, each
+// entry about to be removed and each directory about to be entered.
 #pragma once
 #include <functional>
 

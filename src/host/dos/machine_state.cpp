@@ -57,13 +57,26 @@ using namespace dosfs;
 
 constexpr char state_header[] = "bluepanel-dos 2";
 
+// "dots": new names may begin with a dot (the panel shows hidden entries),
+// so that a copy the interpreter makes takes one too.
+void dots_lines(std::vector<state_line>& out) {
+    if (the_machine().dot_names) out.push_back({"dots", {}});
+}
+
+bool take_dots_line(const state_line& line) {
+    if (!line.words.empty()) return false;
+    the_machine().dot_names = true;
+    return true;
+}
+
 // Who gives and takes each kind of line.
 struct state_part {
     const char* kind;
     bool (*take)(const state_line&);
 };
 constexpr state_part parts[] = {{"current", take_drive_line}, {"drive", take_drive_line},
-                                {"alias", take_alias_line},   {"bound", take_binding_line}};
+                                {"alias", take_alias_line},   {"bound", take_binding_line},
+                                {"dots", take_dots_line}};
 
 bool take_line(const state_line& line) {
     for (const state_part& p : parts)
@@ -149,6 +162,7 @@ std::string dos_state_save() {
     drive_lines(lines);
     alias_lines(lines);
     binding_lines(lines);
+    dots_lines(lines);
     std::string out = std::string(state_header) + "\n";
     for (const state_line& l : lines) {
         out += l.kind;

@@ -6,16 +6,13 @@
 #include "host/dos/dos_host.h"
 #include "host/dos/dos_names.h"
 #include "host/dos/cp866_text.h"
+#include "host/files/file_copy.h"
 #include "pc/dos.h"
+#include "pc/dos_path.h"
 
 namespace bp {
 
 namespace {
-
-bool exists(const std::string& host) {
-    struct stat st;
-    return ::lstat(host.c_str(), &st) == 0;
-}
 
 std::string join(const std::string& dir, const std::string& name) {
     return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + name;
@@ -36,7 +33,6 @@ bool host_dir_of(const std::string& dir_part, std::string& host) {
     return dos_host_path(dos.c_str(), host) && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool dot_name(const std::string& name) { return name == "." || name == ".."; }
 
 }  // namespace
 
@@ -60,7 +56,7 @@ typed_name typed_alias(const std::string& word) {
     std::size_t cut = word.find_last_of("\\/:");
     std::string name = cut == std::string::npos ? word : word.substr(cut + 1), dir, name_866;
     if (name.find('~') == std::string::npos || !utf8_to_cp866(name, name_866)) return {};
-    if (!host_dir_of(cut == std::string::npos ? "" : word.substr(0, cut + 1), dir) || exists(join(dir, name)))
+    if (!host_dir_of(cut == std::string::npos ? "" : word.substr(0, cut + 1), dir) || host_entry_exists(join(dir, name)))
         return {};
     if (dosfs::host_of_alias(dir, dosfs::upper_866(name_866)).empty()) return {};
     return listed_entry(word);
@@ -74,7 +70,7 @@ typed_name typed_entry(const std::string& word) {
     std::string cwd = dos_host_cwd();
     // A host name may hold a backslash or a colon; as a whole it still means
     // itself. "." and ".." go the DOS way: nothing climbs above a root.
-    if (word.find('/') == std::string::npos && !dot_name(word) && exists(join(cwd, word))) {
+    if (word.find('/') == std::string::npos && !dot_name(word.c_str()) && host_entry_exists(join(cwd, word))) {
         out.kind = typed_name::entry;
         out.host = join(cwd, word);
         return out;
@@ -82,8 +78,8 @@ typed_name typed_entry(const std::string& word) {
     std::size_t cut = word.find_last_of("\\/:");
     if (cut != std::string::npos) {
         std::string name = word.substr(cut + 1), dir;
-        if (!name.empty() && !dot_name(name) && host_dir_of(word.substr(0, cut + 1), dir) &&
-            exists(join(dir, name))) {
+        if (!name.empty() && !dot_name(name.c_str()) && host_dir_of(word.substr(0, cut + 1), dir) &&
+            host_entry_exists(join(dir, name))) {
             out.kind = typed_name::entry;
             out.host = join(dir, name);
             return out;

@@ -1,5 +1,6 @@
 #include "host/files/file_copy.h"
 #include "host/files/copy_source.h"
+#include "host/files/file_copy_testing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -115,9 +116,11 @@ struct copy_place {
 // An unnamed file where the file system allows it: nothing to clean up, even
 // after SIGKILL. Nobody can open it by a name, so it is made with the mode
 // the copy gets (the umask or a default ACL may still change it).
-int open_temp(const copy_place& p, bool named, mode_t mode) {
+bool always_named = false;
+
+int open_temp(const copy_place& p, mode_t mode) {
     const std::string& dir = p.dir;
-    if (!named) {
+    if (!always_named) {
         int fd = ::openat(p.at, p.at == AT_FDCWD ? dir.c_str() : ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     }
@@ -192,7 +195,7 @@ bool place(int fd, const copy_place& p, std::string& error) {
 bool copy_to_place(int from, const struct stat& st, const copy_place& p, std::string& error,
                    const copy_options& o) {
     const mode_t mode = st.st_mode & 0777;
-    int to = open_temp(p, o.named_temp, mode);
+    int to = open_temp(p, mode);
     if (to < 0) return failed(error);
     long long done = 0;
     struct stat end;
@@ -238,6 +241,8 @@ bool same_host_file(const std::string& a, const std::string& b) {
            x.st_ino == y.st_ino;
 }
 
+void copy_under_named_temp(bool on) { always_named = on; }
+
 bool host_entry_exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -258,6 +263,10 @@ std::string dir_of(const std::string& path) {
     auto cut = path.rfind('/');
     return cut == 0 ? "/" : cut == std::string::npos ? "." : path.substr(0, cut);
 }
+
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool may_make_entry_in(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
 
 void install_copy_cleanup() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, remove_pending);

@@ -20,8 +20,6 @@ struct copy_watch {
 };
 
 struct copy_options {
-    bool named_temp = false;     // a hidden temporary name even where the
-                                 // file system could write the copy unnamed
     bool sync = false;           // the data on the disk before it is named
     copy_watch* watch = nullptr;
 };
@@ -47,6 +45,10 @@ bool same_host_file(const std::string& a, const std::string& b);
 bool host_entry_exists(const std::string& path);
 // Whether the host path names something other than a directory.
 bool is_host_file(const std::string& path);
+// The last name of a host path (the whole path where it has no slash).
+std::string name_of(const std::string& path);
+// Whether this user may make an entry in the host directory dir.
+bool may_make_entry_in(const std::string& dir);
 
 // Removes a temporary file left by a copy that a signal interrupted.
 void install_copy_cleanup();

@@ -22,7 +22,7 @@ struct source_dir {
     std::string leaf;
     explicit source_dir(const std::string& src)
         : fd(::open(dir_of(src).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-          leaf(src.substr(src.rfind('/') == std::string::npos ? 0 : src.rfind('/') + 1)) {}
+          leaf(name_of(src)) {}
     ~source_dir() {
         if (fd >= 0) ::close(fd);
     }

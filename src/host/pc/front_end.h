@@ -1,5 +1,5 @@
 // What stands in front of the host's virtual PC: a screen to show and keys
-// to take (the terminal view, or a script in tests), and the queue of keys
+// to take (the terminal view, or a script of keys), and the queue of keys
 // it fills, from which the BIOS keyboard of pc/keyboard.h reads.
 #pragma once
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "host/dos/cp866_text.h"
 #include "pc/format.h"
 #include "pc/texts.h"
+#include "host/text/host_texts.h"
 
 namespace bp {
 
@@ -90,7 +91,7 @@ editor_choice choose_editor(const char* visual, const char* editor,
         if (words.empty()) continue;
         std::string program = find(words[0]);
         if (program.empty())
-            return {{}, format_text(cp866_to_utf8(tx(text::editor_not_found)).c_str(),
+            return {{}, format_text(cp866_to_utf8(tx(host_text::editor_not_found)).c_str(),
                                     {setting.name, setting.value, words[0].c_str()})};
         words[0] = program;
         return {words, {}};
@@ -99,7 +100,7 @@ editor_choice choose_editor(const char* visual, const char* editor,
         std::string program = find(common);
         if (!program.empty()) return {{program}, {}};
     }
-    return {{}, cp866_to_utf8(tx(text::no_editor))};
+    return {{}, cp866_to_utf8(tx(host_text::no_editor))};
 }
 
 }  // namespace bp

@@ -238,7 +238,7 @@ public:
         else if (c >= 0x80 && mods == 0) refuse();
     }
     void key(named_key k, int mods) override { push(q_, named(k, mods)); }
-    void keypad(char c) override { push(q_, c == '\r' ? bios_key::enter : ascii_key(c)); }
+    void keypad(char c) override { push(q_, c == '\r' ? bios_key::enter : keypad_key(c)); }
     void paste_begin() override {
         d_.paste_cut_ = d_.paste_refused_ = false;
         d_.paste_keys_ = 0;
@@ -580,7 +580,9 @@ std::size_t key_decoder::decode_csi(bool final) {
 bool key_decoder::decode_kitty_keypad(int code, int mods) {
     constexpr int kp_0 = 57399, kp_enter = 57414, kp_left = 57417, kp_begin = 57427;
     if (code < kp_0 || code > kp_begin) return false;
-    if (code == kp_enter) {
+    if (code == kp_enter && mods == 0) {
+        out_->keypad('\r');  // a child in keypad mode tells it from Enter
+    } else if (code == kp_enter) {
         emit_char('\r', mods);
     } else if (code < kp_left) {
         static const char chars[] = "0123456789./*-+\r=,";

@@ -75,7 +75,7 @@ void install_key_strings(key_strings strings);
 class key_decoder {
 public:
     key_decoder();
-    // The key strings this decoder reads (tests); the installed ones by default.
+    // The key strings this decoder reads; the installed ones by default.
     void use_strings(const key_strings* strings) { strings_ = strings; }
     // Decodes the bytes, appending every complete key to q. An incomplete
     // sequence (a lone Esc, half a CSI, part of a UTF-8 letter) is kept
@@ -150,8 +150,8 @@ private:
 };
 
 // After an Esc, this long without more bytes makes it the Esc key: short
-// enough not to be felt, long enough for a sequence to arrive whole. The one
-// wait for a lone Esc, wherever keys are read.
+// enough not to be felt, long enough for a sequence to arrive whole. Keys
+// are waited for only as wait_ms() says, wherever they are read.
 constexpr int lone_esc_wait_ms = 20;
 // Once a sequence has begun (Esc and "[" or "O") or a UTF-8 letter, its
 // rest is waited for this long: a slow link (a mobile network, ssh through

@@ -12,5 +12,8 @@ int us_scan_code(char c);
 char us_shifted(char c);
 // The BIOS key code of a printable ASCII character.
 std::uint16_t ascii_key(char c);
+// The BIOS key code of a keypad key that types c (NumLock on): the keypad's
+// own scan code, so that keypad + - * are told from the typed characters.
+std::uint16_t keypad_key(char c);
 
 }  // namespace bp

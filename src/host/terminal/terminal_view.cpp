@@ -15,18 +15,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
 #include "host/terminal/cell_marks.h"
 #include "host/dos/cp866_text.h"
-#include "host/terminal/last_screen.h"
-#include "host/terminal/raw_writer.h"
 #include "host/terminal/screen_writer.h"
 #include "host/terminal/size_notice.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_modes.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminal_tty.h"
 #include "pc/console.h"
@@ -35,71 +33,11 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/texts.h"
+#include "host/text/host_texts.h"
 
 namespace bp {
 
-namespace {
-
-// The keyboard modes the shell asks for, each of which a terminal that does
-// not know it ignores. Keypad-transmit (smkx, from the description), so that
-// the keys send the strings the description names. Kitty's progressive
-// enhancement, level 1 (pushed, and popped again), and xterm's
-// modifyOtherKeys, level 1: Ctrl-Enter comes as CSI 13;5u or
-// CSI 27;5;13~ instead of a bare CR, while Ctrl-C and the other control
-// keys still send their control bytes. Alt as an Esc before the key rather
-// than the eighth bit (xterm's metaSendsEscape, saved and restored). And
-// bracketed paste, so that a paste is told from typing.
-constexpr char kitty_push[] = "\x1b[>1u", kitty_pop[] = "\x1b[<u";
-constexpr char other_keys_on[] = "\x1b[>4;1m", other_keys_off[] = "\x1b[>4m";
-constexpr char meta_esc_on[] = "\x1b[?1036s\x1b[?1036h", meta_esc_off[] = "\x1b[?1036r";
-constexpr char meta_esc_again[] = "\x1b[?1036h";  // the terminal's own setting saved already
-constexpr char paste_on[] = "\x1b[?2004h", paste_off[] = "\x1b[?2004l";
-
-// Made once the description is known; kept for the signal handlers.
-char keys_on[128];
-char keys_off[128];
-// A child reads its keys as the emulator encodes them from the plain forms;
-// a paste still comes marked, so that the child gets it marked if it asked.
-char child_keys_on[128];
-// After a child: as at start, but without saving again what is ours.
-char keys_again[128];
-
-void join(char* to, std::size_t size, std::initializer_list<const char*> parts) {
-    std::string all;
-    for (const char* p : parts) all += p;
-    std::snprintf(to, size, "%s", all.size() < size ? all.c_str() : "");
-}
-
-std::string description_string(const char* cap) {
-    char* s = ::tigetstr(cap);
-    return s && s != reinterpret_cast<char*>(-1) ? s : "";
-}
-
-// The modes above, with the keypad's from the terminal's description.
-void make_key_modes() {
-    std::string smkx = description_string("smkx"), rmkx = description_string("rmkx");
-    join(keys_on, sizeof keys_on, {smkx.c_str(), kitty_push, other_keys_on, meta_esc_on, paste_on});
-    join(keys_off, sizeof keys_off, {kitty_pop, other_keys_off, meta_esc_off, paste_off, rmkx.c_str()});
-    join(child_keys_on, sizeof child_keys_on, {kitty_pop, other_keys_off, paste_on});
-    join(keys_again, sizeof keys_again, {smkx.c_str(), kitty_push, other_keys_on, meta_esc_again, paste_on});
-}
-
-// The mouse reports a child asked for (none, clicks, drags, every move),
-// in the SGR form, which the decoder reads for any cell. The shell's own
-// key waits that take the mouse ask for clicks.
-constexpr const char* mouse_on[] = {"", "\x1b[?1000h\x1b[?1006h", "\x1b[?1002h\x1b[?1006h",
-                                    "\x1b[?1003h\x1b[?1006h"};
-constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l";
-constexpr char cursor_hide[] = "\x1b[?25l";
-
-// What curses sends on its way in (the alternate screen) and out (leave it,
-// plain attributes, visible cursor), kept for the signal handlers.
-char enter_sequence[128];
-std::size_t enter_sequence_len = 0;
-char exit_sequence[256];
-std::size_t exit_sequence_len = 0;
-
-}  // namespace
+using namespace terminal_modes;
 
 terminal_view::~terminal_view() { shutdown(); }
 
@@ -162,11 +100,8 @@ void terminal_view::start() {
         colours_ = COLORS;
     }
     curses_.start(colours_, utf8_);
-    make_key_modes();
+    make_terminal_modes();
     install_key_strings(terminal_key_strings(have_saved_ ? saved_.c_cc[VERASE] : 0));
-    remember_sequence({"smcup"}, enter_sequence, sizeof enter_sequence, enter_sequence_len);
-    remember_sequence({"rmcup", "sgr0", "cnorm"}, exit_sequence, sizeof exit_sequence,
-                      exit_sequence_len);
     take_size();
     if (utf8_ && speaks_ansi(colours_)) {
         // Curses still takes the screen (the alternate screen, the modes);
@@ -196,7 +131,7 @@ void terminal_view::take_size() {
 void terminal_view::show_notice() {
     if (notice_shown_) return;
     notice_shown_ = true;
-    std::string text = format_text(tx(text::terminal_too_small), {least_cols, least_rows, term_cols_, term_rows_});
+    std::string text = format_text(tx(host_text::terminal_too_small), {least_cols, least_rows, term_cols_, term_rows_});
     ::werase(stdscr);
     int row = 0;
     for (const std::string& line : notice_lines(text, term_cols_, term_rows_, utf8_))
@@ -350,7 +285,7 @@ void terminal_view::poll_keys(key_queue& q) {
     read_waiting(q);
     while (decoder_.lone_escape()) {
         auto since = std::chrono::steady_clock::now() - last_input_;
-        auto left = lone_esc_wait_ms - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        auto left = decoder_.wait_ms() - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
         if (left > 0) {
             pollfd fd = {in_fd_, POLLIN, 0};
             int r = ::poll(&fd, 1, static_cast<int>(left));
@@ -425,97 +360,6 @@ void terminal_view::send(const char* text) {
     std::size_t n = std::strlen(text);
     write_all(out_fd_, text, n);
     bytes_ += n;
-}
-
-// The last screen on the terminal's own screen, as the program leaves it
-// (row 25 blank, the cursor at its start, as after F10). Heap-free, for the
-// signal handlers.
-unsigned long long terminal_view::paint_last_screen() {
-    static screen_array last;
-    std::memcpy(&last, screen_ptr, sizeof last);
-    for (texel_struct& t : last[screen_rows - 1]) t = {' ', 0x0F};
-    int rows = screen_rows, cols = screen_cols;
-    query_size(out_fd_, rows, cols);
-    raw_writer out(out_fd_);
-    paint_screen(out, last, colours_, utf8_, rows, cols, 0, screen_rows - 1);
-    return out.written();
-}
-
-void terminal_view::emergency_restore() {
-    if (!started_ || ended_) return;
-    ended_ = true;
-    lend_terminal();
-}
-
-void terminal_view::lend_terminal() {
-    if (!started_ || !screen_ || lent_) return;
-    lent_ = true;
-    write_all(out_fd_, keys_off, std::strlen(keys_off));
-    if (mouse_mode_ != 0) write_all(out_fd_, mouse_off, sizeof mouse_off - 1);
-    write_all(out_fd_, exit_sequence, exit_sequence_len);
-    if (writer_) writer_->cursor_told(true);  // the exit sequence shows it
-    paint_last_screen();
-    if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
-}
-
-void terminal_view::retake_terminal() {
-    if (!started_ || ended_ || !screen_) return;
-    // Whoever had the terminal meanwhile may have changed its modes, even
-    // without it being lent (a stop that could not be caught).
-    if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &raw_);
-    if (!lent_) return;
-    lent_ = false;
-    write_all(out_fd_, enter_sequence, enter_sequence_len);
-    const char* mouse = mouse_on[mouse_mode_];
-    if (!child_running_) {
-        write_all(out_fd_, keys_on, std::strlen(keys_on));
-        write_all(out_fd_, mouse, std::strlen(mouse));
-        return;
-    }
-    write_all(out_fd_, child_keys_on, std::strlen(child_keys_on));
-    write_all(out_fd_, mouse, std::strlen(mouse));
-    if (cursor_hidden_) write_all(out_fd_, cursor_hide, sizeof cursor_hide - 1);
-    if (writer_) writer_->cursor_told(!cursor_hidden_);
-}
-
-void terminal_view::shutdown() {
-    if (!started_) return;
-    if (!ended_ && screen_) {
-        ended_ = true;
-        send(keys_off);
-        if (mouse_mode_ != 0) send(mouse_off);
-        ::endwin();
-        pump();
-        // curses may have left the alternate screen and with it the picture:
-        // paint the last screen again on the terminal's own screen.
-        bytes_ += paint_last_screen();
-    }
-    ended_ = true;
-    if (have_saved_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
-    have_saved_ = false;
-    restore_terminal_signals(this);
-    if (screen_) {
-        ::delscreen(screen_);
-        screen_ = nullptr;
-    }
-    if (curses_out_) std::fclose(curses_out_);
-    if (curses_in_) std::fclose(curses_in_);
-    curses_out_ = curses_in_ = nullptr;
-    close_resize_pipe();
-    for (int* fd : {&pipe_r_, &pipe_w_}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
-    if (own_tty_) ::close(in_fd_);
-    own_tty_ = false;
-    in_fd_ = out_fd_ = -1;
-    started_ = false;
-    // Said once the screen is given back, where it stays readable.
-    if (const char* stand_in = stand_in_description()) {
-        const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "bluepanel: the terminal type \"%s\" has no description here (TERM); it ran as %s\n",
-                     term ? term : "", stand_in);
-    }
 }
 
 }  // namespace bp

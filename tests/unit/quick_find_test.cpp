@@ -139,3 +139,23 @@ TEST(QuickFindAfterARename, TheNewHostNameIsFound) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+// Hidden entries shown (Alt-.) are found like any other, by their host names.
+TEST(QuickFindHidden, ADotNameShownIsFoundByItsHostName) {
+    temp_dir d;
+    d.file(".profile");
+    d.file(".config.local");
+    d.file("plain.txt");
+    mount_drives({&d}, d.path());
+    run_shell(keys({{bios_key::alt_point, bios_key::ctrl_s}, key_text(".con")}));
+    char host[64];
+    host_name(files[curfile].ff_name, host, sizeof host);
+    EXPECT_STREQ(host, ".config.local");
+    EXPECT_EQ(trim_end(screen_text(24)), "Find: .con");
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -1,7 +1,5 @@
 #include "shell/quick_find.h"
 
-#include <cstring>
-
 #include "panel/panel.h"
 #include "panel/refresh.h"
 #include "pc/attributes.h"

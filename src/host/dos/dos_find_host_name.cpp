@@ -102,6 +102,7 @@ struct prefix_cache {
     std::vector<prefix> by_entry;
 };
 prefix_cache cache;
+constexpr long prefetch_distance = 16;
 
 prefix read_prefix(const dir_listing& l, const char* name, long& offset, int k) {
     prefix p;
@@ -148,7 +149,14 @@ int find_host_name(const ffblk* entries, int count, int from, int last, const ch
         if (!std::strchr(name, '~')) continue;
         if (cache.by_entry.empty()) cache.by_entry.resize(static_cast<std::size_t>(count));  // at the first alias
         prefix& p = cache.by_entry[static_cast<std::size_t>(k)];
-        if (p.len == not_read) p = read_prefix(l, name, offset, k);
+        if (p.len == not_read) {
+            // The names lie in the order the directory gave them, not in
+            // the listing's: asked for a few entries ahead, they come from
+            // memory side by side instead of one after another.
+            std::size_t ahead = static_cast<std::size_t>(k + offset + prefetch_distance);
+            if (ahead < l.size()) __builtin_prefetch(l.table.names->c_str(l.table.records[ahead].host));
+            p = read_prefix(l, name, offset, k);
+        }
         if (p.len == no_host) continue;
         if (n <= p.len) {
             if (prefix_begins(p, text, other, n)) return k;

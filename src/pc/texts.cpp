@@ -112,6 +112,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::destination_exists, "Уже есть: "_866},
     {t::marks_left_unmarked, "Отмечено 50, не отмечено: %ld"_866},
     {t::hidden_shown, "Скрытые записи показаны"_866},
+    {t::tree_syncing, "Убеждаюсь, что всё на диске... %lu с"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -210,6 +211,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::destination_exists, "Already there: "},
     {t::marks_left_unmarked, "50 marked, left unmarked: %ld"},
     {t::hidden_shown, "Hidden entries shown"},
+    {t::tree_syncing, "Making sure it is all on the disk... %lu s"},
 });
 
 }  // namespace

@@ -76,6 +76,7 @@ enum class text : unsigned char {
     destination_exists,  // the entry's name follows: the destination is there already
     marks_left_unmarked,  // "%ld" the entries a mask matched past the 50 marks
     hidden_shown,         // the info pane's line while hidden entries are listed
+    tree_syncing,        // "%lu" seconds so far: a move's copies made sure on the disk
     count
 };
 

@@ -49,7 +49,7 @@ dir_listing list(const std::vector<std::string>& hosts) {
     auto names = std::make_shared<name_arena>();
     for (const std::string& h : hosts) names->add(h);
     dir_listing out;
-    out.table = name_entries(dir, names, scan_names(*names));
+    out.table = name_entries(dir, names);
     out.complete = out.size() == hosts.size();
     return out;
 }

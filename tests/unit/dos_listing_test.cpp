@@ -28,7 +28,7 @@ using dosfs::name_arena;
 std::vector<dir_entry> name_all(const std::string& dir, const std::vector<std::string>& names) {
     auto arena = std::make_shared<name_arena>();
     for (const std::string& n : names) arena->add(n);
-    dosfs::dos_table t = dosfs::name_entries(dir, arena, dosfs::scan_names(*arena));
+    dosfs::dos_table t = dosfs::name_entries(dir, arena);
     std::vector<dir_entry> out;
     for (std::size_t i = 0; i < t.size(); ++i) out.push_back({std::string(t.host(i)), std::string(t.dos(i))});
     return out;

@@ -16,6 +16,7 @@
 #include "dos_fixture.h"
 #include "host/dos/cp866_text.h"
 #include "host/dos/dos_names.h"
+#include "host/dos/dos_names_testing.h"
 #include "host/dos/dos_search_ahead.h"
 
 namespace bp::test {
@@ -313,31 +314,39 @@ TEST(DosClock, PacksAsLocalTimeDoesAcrossOffsetChanges) {
     ::tzset();
 }
 
-// Two big directories searched in turn: the newer search halts the older
-// one's threads, and the older still hands out every entry with its facts.
+// Two big directories searched in turn, read afresh and then from the
+// cache (their entries looked at as the names are read, then from a ring
+// a newer search halts): the older search still hands out every entry
+// with its facts.
 TEST(DosSearch, AnOlderSearchOfABigDirectoryGoesOnAfterANewerOne) {
     temp_dir t;
     constexpr int count = 3000;
     for (const char* d : {"one", "two"}) {
         t.dir(d);
         for (int i = 0; i < count; ++i) t.file(std::string(d) + "/f" + std::to_string(i), std::string(i % 7, 'x'));
+        // Untouched for long, so that the listing is kept.
+        timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (t / d).c_str(), old, 0), 0);
     }
     mount(t);
-    ffblk older{}, newer{};
-    ASSERT_EQ(findfirst("ONE\\*.*", &older, 0), 0);
-    int seen = 1;
-    for (; seen < 100; ++seen) ASSERT_EQ(findnext(&older), 0);
-    ASSERT_EQ(findfirst("TWO\\*.*", &newer, 0), 0);
-    int newer_seen = 1;
-    while (findnext(&newer) == 0) ++newer_seen;
-    EXPECT_EQ(newer_seen, count);
-    for (int rc = findnext(&older); rc == 0; rc = findnext(&older)) {
-        ++seen;
-        int i = std::atoi(older.ff_name + 1);
-        ASSERT_EQ(ffblk_size(older), static_cast<std::uint64_t>(i % 7)) << older.ff_name;
-        ASSERT_EQ(older.ff_attrib, 0x20) << older.ff_name;
+    for (const char* read : {"afresh", "from the cache"}) {
+        SCOPED_TRACE(read);
+        ffblk older{}, newer{};
+        ASSERT_EQ(findfirst("ONE\\*.*", &older, 0), 0);
+        int seen = 1;
+        for (; seen < 100; ++seen) ASSERT_EQ(findnext(&older), 0);
+        ASSERT_EQ(findfirst("TWO\\*.*", &newer, 0), 0);
+        int newer_seen = 1;
+        while (findnext(&newer) == 0) ++newer_seen;
+        EXPECT_EQ(newer_seen, count);
+        for (int rc = findnext(&older); rc == 0; rc = findnext(&older)) {
+            ++seen;
+            int i = std::atoi(older.ff_name + 1);
+            ASSERT_EQ(ffblk_size(older), static_cast<std::uint64_t>(i % 7)) << older.ff_name;
+            ASSERT_EQ(older.ff_attrib, 0x20) << older.ff_name;
+        }
+        EXPECT_EQ(seen, count);
     }
-    EXPECT_EQ(seen, count);
 }
 
 TEST(DosSearch, AFileOf4GibOrMoreKeepsItsTrueSize) {

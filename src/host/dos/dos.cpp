@@ -111,7 +111,9 @@ bool next_match(search& s, ffblk* b) {
         bool hidden = host[0] == '.';
         if ((hidden && !(s.attrib & FA_HIDDEN)) || !matches(s.pat, dos)) continue;
         entry_facts f;
-        if (s.ahead) {
+        if (s.early) {
+            f = s.early->take(i);
+        } else if (s.ahead) {
             f = s.ahead->at(i);
         } else {
             // One step from the directory held, not the whole path again.
@@ -160,31 +162,38 @@ int findfirst(const char* pat, ffblk* blk, int attrib) {
     search& s = free_search();
     s = search{};
     s.dir = host_join(r.drive, r.dir);
-    s.listing = list_dir(s.dir);
+    s.pat = make_pattern(name_part);
+    const bool every = std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; });
+    // Its entries are looked at one step from the directory held, which the
+    // path named when the search began; each is bound to what was seen.
+    // Every name: the entries are looked at ahead, together, as the names
+    // are read when the directory is read afresh.
+    s.at = held_dir(::open(s.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::unique_ptr<early_facts> early;
+    s.listing = list_dir(s.dir, every ? s.at.fd : -1, every ? &early : nullptr);
     if (!s.listing) {
         // A directory that cannot be read still shows the way out; the
         // search then ends with the error instead of "no more files".
-        if (errno == ENOENT || errno == ENOTDIR) return fail(ENOPATH_DOS);
+        if (errno == ENOENT || errno == ENOTDIR) {
+            s = search{};
+            return fail(ENOPATH_DOS);
+        }
         s.listing = std::make_shared<dir_listing>();
         s.end_errno = EACCES_DOS;
     }
-    // Its entries are looked at one step from the directory held, which the
-    // path named when the search began; each is bound to what was seen.
-    s.at = held_dir(::open(s.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (every && s.at.fd >= 0) {
+        if (early) s.early = std::move(early);
+        else s.ahead = std::make_unique<facts_ahead>(s.listing, s.at.fd);
+    }
     s.euid = ::geteuid();
     s.active = true;
     s.generation = ++machine_searches().generations;
     s.below_root = !r.dir.empty();
     if (s.below_root)
         s.parent = host_join(r.drive, std::vector<std::string>(r.dir.begin(), r.dir.end() - 1));
-    s.pat = make_pattern(name_part);
-    if (std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; }))
-        unbind_dir(s.dir);
+    if (every) unbind_dir(s.dir);
     s.attrib = attrib;
     s.next = -2;
-    // Every name: the entries are looked at ahead, together.
-    if (s.at.fd >= 0 && std::all_of(std::begin(s.pat.name), std::end(s.pat.name), [](char c) { return c == '?'; }))
-        s.ahead = std::make_unique<facts_ahead>(s.listing, s.at.fd);
     if (next_match(s, blk)) return 0;
     return fail(errno == ENMFILE_DOS ? ENOENT_DOS : errno);
 }

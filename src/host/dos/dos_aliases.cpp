@@ -1,10 +1,12 @@
 #include "host/dos/dos_aliases.h"
+#include "host/dos/dos_names_testing.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -143,15 +145,16 @@ struct stem_item {
     std::uint32_t stem_lo;
     name_arena::ref host;
     std::uint64_t word;
+    std::uint32_t order;
     bool same_stem(const stem_item& o) const { return stem_hi == o.stem_hi && stem_lo == o.stem_lo; }
 };
 
-stem_item stem_item_of(std::string_view name, name_arena::ref host) {
+stem_item stem_item_of(std::string_view name, name_arena::ref host, std::uint32_t order) {
     alias_stem st = stem_of(name);
     char packed[12] = {};
     std::memcpy(packed, st.base.data(), std::min<std::size_t>(6, st.base.size()));
     std::memcpy(packed + 6, st.ext.data(), std::min<std::size_t>(3, st.ext.size()));
-    return {load_be64(packed), load_be32(packed + 8), host, 0};
+    return {load_be64(packed), load_be32(packed + 8), host, 0, order};
 }
 
 alias_stem stem_of_item(const stem_item& it) {
@@ -201,16 +204,25 @@ void sort_items(mapped_vector<stem_item>& items, const name_arena& names) {
 void give_aliases(alias_book& book, const name_facts& facts, const std::shared_ptr<const name_arena>& names,
                   bool share, mapped_vector<stem_item>& items, mapped_vector<dos_table::record>& out) {
     sort_items(items, *names);
+    // A million aliases would each wait for the index's memory: the names
+    // and slots a few items ahead are asked for early (their alias guessed
+    // as the next numbers in turn).
+    constexpr std::size_t ahead = 8;
     for (std::size_t i = 0; i < items.size();) {
         alias_stem st = stem_of_item(items[i]);
         std::string key = st.key();
         unsigned n = book.next_number(key);
         for (std::size_t first = i; i < items.size() && items[i].same_stem(items[first]); ++i) {
+            if (i + 2 * ahead < items.size()) __builtin_prefetch(names->c_str(items[i + 2 * ahead].host));
+            if (i + ahead < items.size()) {
+                book.prefetch(false, names->at(items[i + ahead].host));
+                book.prefetch(true, alias_of(st, n + static_cast<unsigned>(ahead)));
+            }
             n = free_number(book, facts, st, n);
             std::string alias = alias_of(st, n++);
             if (share) book.give(names, items[i].host, alias, key);
             else book.give(names->at(items[i].host), alias, key);
-            out.push_back({make_field(alias), items[i].host});
+            out.push_back({make_field(alias), items[i].host, items[i].order});
         }
     }
 }
@@ -280,6 +292,10 @@ unsigned alias_book::next_number(const std::string& stem) const {
     return it == next_.end() ? 1 : it->second;
 }
 
+void alias_book::prefetch(bool by_alias, std::string_view key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[key_hash(by_alias, key) & (slots_.size() - 1)]);
+}
+
 void alias_book::index(std::uint32_t rec) {
     std::size_t mask = slots_.size() - 1;
     for (bool by_alias : {false, true}) {
@@ -294,6 +310,8 @@ void alias_book::index(std::uint32_t rec) {
 void alias_book::reserve(std::size_t more) {
     // A directory of 32 million aliases would hold gigabytes of names first.
     if (records_.size() + more >= record_mask) throw std::length_error("alias book");
+    // Grown by doubling, the records would briefly be there twice.
+    if (more > 1) records_.reserve(records_.size() + more);
     std::size_t keys = 2 * (records_.size() + more), want = 64;
     while (want * 7 < keys * 10) want *= 2;
     if (want <= slots_.size()) return;
@@ -341,33 +359,30 @@ name_arena::ref name_arena::add(std::string_view name) {
 
 std::string_view name_arena::at(ref r) const { return std::string_view(c_str(r)); }
 
-name_facts scan_names(const name_arena& names) {
-    name_facts facts;
-    // Twins are found among hashes first, so that a million short names cost
-    // one sort of numbers, not a set of strings.
-    std::vector<std::size_t> hashes;
-    char form[13];
-    names.each([&](name_arena::ref, std::string_view name) {
-        if (!plain_form(name, form)) return;
-        if (std::strchr(form, '~')) facts.tilde_forms.insert(form);
-        hashes.push_back(std::hash<std::string_view>{}(form));
-    });
-    std::sort(hashes.begin(), hashes.end());
-    std::unordered_set<std::size_t> suspects;
-    for (std::size_t i = 1; i < hashes.size(); ++i)
-        if (hashes[i] == hashes[i - 1]) suspects.insert(hashes[i]);
-    if (suspects.empty()) return facts;
-    std::unordered_map<std::string, unsigned> count;
-    names.each([&](name_arena::ref, std::string_view name) {
-        if (plain_form(name, form) && suspects.count(std::hash<std::string_view>{}(form))) ++count[form];
-    });
-    for (const auto& [f, n] : count)
-        if (n > 1) facts.twin_forms.insert(f);
-    return facts;
+namespace {
+
+// Sorts records in DOS name order; those from first on are new and joined
+// to the sorted ones before them through a copy of the smaller part only.
+void sort_new_records(mapped_vector<dos_table::record>& r, std::size_t first) {
+    auto by_dos = [](const dos_table::record& a, const dos_table::record& b) { return a.dos < b.dos; };
+    std::sort(r.begin() + static_cast<long>(first), r.end(), by_dos);
+    if (first == 0 || first == r.size()) return;
+    auto mid = r.begin() + static_cast<long>(first);
+    if (first <= r.size() - first) {
+        mapped_vector<dos_table::record> low(r.begin(), mid);
+        auto out = r.begin(), j = mid;
+        for (auto i = low.begin(); i != low.end();) *out++ = j != r.end() && by_dos(*j, *i) ? *j++ : *i++;
+    } else {
+        mapped_vector<dos_table::record> high(mid, r.end());
+        auto out = r.end(), i = mid;
+        for (auto j = high.end(); j != high.begin();)
+            *--out = i != r.begin() && by_dos(*(j - 1), *(i - 1)) ? *--i : *--j;
+    }
 }
 
-dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names,
-                       const name_facts& facts) {
+}  // namespace
+
+dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
     alias_book& book = machine_aliases().by_dir[dir];
     dos_table t;
     t.names = names;
@@ -377,36 +392,85 @@ dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_
     mapped_vector<stem_item> plain_stems, hidden_stems;
     plain_stems.reserve(names->size());
     hidden_stems.reserve(names->size());
-    bool any_given = book.size() != 0, twins = !facts.twin_forms.empty();
+    mapped_vector<dos_table::record> from_book;
+    std::vector<dos_field> book_forms;  // the 8.3 forms of names the book names
+    name_facts facts;
+    bool any_given = book.size() != 0;
     char form[13];
-    names->each([&](name_arena::ref r, std::string_view name) {
+    // The 8.3 forms go to the records first; case twins show as equal
+    // neighbours once they are sorted.
+    auto name_one = [&](name_arena::ref r, std::string_view name, std::uint32_t order) {
+        bool plain = plain_form(name, form);
+        if (plain && std::strchr(form, '~')) facts.tilde_forms.insert(form);
         if (any_given) {
             if (std::string_view a = book.alias_of(name); !a.empty()) {
-                t.records.push_back({make_field(a), r});
+                from_book.push_back({make_field(a), r, order});
+                if (plain) book_forms.push_back(make_field(form));
                 return;
             }
         }
-        if (plain_form(name, form) && !(twins && facts.twin_forms.count(form)) && !(any_given && book.taken(form))) {
-            t.records.push_back({make_field(form), r});
-            return;
-        }
-        (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, r));
+        if (plain) t.records.push_back({make_field(form), r, order});
+        else (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, r, order));
+    };
+    // In batches, the book's slots of a batch asked for before its first
+    // look-up, so that the look-ups of a re-read do not wait one by one.
+    constexpr std::size_t batch = 32;
+    struct name_at {
+        name_arena::ref ref;
+        std::string_view name;
+        std::uint32_t order;
+    } pending[batch];
+    std::size_t held = 0;
+    std::uint32_t order = 0;
+    auto flush = [&] {
+        if (any_given)
+            for (std::size_t k = 0; k < held; ++k) book.prefetch(false, pending[k].name);
+        for (std::size_t k = 0; k < held; ++k) name_one(pending[k].ref, pending[k].name, pending[k].order);
+        held = 0;
+    };
+    names->each([&](name_arena::ref r, std::string_view name) {
+        pending[held++] = {r, name, order++};
+        if (held == batch) flush();
     });
+    flush();
+
+    // A form that two names share, or that an alias or a named name holds,
+    // is no one's own: those names get aliases.
+    sort_new_records(t.records, 0);
+    std::sort(book_forms.begin(), book_forms.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < t.records.size();) {
+        std::size_t j = i + 1;
+        while (j < t.records.size() && t.records[j].dos.view() == t.records[i].dos.view()) ++j;
+        std::string_view key = t.records[i].dos.view();
+        bool own = j - i == 1 && !std::binary_search(book_forms.begin(), book_forms.end(), t.records[i].dos) &&
+                   !(any_given && book.taken(key));
+        for (; i < j; ++i) {
+            if (own) t.records[kept++] = t.records[i];
+            else {
+                std::string_view name = names->at(t.records[i].host);
+                (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, t.records[i].host, t.records[i].order));
+            }
+        }
+    }
+    t.records.resize(kept);
+    t.records.insert(t.records.end(), from_book.begin(), from_book.end());
+    mapped_vector<dos_table::record>().swap(from_book);
+
     std::size_t giving = plain_stems.size() + hidden_stems.size();
     // A share of a listing that gives few aliases would keep all its names.
     bool share = giving * 4 >= names->size();
     book.reserve(giving);
     give_aliases(book, facts, names, share, plain_stems, t.records);
     give_aliases(book, facts, names, share, hidden_stems, t.records);
-    std::sort(t.records.begin(), t.records.end(),
-              [](const dos_table::record& a, const dos_table::record& b) { return a.dos < b.dos; });
+    sort_new_records(t.records, kept);
     return t;
 }
 
 std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names) {
     auto names = std::make_shared<name_arena>();
     for (const std::string& n : host_names) names->add(n);
-    dos_table t = name_entries(dir, names, scan_names(*names));
+    dos_table t = name_entries(dir, names);
     std::vector<dir_entry> out;
     for (std::size_t i = 0; i < t.size(); ++i) out.push_back({std::string(t.host(i)), std::string(t.dos(i))});
     return out;

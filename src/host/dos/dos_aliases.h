@@ -86,6 +86,8 @@ public:
     void give(std::string_view host, std::string_view alias, const std::string& stem);
     void give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
               const std::string& stem);
+    // Asks early for the index's memory of a key to be looked up soon.
+    void prefetch(bool by_alias, std::string_view key) const;
     // Room for more records without growing the index on the way.
     void reserve(std::size_t more);
     unsigned next_number(const std::string& stem) const;
@@ -137,6 +139,7 @@ struct dos_table {
     struct record {
         dos_field dos;
         name_arena::ref host;
+        std::uint32_t order;  // the name's place among the names as read
     };
     std::shared_ptr<const name_arena> names;
     mapped_vector<record> records;
@@ -146,22 +149,16 @@ struct dos_table {
 };
 
 // Facts about every name of a directory that the rule needs: the 8.3 forms
-// holding a '~' (no alias may equal one) and the forms that two or more
-// names share in any case (case twins).
+// holding a '~' (no alias may equal one).
 struct name_facts {
     std::unordered_set<std::string> tilde_forms;
-    std::unordered_set<std::string> twin_forms;
 };
-name_facts scan_names(const name_arena& names);
 
 // Every name of the directory dir given its DOS name, in DOS name order:
 // aliases from the book first, then their own 8.3 forms, new aliases to
 // the rest in host name order within each stem, the names beginning with a
 // dot after the others.
-dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names,
-                       const name_facts& facts);
-// The same for a set of names.
-std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names);
+dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names);
 
 // The DOS name of one host name of dir that was not among the kept ones,
 // given now when it needs an alias. same_form is how many names of the

@@ -15,6 +15,7 @@
 
 #include "host/dos/dos_bindings.h"
 #include "host/dos/cp866_text.h"
+#include "host/dos/dos_search_ahead.h"
 #include "host/files/file_copy.h"
 
 namespace bp::dosfs {
@@ -81,29 +82,55 @@ bool same_time(const timespec& a, const timespec& b) {
 }
 
 // Every name of the directory but "." and ".."; false when it cannot be
-// opened.
-bool read_names(const std::string& dir, name_arena& names) {
+// opened. With early, the names go to be looked at as they come, in runs
+// of names that lie one after the other.
+bool read_names(const std::string& dir, name_arena& names, early_facts* early) {
     DIR* d = ::opendir(dir.c_str());
-    if (!d) return false;
+    if (!d) {
+        if (early) early->reading_done();
+        return false;
+    }
+    std::uint32_t order = 0, run_order = 0, run_count = 0;
+    const char *run_first = nullptr, *run_end = nullptr;
+    auto end_run = [&] {
+        if (run_count) early->publish(run_order, run_first, run_count);
+        run_count = 0;
+    };
     while (dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        names.add(name);
+        name_arena::ref r = names.add(name);
+        if (early) {
+            const char* at = names.c_str(r);
+            if (at != run_end || run_count == 1024) {
+                end_run();
+                run_first = at;
+                run_order = order;
+            }
+            ++run_count;
+            run_end = at + std::strlen(at) + 1;
+        }
+        ++order;
     }
     ::closedir(d);
+    if (early) {
+        end_run();
+        early->reading_done();
+    }
     return true;
 }
 
 std::shared_ptr<dir_listing> make_listing(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
     auto listing = std::make_shared<dir_listing>();
-    listing->table = name_entries(dir, names, scan_names(*names));
+    listing->table = name_entries(dir, names);
     listing->complete = listing->size() == names->size();
     return listing;
 }
 
 }  // namespace
 
-std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
+std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir, int looks_at,
+                                            std::unique_ptr<early_facts>* early) {
     struct stat st;
     if (::stat(host_dir.c_str(), &st) != 0) return nullptr;
     if (!S_ISDIR(st.st_mode)) {
@@ -123,8 +150,14 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir) {
     std::shared_ptr<dir_listing> listing;
     {
         auto names = std::make_shared<name_arena>();
-        if (!read_names(host_dir, *names)) return nullptr;
+        if (early && looks_at >= 0) *early = std::make_unique<early_facts>(looks_at);
+        early_facts* looks = early ? early->get() : nullptr;
+        if (!read_names(host_dir, *names, looks)) {
+            if (early) early->reset();
+            return nullptr;
+        }
         listing = make_listing(host_dir, names);
+        if (looks) looks->arrange(listing->table);
     }
 
     // A change within the file system's clock tick may leave the mtime as it

@@ -42,13 +42,18 @@ struct listing_cache {
     std::size_t bytes = 0;
     std::uint64_t clock = 0;
 };
-// The machine's (host/dos_machine.h holds it).
+// The machine's (host/dos/dos_machine.h holds it).
 listing_cache& machine_listings();
 
 // Reads a host directory (readdir only; no entry is stat'ed). Null with the
 // host errno set when it cannot be read. Listings of directories unchanged
-// since they were read come from a cache of a few megabytes.
-std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir);
+// since they were read come from a cache of a few megabytes. With early,
+// a directory read afresh has its entries looked at (one step from the
+// directory looks_at) as its names come; early stays empty for a listing
+// from the cache.
+class early_facts;
+std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir, int looks_at = -1,
+                                            std::unique_ptr<early_facts>* early = nullptr);
 void forget_listings();
 
 // What a name typed in a directory names. A DOS name the search handed out

@@ -51,7 +51,8 @@ struct search {
     long next = 0;  // -2 ".", -1 "..", then the listing
     // A search of every name looks at the entries ahead, from a few
     // threads for a big directory.
-    std::unique_ptr<facts_ahead> ahead;
+    std::unique_ptr<early_facts> early;  // when the directory was read afresh
+    std::unique_ptr<facts_ahead> ahead;  // else
     int end_errno = ENMFILE_DOS;  // what the end of the search reports
 };
 
@@ -62,7 +63,7 @@ struct search_table {
     std::size_t next_slot = 0;
     std::uint32_t generations = 0;
 };
-// The machine's (host/dos_machine.h holds it).
+// The machine's (host/dos/dos_machine.h holds it).
 search_table& machine_searches();
 
 }  // namespace bp::dosfs

@@ -194,4 +194,114 @@ entry_facts facts_ahead::at(std::size_t i) {
     return s.facts[i % batch];
 }
 
+early_facts::early_facts(int dir_fd) : fd_(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0)) {
+    // Room for the blocks of 4 G names, so that the table never moves
+    // while the threads read it.
+    by_order_.reserve(std::size_t{1} << (32 - chunk_bits));
+}
+
+// Threads only for a big directory; a small one is looked at by arrange.
+void early_facts::start_threads() {
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u) - 1;
+    try {
+        while (workers_.size() < threads) workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // No more threads: arrange looks at what they left.
+    }
+}
+
+early_facts::~early_facts() {
+    reading_done();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void early_facts::publish(std::uint32_t order, const char* first, std::uint32_t count) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        while (by_order_.size() <= ((order + count - 1) >> chunk_bits))
+            by_order_.emplace_back(chunk);
+        jobs_.push_back({order, count, first});
+        queued_ += count;
+    }
+    if (workers_.empty() && queued_ >= facts_ahead::threads_from) start_threads();
+    wake_.notify_one();
+}
+
+void early_facts::reading_done() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        reading_ = false;
+    }
+    wake_.notify_all();
+}
+
+void early_facts::work() {
+    dos_clock clock;
+    std::string host;
+    for (;;) {
+        job j;
+        {
+            std::unique_lock<std::mutex> g(lock_);
+            wake_.wait(g, [this] { return !jobs_.empty() || !reading_; });
+            if (jobs_.empty()) return;
+            j = jobs_.back();
+            jobs_.pop_back();
+        }
+        const char* name = j.first;
+        for (std::uint32_t k = 0; k < j.count; ++k) {
+            host.assign(name);
+            name += host.size() + 1;
+            if (fd_ >= 0) look_at(fd_, host, host, clock, by_order(j.order + k));
+        }
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            finished_ += j.count;
+        }
+        done_.notify_all();
+    }
+}
+
+void early_facts::arrange(const dos_table& t) {
+    {
+        std::unique_lock<std::mutex> g(lock_);
+        // Without threads, the jobs are done here.
+        while (workers_.empty() && !jobs_.empty()) {
+            job j = jobs_.back();
+            jobs_.pop_back();
+            g.unlock();
+            dos_clock clock;
+            std::string host;
+            const char* name = j.first;
+            for (std::uint32_t k = 0; k < j.count; ++k, name += host.size() + 1) {
+                host.assign(name);
+                if (fd_ >= 0) look_at(fd_, host, host, clock, by_order(j.order + k));
+            }
+            g.lock();
+            finished_ += j.count;
+        }
+        done_.wait(g, [this] { return finished_ == queued_; });
+    }
+    std::size_t n = t.size();
+    for (std::size_t i = 0; i < n; i += chunk) {
+        block b(std::min(n - i, chunk));
+        for (std::size_t k = i; k < i + b.size(); ++k) b[k - i] = by_order(t.records[k].order);
+        by_index_.push_back(std::move(b));
+    }
+    by_order_.clear();
+}
+
+entry_facts early_facts::take(std::size_t i) {
+    std::size_t c = i >> chunk_bits;
+    // The blocks before this one have been handed out.
+    for (; taken_chunk_ < c && taken_chunk_ < by_index_.size(); ++taken_chunk_) block().swap(by_index_[taken_chunk_]);
+    if (c >= by_index_.size() || by_index_[c].empty()) return {};
+    return by_index_[c][i & (chunk - 1)];
+}
+
 }  // namespace bp::dosfs

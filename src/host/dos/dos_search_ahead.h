@@ -9,6 +9,8 @@
 #include <time.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "host/dos/dos_names_memory.h"
+
 namespace bp::dosfs {
 
 struct dir_listing;
+struct dos_table;
 
 // What a search learnt of an entry: found false for one gone since the
 // directory was read.
@@ -84,6 +89,51 @@ private:
     std::vector<std::thread> workers_;
     std::size_t current_ = 0;
     dos_clock clock_;  // the search's own, for entries it looks at itself
+};
+
+// The entries of a directory looked at while its names are still being
+// read and named, by their place among the names as read (order), from a
+// few threads; once named, put in listing order in blocks that go as the
+// search hands them out. A directory read afresh so costs about its names
+// and the looks at once, not one after the other.
+class early_facts {
+public:
+    explicit early_facts(int dir_fd);
+    ~early_facts();
+    early_facts(const early_facts&) = delete;
+    early_facts& operator=(const early_facts&) = delete;
+    // Names read: count of them, NUL-terminated one after the other from
+    // first on, the first of them at order.
+    void publish(std::uint32_t order, const char* first, std::uint32_t count);
+    void reading_done();
+    // The listing made of the names: waits for the looks, then arranges
+    // them in its order.
+    void arrange(const dos_table& t);
+    // In rising i.
+    entry_facts take(std::size_t i);
+
+private:
+    static constexpr unsigned chunk_bits = 16;  // 64 K entries a block
+    static constexpr std::size_t chunk = std::size_t{1} << chunk_bits;
+    struct job {
+        std::uint32_t order, count;
+        const char* first;
+    };
+    entry_facts& by_order(std::uint32_t order) { return by_order_[order >> chunk_bits][order & (chunk - 1)]; }
+    void work();
+    void start_threads();
+
+    int fd_;
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::vector<job> jobs_;
+    std::size_t queued_ = 0, finished_ = 0;  // names
+    bool reading_ = true;
+    // Blocks mapped from the system, so that each goes back once done with.
+    using block = mapped_vector<entry_facts>;
+    std::vector<block> by_order_, by_index_;
+    std::vector<std::thread> workers_;
+    std::size_t taken_chunk_ = 0;
 };
 
 }  // namespace bp::dosfs

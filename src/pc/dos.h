@@ -96,6 +96,11 @@ void host_name(const char* dos_name, char* out, int out_size);
 // case (on DOS every name). A million aliases take milliseconds, not a second.
 int find_host_name(const ffblk* entries, int count, int from, int last, const char* text, const unsigned char* other,
                    int n);
+// The host name of entries[k], one of the count entries the last search of
+// the current directory filled, in the order it filled them, as host_name
+// gives it; read from the listing by the entry's place, where looking it up
+// by its DOS name would take half a second over a million aliases.
+void entry_host_name(const ffblk* entries, int count, int k, char* out, int out_size);
 // What an entry the last search of the current directory listed is known
 // by beside its DOS name, so that it is found again under a new one: on the
 // host its device and inode; false where there is nothing else (on DOS).

@@ -132,6 +132,31 @@ bool prefix_begins(const prefix& p, const char* text, const unsigned char* other
 
 }  // namespace
 
+void entry_host_name(const ffblk* entries, int count, int k, char* out, int out_size) {
+    const std::shared_ptr<const dir_listing>* held = current_listing();
+    const char* name = entries[k].ff_name;
+    static long offset = 0;  // listing index less entry index, as the last name read found them
+    long at = held && k < count && std::strchr(name, '~') ? listed_at(**held, name, k + offset) : -1;
+    if (at < 0 || out_size <= 0) {
+        host_name(name, out, out_size);
+        return;
+    }
+    offset = at - k;
+    const dir_listing& l = **held;
+    // The next names asked for, a few entries on, fetched from memory
+    // while this one is read (see find_host_name).
+    std::size_t ahead = static_cast<std::size_t>(at + prefetch_distance);
+    if (ahead < l.size()) __builtin_prefetch(l.table.names->c_str(l.table.records[ahead].host));
+    std::string_view host = l.host(static_cast<std::size_t>(at));
+    int n = 0;
+    for (std::size_t i = 0; i < host.size() && n < out_size - 1;) {
+        char32_t c = utf8_next(host, i);
+        int b = c < 0x20 || c == 0x7F ? -1 : cp866_from_unicode(c);
+        out[n++] = b < 0 ? '?' : static_cast<char>(b);
+    }
+    out[n] = '\0';
+}
+
 int find_host_name(const ffblk* entries, int count, int from, int last, const char* text, const unsigned char* other,
                    int n) {
     const std::shared_ptr<const dir_listing>* held = current_listing();

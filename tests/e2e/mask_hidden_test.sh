@@ -46,7 +46,7 @@ wait_for 'C:\>echo 1+'
 keys Escape KP*
 # Four of the five files in yellow (93), the fifth under the cursor bar.
 marked_rows() { screen_colour | sed -n 3,12p | grep -c $'\e\\[93m' || true; }
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$WAIT_TENTHS"); do
     [ "$(marked_rows)" -ge 4 ] && break
     sleep 0.1
 done

@@ -66,7 +66,7 @@ to_vttest() {
     before=$(reads)
     "$@"
     [ -n "$before" ] || return 0
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         [ "$(reads)" != "$before" ] && return 0
         sleep 0.05
     done
@@ -76,12 +76,12 @@ to_vttest() {
 # and with its attributes to $1.raw.
 stable_screen() {
     local a b
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         waiting && break
         sleep 0.1
     done
     a=$(capture)
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         sleep 0.2
         b=$(capture)
         [ "$a" = "$b" ] && [ -n "$b" ] && waiting && break
@@ -111,7 +111,7 @@ menu_screens() {
 # From a menu's own menu back to the main one.
 leave_submenu() {
     to_vttest enter_line 0
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         capture | grep -qF "(0 - 12)" && return
         sleep 0.1
     done

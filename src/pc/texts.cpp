@@ -111,7 +111,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::no_destination, "Не указано куда: "_866},
     {t::destination_exists, "Уже есть: "_866},
     {t::marks_left_unmarked, "Отмечено 50, не отмечено: %ld"_866},
-    {t::hidden_shown, "Скрытые записи показаны"_866},
+    {t::hidden_shown, "Hidden entries shown"},  // in English, as the pane's other lines
     {t::tree_syncing, "Убеждаюсь, что всё на диске... %lu с"_866},
 });
 

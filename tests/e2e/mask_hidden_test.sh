@@ -28,7 +28,7 @@ wait_file "$D/out" a_long_module_name.c
 # Hidden: not listed, then shown with Alt-.; the info pane says so.
 screen | grep -qi 'gitign' && fail ".gitignore listed before Alt-."
 keys M-.
-wait_for "Скрытые записи показаны"
+wait_for "Hidden entries shown"
 # The drive's root: no "..", a_long~1.c first, then the dot-file.
 row 4 | grep -qF 'gitign~1' || fail "Alt-.: .gitignore not listed on row 4"
 keys Down F2

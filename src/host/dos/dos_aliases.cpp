@@ -59,16 +59,29 @@ alias_stem stem_of(std::string_view host) {
     return s;
 }
 
-std::string alias_of(const alias_stem& s, unsigned n) {
-    std::string tail = std::to_string(n);
-    std::string alias(s.base, 0, std::min(s.base.size(), 7 - std::min<std::size_t>(7, tail.size())));
-    alias += '~';
-    alias += tail;
+// The alias of number n into out, without an allocation (a million are
+// made at a first read); its length.
+std::size_t alias_into(const alias_stem& s, unsigned n, char (&out)[16]) {
+    char tail[12];
+    std::size_t digits = 0;
+    do tail[digits++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) != 0);
+    std::size_t len = std::min(s.base.size(), 7 - std::min<std::size_t>(7, digits));
+    std::memcpy(out, s.base.data(), len);
+    out[len++] = '~';
+    while (digits) out[len++] = tail[--digits];
     if (!s.ext.empty()) {
-        alias += '.';
-        alias += s.ext;
+        out[len++] = '.';
+        std::memcpy(out + len, s.ext.data(), s.ext.size());
+        len += s.ext.size();
     }
-    return alias;
+    out[len] = 0;
+    return len;
+}
+
+std::string alias_of(const alias_stem& s, unsigned n) {
+    char out[16];
+    return std::string(out, alias_into(s, n, out));
 }
 
 // The number an alias carries after its '~'.
@@ -103,12 +116,17 @@ bool plain_form(std::string_view host, char (&out)[13]) {
     return dots == 1 && dot >= 1 && dot <= 8 && n - dot - 1 >= 1 && n - dot - 1 <= 3;
 }
 
-bool free_alias(const alias_book& book, const name_facts& facts, const std::string& alias) {
-    return !book.taken(alias) && (facts.tilde_forms.empty() || !facts.tilde_forms.count(alias));
+// Unless alone, the book is asked too: alone, no alias given can equal a
+// new one of the stem (see alias_book::alone).
+bool free_alias(const alias_book& book, const name_facts& facts, std::string_view alias, bool alone = false) {
+    return (alone || !book.taken(alias)) &&
+           (facts.tilde_forms.empty() || !facts.tilde_forms.count(std::string(alias)));
 }
 
-unsigned free_number(const alias_book& book, const name_facts& facts, const alias_stem& s, unsigned n) {
-    while (!free_alias(book, facts, alias_of(s, n))) ++n;
+unsigned free_number(const alias_book& book, const name_facts& facts, const alias_stem& s, unsigned n,
+                     bool alone = false) {
+    char alias[16];
+    while (!free_alias(book, facts, {alias, alias_into(s, n, alias)}, alone)) ++n;
     return n;
 }
 
@@ -211,18 +229,21 @@ void give_aliases(alias_book& book, const name_facts& facts, const std::shared_p
         alias_stem st = stem_of_item(items[i]);
         std::string key = st.key();
         unsigned n = book.next_number(key);
+        bool alone = book.alone(key, st.ext);
         for (std::size_t first = i; i < items.size() && items[i].same_stem(items[first]); ++i) {
             if (i + 2 * ahead < items.size()) __builtin_prefetch(names->c_str(items[i + 2 * ahead].host));
+            char alias[16];
             if (i + ahead < items.size()) {
                 book.prefetch(false, names->at(items[i + ahead].host));
-                book.prefetch(true, alias_of(st, n + static_cast<unsigned>(ahead)));
+                book.prefetch(true, {alias, alias_into(st, n + static_cast<unsigned>(ahead), alias)});
             }
-            n = free_number(book, facts, st, n);
-            std::string alias = alias_of(st, n++);
-            if (share) book.give(names, items[i].host, alias, key);
-            else book.give(names->at(items[i].host), alias, key);
-            out.push_back({make_field(alias), items[i].host, items[i].order});
+            n = free_number(book, facts, st, n, alone);
+            std::string_view given(alias, alias_into(st, n++, alias));
+            if (share) book.give(names, items[i].host, given);
+            else book.give(names->at(items[i].host), given, {});
+            out.push_back({make_field(given), items[i].host, items[i].order});
         }
+        book.note_next(key, n);
     }
 }
 
@@ -324,8 +345,23 @@ void alias_book::add(const std::shared_ptr<const name_arena>& names, name_arena:
     if (slots_.size() * 7 < 2 * (records_.size() + 1) * 10) reserve(1);
     records_.push_back({make_field(alias), at});
     index(static_cast<std::uint32_t>(records_.size() - 1));
-    unsigned& n = next_.try_emplace(stem, 1).first->second;
-    n = std::max(n, number_of(alias) + 1);
+    if (!stem.empty()) note_next(stem, number_of(alias) + 1);
+}
+
+void alias_book::note_next(const std::string& stem, unsigned n) {
+    auto [it, added] = next_.try_emplace(stem, 1);
+    if (added) ++stems_by_ext_[stem.substr(stem.rfind('.') + 1)];
+    it->second = std::max(it->second, n);
+}
+
+// Two aliases are equal only with one extension and one number; a stem
+// whose extension no other stem of the book has shares neither with any
+// alias given, and its own old numbers lie below its next one.
+bool alias_book::alone(const std::string& stem, const std::string& ext) const {
+    auto it = stems_by_ext_.find(ext);
+    unsigned others = it == stems_by_ext_.end() ? 0 : it->second;
+    if (next_.count(stem)) --others;
+    return others == 0;
 }
 
 void alias_book::give(std::string_view host, std::string_view alias, const std::string& stem) {
@@ -333,9 +369,8 @@ void alias_book::give(std::string_view host, std::string_view alias, const std::
     add(own_, own_->add(host), alias, stem);
 }
 
-void alias_book::give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
-                      const std::string& stem) {
-    add(names, at, alias, stem);
+void alias_book::give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias) {
+    add(names, at, alias, {});
 }
 
 void name_arena::unmap::operator()(char* p) const { ::munmap(p, std::size_t{1} << block_bits); }
@@ -526,11 +561,17 @@ bool take_alias_line(const state_line& line) {
     if (line.words.size() != 3) return false;
     const std::string &dir = line.words[0], &host = line.words[1], &alias = line.words[2];
     if (!host_steps(dir, steps) || !plain_host_name(host) || !alias_form(alias)) return false;
+    // Made of the host name's parts, as the book makes them: the book knows
+    // which aliases may meet by their stems' extensions.
+    alias_stem st = stem_of(host);
+    std::size_t tilde = alias.rfind('~'), dot = alias.find('.', tilde);
+    std::string ext = dot == std::string::npos ? std::string{} : alias.substr(dot + 1);
+    if (ext != st.ext || st.base.compare(0, tilde, alias, 0, tilde) != 0) return false;
     // One alias a host name, one host name an alias: a book that gave either
     // twice would show two entries under one DOS name.
     alias_book& book = machine_aliases().by_dir[dir];
     if (!book.alias_of(host).empty() || book.taken(alias)) return false;
-    book.give(host, alias, stem_of(host).key());
+    book.give(host, alias, st.key());
     return true;
 }
 

@@ -80,12 +80,17 @@ public:
     std::string_view alias_of(std::string_view host) const;
     std::string_view host_of(std::string_view alias) const;
     bool taken(std::string_view alias) const { return !host_of(alias).empty(); }
-    // Gives alias to host. From a listing's names (names, at), the book
-    // keeps a share of the listing's block when the listing gives many
-    // aliases, else a copy of the name.
+    // Gives alias to host, a copy of the name kept; the stem's next number
+    // passes the alias's (an empty stem leaves it to the caller).
     void give(std::string_view host, std::string_view alias, const std::string& stem);
-    void give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
-              const std::string& stem);
+    // The same for a name of a listing that gives many aliases: the book
+    // keeps a share of the listing's names; the caller notes the next number.
+    void give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias);
+    // The stem's numbers go on from n at least.
+    void note_next(const std::string& stem, unsigned n);
+    // Whether no alias given can equal a new one of the stem (no other stem
+    // with its extension has aliases here).
+    bool alone(const std::string& stem, const std::string& ext) const;
     // Asks early for the index's memory of a key to be looked up soon.
     void prefetch(bool by_alias, std::string_view key) const;
     // Room for more records without growing the index on the way.
@@ -119,6 +124,7 @@ private:
     std::shared_ptr<name_arena> own_;     // names given one at a time
     mapped_vector<std::uint32_t> slots_;    // record + 1, the top bit set for an alias key; 0 free
     std::unordered_map<std::string, unsigned> next_;  // stem -> next number to try
+    std::unordered_map<std::string, unsigned> stems_by_ext_;  // stems of next_ by extension
 };
 
 // Every alias the machine gave, by host directory.

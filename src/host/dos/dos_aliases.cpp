@@ -416,24 +416,35 @@ void sort_new_records(mapped_vector<dos_table::record>& r, std::size_t first) {
 
 }  // namespace
 
-dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
-    alias_book& book = machine_aliases().by_dir[dir];
+struct name_sorting::state {
+    alias_book& book;
+    bool any_given;
     dos_table t;
-    t.names = names;
-    t.records.reserve(names->size());
     // Room for every name, of which only what is used is memory: a growing
     // vector of a million would hold its old and new blocks at once.
     mapped_vector<stem_item> plain_stems, hidden_stems;
-    plain_stems.reserve(names->size());
-    hidden_stems.reserve(names->size());
     mapped_vector<dos_table::record> from_book;
     std::vector<dos_field> book_forms;  // the 8.3 forms of names the book names
     name_facts facts;
-    bool any_given = book.size() != 0;
-    char form[13];
+    // In batches, the book's slots of a batch asked for before its first
+    // look-up, so that the look-ups of a re-read do not wait one by one.
+    static constexpr std::size_t batch = 32;
+    struct name_at {
+        name_arena::ref ref;
+        std::string_view name;
+        std::uint32_t order;
+    } pending[batch];
+    std::size_t held = 0;
+
+    state(alias_book& b, std::size_t expected) : book(b), any_given(b.size() != 0) {
+        t.records.reserve(expected);
+        plain_stems.reserve(expected);
+        hidden_stems.reserve(expected);
+    }
     // The 8.3 forms go to the records first; case twins show as equal
     // neighbours once they are sorted.
-    auto name_one = [&](name_arena::ref r, std::string_view name, std::uint32_t order) {
+    void sort_out(name_arena::ref r, std::string_view name, std::uint32_t order) {
+        char form[13];
         bool plain = plain_form(name, form);
         if (plain && std::strchr(form, '~')) facts.tilde_forms.insert(form);
         if (any_given) {
@@ -445,60 +456,72 @@ dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_
         }
         if (plain) t.records.push_back({make_field(form), r, order});
         else (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, r, order));
-    };
-    // In batches, the book's slots of a batch asked for before its first
-    // look-up, so that the look-ups of a re-read do not wait one by one.
-    constexpr std::size_t batch = 32;
-    struct name_at {
-        name_arena::ref ref;
-        std::string_view name;
-        std::uint32_t order;
-    } pending[batch];
-    std::size_t held = 0;
-    std::uint32_t order = 0;
-    auto flush = [&] {
+    }
+    void flush() {
         if (any_given)
             for (std::size_t k = 0; k < held; ++k) book.prefetch(false, pending[k].name);
-        for (std::size_t k = 0; k < held; ++k) name_one(pending[k].ref, pending[k].name, pending[k].order);
+        for (std::size_t k = 0; k < held; ++k) sort_out(pending[k].ref, pending[k].name, pending[k].order);
         held = 0;
-    };
-    names->each([&](name_arena::ref r, std::string_view name) {
-        pending[held++] = {r, name, order++};
-        if (held == batch) flush();
-    });
-    flush();
+    }
+};
 
+name_sorting::name_sorting(const std::string& dir, std::size_t expected)
+    : s_(std::make_unique<state>(machine_aliases().by_dir[dir], expected)) {}
+
+name_sorting::~name_sorting() = default;
+
+void name_sorting::add(name_arena::ref r, std::string_view name, std::uint32_t order) {
+    s_->pending[s_->held++] = {r, name, order};
+    if (s_->held == state::batch) s_->flush();
+}
+
+dos_table name_sorting::finish(const std::shared_ptr<const name_arena>& names) {
+    state& s = *s_;
+    s.flush();
+    dos_table& t = s.t;
+    t.names = names;
     // A form that two names share, or that an alias or a named name holds,
     // is no one's own: those names get aliases.
     sort_new_records(t.records, 0);
-    std::sort(book_forms.begin(), book_forms.end());
+    std::sort(s.book_forms.begin(), s.book_forms.end());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < t.records.size();) {
         std::size_t j = i + 1;
         while (j < t.records.size() && t.records[j].dos.view() == t.records[i].dos.view()) ++j;
         std::string_view key = t.records[i].dos.view();
-        bool own = j - i == 1 && !std::binary_search(book_forms.begin(), book_forms.end(), t.records[i].dos) &&
-                   !(any_given && book.taken(key));
+        bool own = j - i == 1 && !std::binary_search(s.book_forms.begin(), s.book_forms.end(), t.records[i].dos) &&
+                   !(s.any_given && s.book.taken(key));
         for (; i < j; ++i) {
-            if (own) t.records[kept++] = t.records[i];
-            else {
+            if (own) {
+                t.records[kept++] = t.records[i];
+            } else {
                 std::string_view name = names->at(t.records[i].host);
-                (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, t.records[i].host, t.records[i].order));
+                (name[0] == '.' ? s.hidden_stems : s.plain_stems)
+                    .push_back(stem_item_of(name, t.records[i].host, t.records[i].order));
             }
         }
     }
     t.records.resize(kept);
-    t.records.insert(t.records.end(), from_book.begin(), from_book.end());
-    mapped_vector<dos_table::record>().swap(from_book);
+    t.records.insert(t.records.end(), s.from_book.begin(), s.from_book.end());
+    mapped_vector<dos_table::record>().swap(s.from_book);
 
-    std::size_t giving = plain_stems.size() + hidden_stems.size();
+    std::size_t giving = s.plain_stems.size() + s.hidden_stems.size();
     // A share of a listing that gives few aliases would keep all its names.
     bool share = giving * 4 >= names->size();
-    book.reserve(giving);
-    give_aliases(book, facts, names, share, plain_stems, t.records);
-    give_aliases(book, facts, names, share, hidden_stems, t.records);
+    s.book.reserve(giving);
+    give_aliases(s.book, s.facts, names, share, s.plain_stems, t.records);
+    give_aliases(s.book, s.facts, names, share, s.hidden_stems, t.records);
     sort_new_records(t.records, kept);
-    return t;
+    dos_table out = std::move(t);
+    s_.reset();
+    return out;
+}
+
+dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
+    name_sorting sorting(dir, names->size());
+    std::uint32_t order = 0;
+    names->each([&](name_arena::ref r, std::string_view name) { sorting.add(r, name, order++); });
+    return sorting.finish(names);
 }
 
 std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names) {

@@ -165,6 +165,23 @@ struct name_facts {
 // the rest in host name order within each stem, the names beginning with a
 // dot after the others.
 dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names);
+// The same, the names handed in as they are read (from another thread than
+// the one that made it, while nothing else touches the machine's aliases).
+class name_sorting {
+public:
+    name_sorting(const std::string& dir, std::size_t expected);
+    ~name_sorting();
+    name_sorting(const name_sorting&) = delete;
+    name_sorting& operator=(const name_sorting&) = delete;
+    // The order-th name read.
+    void add(name_arena::ref r, std::string_view name, std::uint32_t order);
+    // Every name is in: the table.
+    dos_table finish(const std::shared_ptr<const name_arena>& names);
+
+private:
+    struct state;
+    std::unique_ptr<state> s_;
+};
 // The same for a set of names.
 std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names);
 

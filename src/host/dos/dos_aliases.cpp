@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -233,13 +234,14 @@ void give_aliases(alias_book& book, const name_facts& facts, const std::shared_p
         for (std::size_t first = i; i < items.size() && items[i].same_stem(items[first]); ++i) {
             if (i + 2 * ahead < items.size()) __builtin_prefetch(names->c_str(items[i + 2 * ahead].host));
             char alias[16];
-            if (i + ahead < items.size()) {
+            if (!alone && i + ahead < items.size()) {
                 book.prefetch(false, names->at(items[i + ahead].host));
                 book.prefetch(true, {alias, alias_into(st, n + static_cast<unsigned>(ahead), alias)});
             }
             n = free_number(book, facts, st, n, alone);
             std::string_view given(alias, alias_into(st, n++, alias));
-            if (share) book.give(names, items[i].host, given);
+            if (share && alone) book.give_unindexed(names, items[i].host, given);
+            else if (share) book.give(names, items[i].host, given);
             else book.give(names->at(items[i].host), given, {});
             out.push_back({make_field(given), items[i].host, items[i].order});
         }
@@ -284,7 +286,32 @@ std::string_view alias_book::host_at(std::size_t i) const {
     return (seg - 1)->names->at(records_[i].host);
 }
 
+alias_book::~alias_book() { settle(); }
+
+void alias_book::settle() const {
+    if (indexing_.joinable()) indexing_.join();
+    if (slots_.size() * 7 < 2 * records_.size() * 10) {
+        const_cast<alias_book*>(this)->reserve(0);  // rebuilds the whole index
+        return;
+    }
+    for (; indexed_ < records_.size(); ++indexed_) index(static_cast<std::uint32_t>(indexed_));
+}
+
+void alias_book::index_later() {
+    std::size_t from = indexed_, to = records_.size();
+    if (from == to || slots_.size() * 7 < 2 * to * 10) return settle();
+    try {
+        indexing_ = std::thread([this, from, to] {
+            for (std::size_t r = from; r < to; ++r) index(static_cast<std::uint32_t>(r));
+        });
+        indexed_ = to;
+    } catch (const std::system_error&) {
+        settle();
+    }
+}
+
 long alias_book::find(bool by_alias, std::string_view key) const {
+    settle();
     if (slots_.empty()) return -1;
     std::size_t mask = slots_.size() - 1, hash = key_hash(by_alias, key);
     std::uint32_t tag = slot_tag(by_alias, hash);
@@ -313,10 +340,11 @@ unsigned alias_book::next_number(const std::string& stem) const {
 }
 
 void alias_book::prefetch(bool by_alias, std::string_view key) const {
+    settle();
     if (!slots_.empty()) __builtin_prefetch(&slots_[key_hash(by_alias, key) & (slots_.size() - 1)]);
 }
 
-void alias_book::index(std::uint32_t rec) {
+void alias_book::index(std::uint32_t rec) const {
     std::size_t mask = slots_.size() - 1;
     for (bool by_alias : {false, true}) {
         std::string_view key = by_alias ? records_[rec].alias.view() : host_at(rec);
@@ -328,23 +356,30 @@ void alias_book::index(std::uint32_t rec) {
 
 // Two keys a record, at most seven tenths of the slots taken.
 void alias_book::reserve(std::size_t more) {
+    if (indexing_.joinable()) indexing_.join();
     // A directory of 32 million aliases would hold gigabytes of names first.
     if (records_.size() + more >= record_mask) throw std::length_error("alias book");
     // Grown by doubling, the records would briefly be there twice.
     if (more > 1) records_.reserve(records_.size() + more);
     std::size_t keys = 2 * (records_.size() + more), want = 64;
     while (want * 7 < keys * 10) want *= 2;
-    if (want <= slots_.size()) return;
+    if (want <= slots_.size()) {
+        settle();
+        return;
+    }
     slots_.assign(want, 0);
     for (std::size_t r = 0; r < records_.size(); ++r) index(static_cast<std::uint32_t>(r));
+    indexed_ = records_.size();
 }
 
 void alias_book::add(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
                      const std::string& stem) {
+    settle();
     if (segments_.empty() || segments_.back().names != names) segments_.push_back({records_.size(), names});
     if (slots_.size() * 7 < 2 * (records_.size() + 1) * 10) reserve(1);
     records_.push_back({make_field(alias), at});
     index(static_cast<std::uint32_t>(records_.size() - 1));
+    indexed_ = records_.size();
     if (!stem.empty()) note_next(stem, number_of(alias) + 1);
 }
 
@@ -371,6 +406,13 @@ void alias_book::give(std::string_view host, std::string_view alias, const std::
 
 void alias_book::give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias) {
     add(names, at, alias, {});
+}
+
+void alias_book::give_unindexed(const std::shared_ptr<const name_arena>& names, name_arena::ref at,
+                                std::string_view alias) {
+    if (indexing_.joinable()) indexing_.join();
+    if (segments_.empty() || segments_.back().names != names) segments_.push_back({records_.size(), names});
+    records_.push_back({make_field(alias), at});
 }
 
 void name_arena::unmap::operator()(char* p) const { ::munmap(p, std::size_t{1} << block_bits); }
@@ -511,6 +553,8 @@ dos_table name_sorting::finish(const std::shared_ptr<const name_arena>& names) {
     s.book.reserve(giving);
     give_aliases(s.book, s.facts, names, share, s.plain_stems, t.records);
     give_aliases(s.book, s.facts, names, share, s.hidden_stems, t.records);
+    // While the listing is sorted and its entries handed out.
+    s.book.index_later();
     sort_new_records(t.records, kept);
     dos_table out = std::move(t);
     s_.reset();

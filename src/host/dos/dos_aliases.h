@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -76,6 +77,11 @@ dos_field make_field(std::string_view dos);
 // record by its host name and by its alias alike.
 class alias_book {
 public:
+    alias_book() = default;
+    ~alias_book();
+    // Not moved: the thread that indexes a book meanwhile holds it.
+    alias_book(const alias_book&) = delete;
+    alias_book& operator=(const alias_book&) = delete;
     // The alias of a host name, the host name of an alias; empty when none.
     std::string_view alias_of(std::string_view host) const;
     std::string_view host_of(std::string_view alias) const;
@@ -86,6 +92,12 @@ public:
     // The same for a name of a listing that gives many aliases: the book
     // keeps a share of the listing's names; the caller notes the next number.
     void give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias);
+    // The same, left out of the index for now: for a stem that is alone
+    // (below), whose new numbers the index need not be asked about. The
+    // book indexes them when next asked, or meanwhile on a thread of its own
+    // from index_later.
+    void give_unindexed(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias);
+    void index_later();
     // The stem's numbers go on from n at least.
     void note_next(const std::string& stem, unsigned n);
     // Whether no alias given can equal a new one of the stem (no other stem
@@ -116,13 +128,19 @@ private:
     std::string_view host_at(std::size_t i) const;
     void add(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
              const std::string& stem);
-    void index(std::uint32_t rec);
+    void index(std::uint32_t rec) const;
+    // Every record in the index.
+    void settle() const;
     long find(bool by_alias, std::string_view key) const;
 
     mapped_vector<record> records_;
     std::vector<segment> segments_;
     std::shared_ptr<name_arena> own_;     // names given one at a time
-    mapped_vector<std::uint32_t> slots_;    // record + 1, the top bit set for an alias key; 0 free
+    // The index, filled lazily: records from indexed_ on are not in it yet
+    // (indexing_ may be putting them in).
+    mutable mapped_vector<std::uint32_t> slots_;  // record + 1, six bits of hash, alias or host; 0 free
+    mutable std::size_t indexed_ = 0;
+    mutable std::thread indexing_;
     std::unordered_map<std::string, unsigned> next_;  // stem -> next number to try
     std::unordered_map<std::string, unsigned> stems_by_ext_;  // stems of next_ by extension
 };

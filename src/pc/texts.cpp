@@ -109,6 +109,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::destination_exists, "Уже есть: "_866},
     {t::marks_left_unmarked, "Отмечено 50, не отмечено: %ld"_866},
     {t::hidden_shown, "Скрытые записи показаны"_866},
+    {t::deep_more, "и ещё %ld"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -204,6 +205,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::destination_exists, "Already there: "},
     {t::marks_left_unmarked, "50 marked, left unmarked: %ld"},
     {t::hidden_shown, "Hidden entries shown"},
+    {t::deep_more, "and %ld more"},
 });
 
 }  // namespace

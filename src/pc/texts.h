@@ -76,6 +76,7 @@ enum class text : unsigned char {
     destination_exists,  // the entry's name follows: the destination is there already
     marks_left_unmarked,  // "%ld" the entries a mask matched past the 50 marks
     hidden_shown,         // the info pane's line while hidden entries are listed
+    deep_more,            // the summary's count of the long paths it does not name
     count
 };
 

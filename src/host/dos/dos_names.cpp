@@ -31,8 +31,8 @@ std::size_t dir_listing::bytes() const {
 
 namespace {
 
-// Listings are small (a directory keeps at most a few thousand entries), so
-// a few megabytes hold dozens of them.
+// A few megabytes hold dozens of listings of ordinary directories; a big
+// one is kept alone (the newest listing always stays).
 constexpr std::size_t cache_bytes = 4 << 20;
 
 using cached_listing = listing_cache::cached_listing;

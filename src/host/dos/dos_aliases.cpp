@@ -192,6 +192,11 @@ alias_stem stem_of_item(const stem_item& it) {
 // per word of the prefix, not string comparisons.
 void sort_by_host(stem_item* b, stem_item* e, const name_arena& names, std::size_t at) {
     for (stem_item* p = b; p != e; ++p) p->word = word_at(names.c_str(p->host), at);
+    // A word all share (a crowd's common prefix) needs no sort.
+    if (std::all_of(b, e, [&](const stem_item& x) { return x.word == b->word; })) {
+        if (b->word & 0xFF) sort_by_host(b, e, names, at + 8);
+        return;
+    }
     std::sort(b, e, [](const stem_item& x, const stem_item& y) { return x.word < y.word; });
     for (stem_item* p = b; p != e;) {
         stem_item* q = p + 1;
@@ -204,6 +209,12 @@ void sort_by_host(stem_item* b, stem_item* e, const name_arena& names, std::size
 // Groups the items by stem, each stem's in host name order.
 void sort_items(mapped_vector<stem_item>& items, const name_arena& names) {
     for (stem_item& it : items) it.word = word_at(names.c_str(it.host), 0);
+    if (!items.empty() && std::all_of(items.begin(), items.end(), [&](const stem_item& x) {
+            return x.same_stem(items[0]) && x.word == items[0].word;
+        })) {
+        if (items.size() > 1 && (items[0].word & 0xFF)) sort_by_host(&items[0], &items[0] + items.size(), names, 8);
+        return;
+    }
     std::sort(items.begin(), items.end(), [](const stem_item& x, const stem_item& y) {
         if (x.stem_hi != y.stem_hi) return x.stem_hi < y.stem_hi;
         if (x.stem_lo != y.stem_lo) return x.stem_lo < y.stem_lo;

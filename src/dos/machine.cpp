@@ -29,6 +29,9 @@ std::size_t block_size(void* p) {
 
 }  // namespace
 
+// A tick is 54.9 ms; 55 is near enough for pacing.
+std::uint32_t clock_ms() { return *static_cast<volatile std::uint32_t*>(real::at_linear(0x46C)) * 55; }
+
 void exit(int status) {
     key_source_exit();
     real::regs r;

@@ -8,6 +8,7 @@
 #include "pc/dos_tree.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/machine.h"
 #include "ui/box_mouse.h"
 #include "ui/window.h"
 
@@ -28,7 +29,11 @@ skip_count skips[skip_kinds];
 constexpr int deep_listed = 3, deep_path_size = 64 + 1 + 13;
 char deep_paths[deep_listed][deep_path_size];
 text progress_verb;
-long presented;  // the files done when the progress line was last shown
+// The screen goes out at most this often for small files: each at once
+// would cost more than the file.
+constexpr std::uint32_t present_ms = 40;
+std::uint32_t presented_at, polled_at;
+bool presented, polled;  // since the window opened
 char current[13];  // the name the line shows
 
 // The summary's line of each kind, in the order of skip_kind.
@@ -62,15 +67,25 @@ void show_bytes(std::uint64_t done) {
     present();
 }
 
+// The line says what the wait is for, and how long it has been.
+void show_syncing(std::uint32_t ms) {
+    char line[72];
+    std::snprintf(line, sizeof line, tx(text::tree_syncing), static_cast<unsigned long>(ms / 1000));
+    gotoxy(6, 3);
+    cprintf("%-64.64s", line);
+    present();
+}
+
 }  // namespace
 
-const tree_hooks tree_reports = {&tree_total, &tree_done, tree_skip, progress_show, tree_cancelled};
+const tree_hooks tree_reports = {&tree_total, &tree_done, tree_skip, progress_show, tree_cancelled, show_syncing};
 
 void tree_begin() {
     std::memset(skips, 0, sizeof skips);
     tree_total = tree_totals{};
     tree_done = tree_totals{};
     tree_stopped = false;
+    polled = false;
 }
 
 void tree_skip(skip_kind kind, const char* name) {
@@ -86,17 +101,17 @@ void progress_open(text verb) {
     make_window(5, 9, 75, 13, attr::dialog);
     gotoxy(6, 3);
     cputs(tx(text::tree_counting));
-    presented = -1;
+    presented = polled = false;
     present();
 }
 
 void progress_show(const char* name, std::uint64_t size) {
     std::snprintf(current, sizeof current, "%s", name);
     show_line(name, tree_done.bytes);
-    // The screen goes out for a large file and every 16 small ones: sent
-    // for each small file it would cost more than the file.
-    if (size < (1UL << 20) && tree_done.files - presented < 16 && presented >= 0) return;
-    presented = tree_done.files;
+    std::uint32_t now = clock_ms();
+    if (size < (1UL << 20) && presented && now - presented_at < present_ms) return;
+    presented = true;
+    presented_at = now;
     present();
 }
 
@@ -106,6 +121,12 @@ void progress_close() {
 }
 
 bool tree_cancelled() {
+    // A walk held meanwhile (stopped by a signal) looks at once when it
+    // goes on, its clock having gone on.
+    std::uint32_t now = clock_ms();
+    if (tree_stopped || (polled && now - polled_at < walk_poll_ms)) return tree_stopped;
+    polled = true;
+    polled_at = now;
     // Keys that come while the walk is busy are no answer to anything, as
     // the key cycle's drain of them says: only Esc and Ctrl-C mean something.
     while (!tree_stopped && kbhit()) {

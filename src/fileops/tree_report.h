@@ -25,7 +25,12 @@ void tree_skip(skip_kind kind, const char* name);
 void progress_open(text verb);
 void progress_show(const char* name, std::uint64_t size);
 void progress_close();
-// True once the user has pressed Esc or Ctrl-C; looked at between files.
+// True once the user has pressed Esc or Ctrl-C; asked between files, it
+// looks at the keyboard at most every walk_poll_ms of the machine's clock
+// (a look at the clock costs next to nothing, one at the keys a call into
+// the machine), so a key is seen within that time and the walk stops after
+// the file in hand.
+constexpr std::uint32_t walk_poll_ms = 5;
 bool tree_cancelled();
 
 // The summary box, when anything was skipped or the walk was stopped.

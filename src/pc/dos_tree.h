@@ -41,6 +41,10 @@ struct tree_hooks {
     void (*skip)(skip_kind kind, const char* name);
     void (*show)(const char* name, std::uint64_t size);  // before each file
     bool (*stopped)();   // asked between entries: the user stopped it
+    // While a move makes a batch of its copies sure on the disk (the host's
+    // sync of the destination, before the batch's sources go), with the
+    // time it has taken so far: once it takes a moment, a few times a second.
+    void (*syncing)(std::uint32_t ms);
 };
 
 enum tree_start { tree_started, tree_not_made, tree_into_itself };

@@ -1,7 +1,8 @@
-// Power and heap of the virtual PC: the far heap the shell allocates from and
-// the way out of the program.
+// Power, heap and clock of the virtual PC: the far heap the shell allocates
+// from, the way out of the program, and a clock for pacing long work.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace bp {
 
@@ -22,6 +23,12 @@ std::size_t heap_blocks();  // blocks in use
 // While set, every allocation fails as on a full far heap, the state a
 // program meets when DOS has no memory left; machine_reset clears it.
 void set_heap_exhausted(bool on);
+
+// Milliseconds on a clock that only goes forward (the count wraps, and on
+// DOS goes back to 0 at midnight: take differences, unsigned), cheap to
+// read: on the host the monotonic clock, on DOS the BIOS's timer ticks at
+// 0040:006C, 18.2 a second, so that it moves in steps of 55 ms.
+std::uint32_t clock_ms();
 
 // Power-on state: video buffer, console, keyboard and heap as new.
 void machine_reset();

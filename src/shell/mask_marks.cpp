@@ -51,9 +51,17 @@ bool glob(const char* m, const char* end, const char* n) {
 // DOS takes a name without extension for "NAME.*" and "NAME.".
 bool matches_one(const char* m, const char* end, const char* name) {
     if (glob(m, end, name)) return true;
-    if (std::strchr(name, '.')) return false;
-    if (end - m >= 2 && end[-2] == '.' && end[-1] == '*') return glob(m, end - 2, name);
-    return end > m && end[-1] == '.' && glob(m, end - 1, name);
+    int cut = end - m >= 2 && end[-2] == '.' && end[-1] == '*' ? 2 : end > m && end[-1] == '.' ? 1 : 0;
+    return cut && !std::strchr(name, '.') && glob(m, end - cut, name);
+}
+
+// "*.C" and the like, the masks most used: the name's end alone.
+bool ends_with(const char* name, const char* tail, int len) {
+    int n = static_cast<int>(std::strlen(name));
+    if (n < len) return false;
+    for (int k = 0; k < len; ++k)
+        if (static_cast<char>(upper(static_cast<unsigned char>(name[n - len + k]))) != tail[k]) return false;
+    return true;
 }
 
 // The masks read once for a whole listing: upper case, each one's bounds
@@ -63,7 +71,7 @@ struct mask_list {
     char text[64];
     struct one {
         unsigned char from, to;
-        bool dirs, wild;
+        bool dirs, wild, tail;  // tail: a '*' and then no wildcard
     } masks[32];
     int count;
     bool host_shaped;  // one of them is no DOS name's shape: host names are read
@@ -101,7 +109,9 @@ void read_masks(const char* masks, mask_list& l) {
         o.from = static_cast<unsigned char>(from);
         o.to = static_cast<unsigned char>(to);
         o.wild = false;
-        for (int k = from; k < to; ++k) o.wild |= l.text[k] == '*' || l.text[k] == '?';
+        for (int k = from + 1; k < to; ++k) o.wild |= l.text[k] == '*' || l.text[k] == '?';
+        o.tail = l.text[from] == '*' && !o.wild && l.text[to - 1] != '.';
+        o.wild |= l.text[from] == '*' || l.text[from] == '?';
         if (!dos_shaped(l.text + from, l.text + to)) l.host_shaped = true;
         ++l.count;
     }
@@ -111,7 +121,9 @@ bool list_matches(const mask_list& l, const char* name, bool directory) {
     for (int k = 0; k < l.count; ++k) {
         const mask_list::one& o = l.masks[k];
         bool takes = directory ? o.dirs || !o.wild : !o.dirs;
-        if (takes && matches_one(l.text + o.from, l.text + o.to, name)) return true;
+        if (!takes) continue;
+        if (o.tail ? ends_with(name, l.text + o.from + 1, o.to - o.from - 1) : matches_one(l.text + o.from, l.text + o.to, name))
+            return true;
     }
     return false;
 }

@@ -47,10 +47,9 @@ void check_machine(const dos_machine& m) {
     for (const auto& [dir, book] : m.aliases.by_dir) {
         FUZZ_CHECK(host_steps(dir, steps) && inside_drives(m, dir));
         // Each record found back by its host name and by its alias.
-        const alias_book& b = book;  // clang before 16 captures no structured binding
-        b.each([&](std::string_view host, std::string_view alias) {
+        book.each([&, &book = book](std::string_view host, std::string_view alias) {
             FUZZ_CHECK(plain_host_name(std::string(host)) && fuzz::valid_8_3(std::string(alias)));
-            FUZZ_CHECK(b.alias_of(host) == alias && b.host_of(alias) == host);
+            FUZZ_CHECK(book.alias_of(host) == alias && book.host_of(alias) == host);
         });
     }
     for (const auto& d : m.bindings.dirs) {

@@ -485,6 +485,17 @@ std::vector<walk> walks() {
              }
              put(at.dir + "/ZBIG.TXT", text);
          }},
+        // Find by typing, the field shown on both; Alt with a letter comes
+        // from the BIOS as its scan code alone.
+        {.name = "find by typing",
+         .keys = keys({{static_cast<std::uint16_t>(key_char('f') & 0xFF00)}, key_text("1"), {ctrl_s}, key_text("5q"),
+                       {backspace, esc, static_cast<std::uint16_t>(key_char('b') & 0xFF00), enter}, {f10}}),
+         .box = "Find: f15"},
+        // Commands recalled with Ctrl-E and Ctrl-X, run again, and in the user screen.
+        {.name = "recall a command",
+         .keys = keys({key_text("cd asub"), {enter}, key_text("cd .."),
+                       {enter, ctrl_e, ctrl_e, enter, ctrl_e, ctrl_x, ctrl_x, ctrl_o, ctrl_e, ctrl_e, ctrl_o}, {f10}}),
+         .box = "\\ASUB>cd .."},  // run again in ASUB, then recalled in the user screen
         // Masks over 66 files (40 more, G00.DAT to G39.DAT): keypad + with
         // a mask of ten, then "*.*" as proposed, which finds room for 40 of
         // the 55 others and says so; keypad - with a mask, keypad *.

@@ -16,6 +16,7 @@
 #include "dos_fixture.h"
 #include "host/dos/cp866_text.h"
 #include "host/dos/dos_names.h"
+#include "host/dos/dos_names_testing.h"
 #include "host/dos/dos_search_ahead.h"
 
 namespace bp::test {

@@ -40,6 +40,9 @@ TEST(MaskMatches, DosWildcardsOverNames) {
         {"*a*b", "XAYAB", false, true},  // a star that must give back
         {"*.gz", "a.tar.gz", false, true},
         {"f??.dat", "F12.DAT", false, true},
+        {"*", "MAKEFILE", false, true},
+        {"*c", "ABC", false, true},
+        {"*.c", "C", false, false},
         // A directory only where the mask names it.
         {"*.*", "SUB", true, false},
         {"*.c", "SRC.C", true, false},

@@ -138,6 +138,30 @@ TEST_F(TreeRace, ASwapAtTheExactStepTouchesNothingOutside) {
     }
 }
 
+// At the same step SUB1 is swapped for a directory from outside the tree
+// (precious/1 renamed into its place): the walk goes into no directory it
+// did not read, so none of precious's files is deleted, moved or copied.
+TEST_F(TreeRace, ADirectorySwappedInIsNotEntered) {
+    const std::string sub = c / "T/SUB1", other = precious / "1";
+    for (const route& r : routes) {
+        SCOPED_TRACE(r.name);
+        make_tree();
+        int seen = 0;
+        bool swapped = false;
+        set_tree_step_hook([&](const char* what, const std::string& host) {
+            if (swapped || std::string(what) != "enter" || host != "SUB1" || ++seen != 2) return;
+            swapped = ::rename(sub.c_str(), (sub + ".real").c_str()) == 0 && ::rename(other.c_str(), sub.c_str()) == 0;
+        });
+        run(r);
+        set_tree_step_hook(nullptr);
+        EXPECT_TRUE(swapped) << "the walk never took that step";
+        // Left where the swap put it; back to where it was for the count.
+        EXPECT_TRUE(fs::exists(sub));
+        ::rename(sub.c_str(), other.c_str());
+        EXPECT_EQ(touched_outside(), 0);
+    }
+}
+
 // Four loops exchange T/SUBk and T/LNKk as fast as they can while each
 // walk runs, 20 times a route.
 TEST_F(TreeRace, FreeRunningSwapLoopsTouchNothingOutside) {

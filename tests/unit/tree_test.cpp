@@ -9,14 +9,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "fileops/tree_report.h"
 #include "host/dos/dos_drives.h"
 #include "host/dos/dos_tree_watch.h"
 #include "other_user.h"
+#include "pc/machine.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -89,10 +94,16 @@ struct step_watch : copy_watch {
 struct pressing : front_end {
     front_end* under;
     std::vector<std::uint16_t> pressed;
-    explicit pressing(front_end* f) : under(f) {}
-    void present() override { under->present(); }
+    int& polls;  // looks at the keys outside a wait
+    std::function<void()> on_present;
+    pressing(front_end* f, int& count) : under(f), polls(count) {}
+    void present() override {
+        under->present();
+        if (on_present) on_present();
+    }
     bool wait_keys(key_queue& q) override { return under->wait_keys(q); }
     void poll_keys(key_queue& q) override {
+        ++polls;
         for (std::uint16_t k : pressed) q.push_back({k, 0});
         pressed.clear();
     }
@@ -135,7 +146,9 @@ protected:
         screens.clear();
         run_with_keys(
             [this] {
-                pressing p(current_front_end());
+                polls = 0;
+                pressing p(current_front_end(), polls);
+                p.on_present = on_present;
                 keys_now = &p;
                 set_front_end(&p);
                 bp::main();
@@ -147,6 +160,7 @@ protected:
         set_front_end(nullptr);
         keys_now = nullptr;
     }
+    int polls = 0;  // of the last run
 
     bool shown(const std::string& text) const {
         for (const auto& s : screens)
@@ -212,6 +226,7 @@ protected:
     step_watch watch;
     pressing* keys_now = nullptr;
     std::function<void(std::size_t)> on_key;  // before each key is handed out
+    std::function<void()> on_present;         // each time the screen goes out
     std::vector<std::string> screens;
 };
 
@@ -284,6 +299,29 @@ TEST_F(Trees, MoveAcrossFileSystemsTakesAllAndRemovesTheSource) {
     EXPECT_TRUE(shown("Не обычный файл, пропущено: 1 (PIPE)"));
     EXPECT_TRUE(shown("Директорий не пуст, оставлен: 1 (SRC)"));
     EXPECT_EQ(tree_names(outside.path()), std::vector<std::string>{"KEEP.TXT"});
+}
+
+// While a batch's sync takes its time, the progress line says what the
+// wait is for (the sync is held until the line has been shown).
+TEST_F(Trees, AMoveSaysItIsMakingSureOfTheDiskWhileItSyncs) {
+    if (!e.on_own_fs()) GTEST_SKIP() << "SKIPPED: no tmpfs of its own (needs root)";
+    std::atomic<bool> said{false};
+    on_present = [&] {
+        if (screen_text(11, 6, 70).find("Убеждаюсь, что всё на диске...") != std::string::npos) said = true;
+    };
+    bool held = false;
+    set_tree_step_hook([&](const char* what, const std::string&) {
+        if (std::string(what) != "sync") return;
+        held = true;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!said && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+    run(keys({to(bios_key::f3, "E:\\"), {any_key}}));
+    set_tree_step_hook(nullptr);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(said);
+    expect_whole_copy(e / "SRC");
+    EXPECT_EQ(tree_names(c / "SRC"), std::vector<std::string>{"PIPE"});
 }
 
 // The read-only question comes while the move's progress window is open:
@@ -592,12 +630,29 @@ TEST_F(Trees, EscWhileCountingBeginsNothing) {
     EXPECT_TRUE(shown("Остановлено: сделанное цело"));
 }
 
+// A walk asks for the keys by the clock, not for each file: a copy of 2000
+// files asks no more often than its time allows (a few more for the
+// shell's own key waits around it).
+TEST_F(Trees, TheKeyboardIsAskedByTheClockNotForEachFile) {
+    for (int i = 0; i < 2000; ++i) c.file("TMANY/F" + std::to_string(i), "x");
+    std::uint32_t began = clock_ms();
+    run(keys({{bios_key::down}, to(bios_key::f2, "D:\\"), {any_key}}));
+    std::uint32_t took = clock_ms() - began;
+    EXPECT_EQ(tree_names(d / "TMANY").size(), 2000u);
+    EXPECT_LE(polls, static_cast<int>(took / walk_poll_ms) + 30) << took << " ms";
+}
+
+// The keyboard is looked at by the clock: once the walk's poll time has
+// gone by after the Esc, the walk stops after the file in hand.
 TEST_F(Trees, EscStopsAfterTheCurrentFile) {
     c.file("TRIO/A1.TXT", "1");
     c.file("TRIO/A2.TXT", "2");
     c.file("TRIO/A3.TXT", "3");
     watch.at_link = 2;
-    watch.step = [&] { keys_now->pressed.push_back(bios_key::esc); };
+    watch.step = [&] {
+        keys_now->pressed.push_back(bios_key::esc);
+        for (std::uint32_t t0 = clock_ms(); clock_ms() - t0 <= walk_poll_ms;) std::this_thread::yield();
+    };
     run(keys({{bios_key::down}, to(bios_key::f2, "D:\\"), {any_key}}));
     EXPECT_EQ(tree_names(d / "TRIO"), (std::vector<std::string>{"A1.TXT", "A2.TXT"}));
     EXPECT_EQ(read(d / "TRIO/A2.TXT"), "2");

@@ -1,4 +1,5 @@
 #include "host/dos/dos_aliases.h"
+#include "host/dos/dos_names_testing.h"
 
 #include <sys/mman.h>
 

@@ -200,8 +200,6 @@ private:
     struct state;
     std::unique_ptr<state> s_;
 };
-// The same for a set of names.
-std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names);
 
 // The DOS name of one host name of dir that was not among the kept ones,
 // given now when it needs an alias. same_form is how many names of the

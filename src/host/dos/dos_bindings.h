@@ -44,7 +44,7 @@ struct binding_table {
     };
     std::list<dir_bindings> dirs;
 };
-// The machine's (host/dos_machine.h holds it).
+// The machine's (host/dos/dos_machine.h holds it).
 binding_table& machine_bindings();
 
 // A search over every name of dir starts: what an earlier one bound there

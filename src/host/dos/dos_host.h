@@ -46,6 +46,16 @@ int drive_of(const char* path);
 // backslash; returns how many components could be named (all, on success).
 std::size_t dos_form(int d, const std::vector<std::string>& comps, std::string& out);
 
+// The real path of a host directory, symbolic links resolved; empty when
+// it is no directory.
+std::string real_dir(const std::string& path);
+// The host names below root that lead to dir; false when root does not
+// contain dir.
+bool steps_below(const std::string& root, const std::string& dir, std::vector<std::string>& comps);
+// Moves a drive's current directory up until it exists and can be named
+// within the DOS limit, its DOS form in form; true when nothing had to move.
+bool settle_cwd(int d, std::string& form);
+
 // The host name a new DOS name is made under ("as typed", trailing dots
 // dropped as DOS drops them); false when DOS refuses the name.
 bool new_host_name(const std::string& typed_cp866, std::string& host);

@@ -42,7 +42,7 @@ struct listing_cache {
     std::size_t bytes = 0;
     std::uint64_t clock = 0;
 };
-// The machine's (host/dos_machine.h holds it).
+// The machine's (host/dos/dos_machine.h holds it).
 listing_cache& machine_listings();
 
 // Reads a host directory (readdir only; no entry is stat'ed). Null with the

@@ -63,7 +63,7 @@ struct search_table {
     std::size_t next_slot = 0;
     std::uint32_t generations = 0;
 };
-// The machine's (host/dos_machine.h holds it).
+// The machine's (host/dos/dos_machine.h holds it).
 search_table& machine_searches();
 
 }  // namespace bp::dosfs

@@ -7,7 +7,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,8 @@ namespace {
 
 struct held_dir_entry {
     int fd = -1;
+    dev_t dev = 0;      // its device, once looked at
+    bool read = false;  // read before: a read again starts at the start
     std::vector<held_entry> entries;  // those of its last read, by key
 };
 std::vector<held_dir_entry> held_dirs;
@@ -36,6 +40,8 @@ tree_dir hold_fd(int fd) {
     while (slot < held_dirs.size() && held_dirs[slot].fd >= 0) ++slot;
     if (slot == held_dirs.size()) held_dirs.emplace_back();
     held_dirs[slot].fd = fd;
+    held_dirs[slot].dev = 0;
+    held_dirs[slot].read = false;
     held_dirs[slot].entries.clear();
     return static_cast<tree_dir>(slot);
 }
@@ -50,6 +56,13 @@ held_dir_entry* held_of(tree_dir dir) {
 int held_fd(tree_dir dir) {
     held_dir_entry* h = held_of(dir);
     return h ? h->fd : -1;
+}
+
+dev_t held_dev(tree_dir dir) {
+    held_dir_entry* h = held_of(dir);
+    struct stat st;
+    if (h && h->dev == 0 && ::fstat(h->fd, &st) == 0) h->dev = st.st_dev;
+    return h ? h->dev : 0;
 }
 
 const held_entry* held_entry_of(tree_dir dir, const tree_entry& e) {
@@ -100,37 +113,6 @@ int changed_or(int host_errno) {
     }
 }
 
-const int dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Names of the directory fd, "." and ".." left out; false when it cannot
-// be read.
-struct read_name {
-    std::string name;
-    unsigned char type;  // the directory's own word on what it is (DT_*)
-    bool operator<(const read_name& o) const { return name < o.name; }
-};
-
-bool read_names(int fd, std::vector<read_name>& names) {
-    // A copy of the descriptor, not "." opened again: a directory that may
-    // be read but not searched can still be listed.
-    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR* d = own >= 0 ? ::fdopendir(own) : nullptr;
-    if (!d) {
-        if (own >= 0) ::close(own);
-        return false;
-    }
-    ::rewinddir(d);
-    errno = 0;
-    while (dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.push_back({e->d_name, e->d_type});
-        errno = 0;
-    }
-    bool whole = errno == 0;
-    ::closedir(d);
-    return whole;
-}
-
 }  // namespace
 
 namespace {
@@ -141,6 +123,8 @@ void step(const char* what, const std::string& host) {
     if (step_hook) step_hook(what, host);
 }
 
+bool step_watched() { return static_cast<bool>(step_hook); }
+
 }  // namespace bp::dosfs
 
 void bp::set_tree_step_hook(std::function<void(const char*, const std::string&)> hook) {
@@ -148,6 +132,57 @@ void bp::set_tree_step_hook(std::function<void(const char*, const std::string&)>
 }
 
 namespace bp::dosfs {
+
+// Straight from the descriptor the walk holds, not through a directory
+// stream of a copy of it: one call a buffer, none to set a stream up (a
+// directory that may be read but not searched can still be listed).
+bool read_names(int fd, std::vector<read_name>& names, bool again) {
+    alignas(8) thread_local char buf[1 << 15];
+    if (again && ::lseek(fd, 0, SEEK_SET) != 0) return false;
+    for (;;) {
+        ssize_t n = ::getdents64(fd, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buf + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            names.push_back({name, d->d_type, static_cast<ino_t>(d->d_ino)});
+        }
+    }
+}
+
+namespace {
+// errno of a directory that could not be opened: one that cannot even be
+// looked at (its directory may be read but not searched) is unseen, as a
+// look would have found it.
+int unopened(int fd, const std::string& name) {
+    struct stat st;
+    if (errno == EACCES && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ECHANGED_DOS;
+    return changed_or(errno);
+}
+}  // namespace
+
+// Whether the directory opened (st) is the entry name of the directory fd
+// that the read named by the inode ino. Where the inode is another, the
+// entry was swapped under the walk, unless the read's number is not the
+// one a look gives: on a mount point (the read names the directory
+// beneath) and on file systems that number entries two ways (a union of
+// file systems on several devices, many of a user space server), where the
+// look decides. The file systems that always number one way refuse it.
+bool read_names_opened(int fd, const std::string& name, ino_t ino, const struct stat& st) {
+    if (st.st_ino == ino) return true;
+    struct stat parent, now;
+    struct statfs fs;
+    if (::fstat(fd, &parent) != 0 || ::fstatfs(fd, &fs) != 0) return false;
+    const bool one_way = fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
+                         fs.f_type == TMPFS_MAGIC || fs.f_type == BTRFS_SUPER_MAGIC;
+    if (parent.st_dev == st.st_dev && one_way) return false;
+    return ::fstatat(fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+           now.st_ino == st.st_ino;
+}
 
 bool tree_top(const char* path, tree_dir& parent, tree_entry& e) {
     parent = tree_none;
@@ -181,9 +216,15 @@ tree_dir tree_hold_in(tree_dir dir, const tree_entry& e) {
     if (!h) return fail(ENOPATH_DOS), tree_none;
     step("enter", h->host);
     int fd = ::openat(held_fd(dir), h->host.c_str(), dir_flags);
-    if (fd < 0) return fail(changed_or(errno)), tree_none;
+    if (fd < 0) return fail(unopened(held_fd(dir), h->host)), tree_none;
+    // Never through a link (O_NOFOLLOW), and still the entry the read saw:
+    // by its look, or, for a directory the read took by the directory's
+    // own word, by that word's inode.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_dev != h->dev || st.st_ino != h->ino) {
+    bool same = ::fstat(fd, &st) == 0 &&
+                (h->dev != 0 ? st.st_dev == h->dev && st.st_ino == h->ino
+                             : read_names_opened(held_fd(dir), h->host, h->ino, st));
+    if (!same) {
         ::close(fd);
         return fail(ECHANGED_DOS), tree_none;
     }
@@ -213,12 +254,15 @@ unsigned char light_kind(unsigned char type) {
     }
 }
 
-// In host name order, so that a walk goes the same way each time.
+// In host name order, so that a walk goes the same way each time. A
+// directory is taken by the directory's own word (tree_hold_in checks it
+// as it enters); a light read takes files and links so too.
 bool tree_read(tree_dir dir, tree_list& l, bool light) {
     l = tree_list{nullptr, 0};
     held_dir_entry* h = held_of(dir);
     std::vector<read_name> names;
-    if (!h || !read_names(h->fd, names)) return fail(EACCES_DOS), false;
+    if (!h || !read_names(h->fd, names, h->read)) return fail(EACCES_DOS), false;
+    h->read = true;
     std::sort(names.begin(), names.end());
     l.list = static_cast<tree_entry*>(std::malloc(std::max<std::size_t>(names.size(), 1) * sizeof(tree_entry)));
     if (!l.list) return fail(EACCES_DOS), false;
@@ -226,13 +270,15 @@ bool tree_read(tree_dir dir, tree_list& l, bool light) {
     h->entries.reserve(names.size());
     for (read_name& n : names) {
         const int key = static_cast<int>(h->entries.size());
-        unsigned char kind = light ? light_kind(n.type) : static_cast<unsigned char>(tree_unseen);
+        unsigned char kind = n.type == DT_DIR ? static_cast<unsigned char>(tree_subdir)
+                             : light          ? light_kind(n.type)
+                                              : static_cast<unsigned char>(tree_unseen);
         if (kind != tree_unseen) {
             tree_entry& e = l.list[l.count++] = tree_entry{};
             shown_name(n.name, e.name);
             e.kind = kind;
             e.key = key;
-            h->entries.push_back({std::move(n.name), 0, 0});
+            h->entries.push_back({std::move(n.name), 0, n.ino});
             continue;
         }
         struct stat st;

@@ -4,7 +4,6 @@
 // never-replacing copy; a moved source removed only while it is still the
 // file that was copied.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,23 +37,6 @@ struct walk_watch : copy_watch {
     void before_source_check() override {
         if (tree_watch) tree_watch->before_source_check();
     }
-};
-
-// A file-size limit fails the write with its error, as in the interpreter,
-// instead of ending the shell; the shell's own handling comes back after.
-class file_limit_ignored {
-public:
-    file_limit_ignored() {
-        struct sigaction ign{};
-        ign.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ign, &old_);
-    }
-    ~file_limit_ignored() { ::sigaction(SIGXFSZ, &old_, nullptr); }
-    file_limit_ignored(const file_limit_ignored&) = delete;
-    file_limit_ignored& operator=(const file_limit_ignored&) = delete;
-
-private:
-    struct sigaction old_;
 };
 
 struct step_place {
@@ -119,11 +101,7 @@ copy_result copy_file_from(const step_place& p, const held_entry& h, int move, s
     // The named temporary, where the file system has no unnamed files, is
     // made through the descriptor too.
     const std::string dir = "/proc/self/fd/" + std::to_string(p.into);
-    bool copied;
-    {
-        file_limit_ignored limit;
-        copied = copy_open_file_at(fd, st, p.into, dir, p.name, error, options);
-    }
+    bool copied = copy_open_file_at(fd, st, p.into, dir, p.name, error, options);
     ::close(fd);
     if (!copied) return failure(p);
     if (!move) return copy_done;
@@ -156,7 +134,8 @@ copy_result tree_copy(tree_dir from, const tree_entry& e, tree_dir into, int mov
     const step_place p{held_fd(from), held_fd(into), h->host};
     step("copy", h->host);
     if (later) later->st_ino = 0;  // nothing put off unless the move must copy
-    if (move) {
+    // Across file systems a rename can only refuse.
+    if (move && held_dev(from) == held_dev(into)) {
         copy_result r = renamed(p);
         if (r != copy_not_made) return r;
     }

@@ -2,10 +2,13 @@
 // entries it read in each, and the work on an entry done one step from the
 // directory held. Nothing here forms a path below the cursor entry.
 #pragma once
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/dos.h"
 #include "pc/dos_tree.h"
@@ -57,10 +60,11 @@ tree_dir tree_hold_in(tree_dir dir, const tree_entry& e);
 void tree_let_go(tree_dir dir);
 
 // Reads every entry of dir but "." and "..", hidden ones included, in host
-// name order, each looked at once; false when it cannot be read. A light
-// read takes what the directory says of its files and links (no size, no
-// mode: for a delete that need not tell read-only ones apart) and looks
-// only at its directories.
+// name order, each looked at once; false when it cannot be read. Its
+// directories it takes by what the directory says of them (tree_hold_in
+// checks that word as it enters one); a light read takes its files and
+// links so too (no size, no mode: for a delete that need not tell
+// read-only ones apart) and looks at nothing.
 bool tree_read(tree_dir dir, tree_list& l, bool light = false);
 void tree_free(tree_list& l);
 
@@ -75,6 +79,24 @@ int tree_rmdir(tree_dir dir, const tree_entry& e);
 int tree_make_dir(tree_dir from, const tree_entry& e, tree_dir into, tree_dir& made_dir);
 // Removes again the directory of e's name that tree_make_dir made in into.
 void tree_unmake_dir(tree_dir from, const tree_entry& e, tree_dir into);
+// A file-size limit fails a write with its error, as in the interpreter,
+// instead of ending the shell, while one lives (a walk's copy); the
+// shell's own handling comes back after.
+class file_limit_ignored {
+public:
+    file_limit_ignored() {
+        struct sigaction ign{};
+        ign.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ign, &old_);
+    }
+    ~file_limit_ignored() { ::sigaction(SIGXFSZ, &old_, nullptr); }
+    file_limit_ignored(const file_limit_ignored&) = delete;
+    file_limit_ignored& operator=(const file_limit_ignored&) = delete;
+
+private:
+    struct sigaction old_;
+};
+
 // Copies (move: moves) the file or link e of from into into under its own
 // name through the single file's never-replacing copy; a link goes as a
 // link. copy_failed with EEXIST_DOS when into holds that name; a move that
@@ -101,18 +123,48 @@ struct dir_stamp {
 void take_dir_stamp(tree_dir dir, dir_stamp& stamp);
 void put_dir_stamp(tree_dir dir, const dir_stamp& stamp);
 
-// What the walk read of one entry: its host name and what it was.
+// What the walk read of one entry: its host name and what it was: its
+// device and inode as a look saw them, or, where the walk took the
+// directory's own word, dev 0 and the inode the directory names.
 struct held_entry {
     std::string host;
     dev_t dev;
     ino_t ino;
 };
 
+// How a walk opens a directory one step from the one it holds: never
+// through a link.
+constexpr int dir_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// An entry as the directory names it.
+struct read_name {
+    std::string name;
+    unsigned char type;  // the directory's own word on what it is (DT_*)
+    ino_t ino;           // and on which inode it names
+    bool operator<(const read_name& o) const { return name < o.name; }
+};
+// Adds the names of the directory fd, "." and ".." left out, to names;
+// false when it cannot be read. again: the descriptor was read before and
+// is read from its start.
+bool read_names(int fd, std::vector<read_name>& names, bool again);
+// Whether the directory opened one step from the directory fd (st, by
+// the entry name) is the one the read named by the inode ino: never one
+// swapped in under the walk for it, wherever the file system tells.
+bool read_names_opened(int fd, const std::string& name, ino_t ino, const struct stat& st);
+
+// Counts what lies below the directory dir holds (never through a link)
+// into total; stopped is asked on this thread only, between entries.
+void tree_count(tree_dir dir, tree_totals& total, bool (*stopped)());
+
 // The descriptor of a directory held, -1 for none.
 int held_fd(tree_dir dir);
+// The device of a directory held, looked at once; 0 when it cannot be.
+dev_t held_dev(tree_dir dir);
 // The entry e of a directory held as the read saw it; null when e is not one.
 const held_entry* held_entry_of(tree_dir dir, const tree_entry& e);
 // Tells the step hook (set_tree_step_hook) of a step about to be taken.
 void step(const char* what, const std::string& host);
+// Whether a test's hook watches the steps.
+bool step_watched();
 
 }  // namespace bp::dosfs

@@ -6,9 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "pc/dos_path.h"
@@ -54,27 +59,6 @@ bool kept_read_only(const tree_entry& e) {
     return true;
 }
 
-void count_entries(tree_dir dir) {
-    tree_list l;
-    if (!tree_read(dir, l)) return;
-    for (int i = 0; i < l.count && !cancelled(); ++i) {
-        const tree_entry& e = l.list[i];
-        if (e.kind == tree_unseen) continue;
-        if (e.kind != tree_subdir) {
-            ++hooks->total->files;
-            hooks->total->bytes += e.size;
-            hooks->total->read_only += e.read_only;
-            continue;
-        }
-        ++hooks->total->dirs;
-        tree_dir sub = tree_hold_in(dir, e);
-        if (sub == tree_none) continue;
-        count_entries(sub);
-        tree_let_go(sub);
-    }
-    tree_free(l);
-}
-
 // The source directory e of dir goes once it is empty; rmdir refuses any other.
 void remove_emptied(tree_dir dir, const tree_entry& e) {
     if (tree_rmdir(dir, e) == 0 || stopped) return;
@@ -108,10 +92,13 @@ int source_fd(tree_dir d) {
     return batch_fd_of[d] = fd;
 }
 
+bool batch_unsure;  // a destination that could not be told: no sync covers it
+
 void note_destination(tree_dir into) {
-    struct stat st;
-    if (::fstat(held_fd(into), &st) != 0 || batch_dests.count(st.st_dev)) return;
-    batch_dests[st.st_dev] = ::fcntl(held_fd(into), F_DUPFD_CLOEXEC, 0);
+    dev_t dev = held_dev(into);
+    if (dev == 0) batch_unsure = true;
+    if (dev == 0 || batch_dests.count(dev)) return;
+    batch_dests[dev] = ::fcntl(held_fd(into), F_DUPFD_CLOEXEC, 0);
 }
 
 void remove_put_off(const put_off& p, bool synced) {
@@ -128,13 +115,56 @@ void remove_put_off(const put_off& p, bool synced) {
     else skip(skip_failed, p.e.name);
 }
 
+// The syncs of the batch's destinations run on a thread of their own (a
+// sync of large files takes seconds), while this one tells the user what
+// the wait is for; true when all are on the disk.
+bool sync_destinations() {
+    std::vector<int> fds;
+    bool known = !batch_unsure;
+    for (auto& [dev, fd] : batch_dests) {
+        if (fd >= 0) fds.push_back(fd);
+        else known = false;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, synced = true;
+    auto sync_all = [&] {
+        step("sync", std::string());
+        bool all = true;
+        for (int fd : fds) all = ::syncfs(fd) == 0 && all;
+        std::lock_guard<std::mutex> lock(m);
+        synced = all;
+        done = true;
+        cv.notify_all();
+    };
+    std::thread syncer;
+    try {
+        syncer = std::thread(sync_all);
+    } catch (const std::system_error&) {
+        sync_all();  // no thread: the wait is silent
+    }
+    const auto began = std::chrono::steady_clock::now();
+    {
+        std::unique_lock<std::mutex> lock(m);
+        while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
+            lock.unlock();
+            auto took = std::chrono::steady_clock::now() - began;
+            hooks->syncing(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+            lock.lock();
+        }
+    }
+    if (syncer.joinable()) syncer.join();
+    for (int fd : fds) ::close(fd);
+    return known && synced;
+}
+
 // A sync that fails keeps every source of the batch.
 void flush_batch() {
-    bool synced = true;
-    for (auto& [dev, fd] : batch_dests) {
-        synced = synced && fd >= 0 && ::syncfs(fd) == 0;
-        if (fd >= 0) ::close(fd);
-    }
+    bool synced = batch.empty() || sync_destinations();
+    if (batch.empty())
+        for (auto& [dev, fd] : batch_dests)
+            if (fd >= 0) ::close(fd);
+    batch_unsure = false;
     for (const put_off& p : batch) remove_put_off(p, synced);
     for (int fd : batch_fds)
         if (fd >= 0) ::close(fd);
@@ -305,7 +335,7 @@ void walk_count(const char* dir, const tree_hooks& h) {
     tree_entry top;
     if (!tree_top(dir, parent, top)) return;
     tree_dir d = top.kind == tree_subdir ? tree_hold_in(parent, top) : tree_none;
-    if (d != tree_none) count_entries(d);
+    if (d != tree_none) tree_count(d, *h.total, h.stopped);
     else ++h.total->files;  // a link, copied or moved as itself
     tree_let_go(d);
     tree_let_go(parent);
@@ -321,6 +351,7 @@ tree_start walk_copy(const char* src, const char* target, bool into, const tree_
     char holder[64];
     std::snprintf(holder, sizeof holder, "%s", target);
     if (!into) *const_cast<char*>(last_name(holder)) = '\0';
+    file_limit_ignored limit;
     tree_start started = tree_inside(holder, src) ? tree_into_itself : copy_top(parent, top, into, target);
     flush_batch();
     tree_let_go(parent);

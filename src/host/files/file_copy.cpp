@@ -140,17 +140,32 @@ std::size_t next_chunk(std::size_t chunk, std::chrono::steady_clock::duration to
 // A file whose size its stat tells truthfully is done at that size: the
 // stat after the copy catches one that grew. A file of no blocks (a
 // pseudo-file, whose stat tells no size) is read to its end.
-bool copy_data(int from, int to, const struct stat& st, copy_watch* watch, long long& done, std::string& error) {
+// The kernel's copy within a file system refused between the devices of
+// the last copy (another file system, or a kernel without it): the next
+// copy between the same two goes straight to sendfile.
+struct devices {
+    dev_t from, to;
+    bool operator==(const devices&) const = default;
+};
+devices range_refused{};
+
+bool copy_data(int from, int to, const struct stat& st, dev_t to_dev, copy_watch* watch, long long& done,
+               std::string& error) {
     std::size_t chunk = std::size_t(16) << 20;
     const long long total = st.st_size;
     const bool sized = total > 0 && st.st_blocks > 0;
+    const devices pair{st.st_dev, to_dev};
     done = 0;
     for (;;) {
         if (sized && done >= total) return true;
         auto start = std::chrono::steady_clock::now();
-        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+        ssize_t n = -1;
+        errno = EXDEV;
+        if (!(to_dev != 0 && pair == range_refused)) n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            if (to_dev != 0) range_refused = pair;
             n = ::sendfile(to, from, nullptr, chunk);
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return failed(error);
         if (n == 0) return true;
@@ -199,10 +214,11 @@ bool copy_to_place(int from, const struct stat& st, const copy_place& p, std::st
     if (to < 0) return failed(error);
     long long done = 0;
     struct stat end;
-    bool ok = copy_data(from, to, st, o.watch, done, error);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
     // A change of mode is a write to the disk's journal; a look is not.
-    bool has_mode = !pending_temp[0] && ::fstat(to, &end) == 0 && (end.st_mode & 0777) == mode;
+    bool looked = ::fstat(to, &end) == 0;
+    bool has_mode = !pending_temp[0] && looked && (end.st_mode & 0777) == mode;
+    bool ok = copy_data(from, to, st, looked ? end.st_dev : 0, o.watch, done, error);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (ok && ((!has_mode && ::fchmod(to, mode) != 0) || ::futimens(to, times) != 0)) ok = failed(error);
     if (ok && o.sync && ::fdatasync(to) != 0) ok = failed(error);
     // A source written while it was read gives a copy that is neither its

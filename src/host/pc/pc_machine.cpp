@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_set>
@@ -21,6 +22,11 @@ bool exhausted = false;
 }  // namespace
 
 void exit(int status) { throw program_exit{status}; }
+
+std::uint32_t clock_ms() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
 
 void* malloc(std::size_t size) {
     if (exhausted) return nullptr;

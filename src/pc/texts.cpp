@@ -113,6 +113,7 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t::marks_left_unmarked, "Отмечено 50, не отмечено: %ld"_866},
     {t::hidden_shown, "Hidden entries shown"},  // in English, as the pane's other lines
     {t::tree_syncing, "Убеждаюсь, что всё на диске... %lu с"_866},
+    {t::deep_more, "и ещё %ld"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -212,6 +213,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::marks_left_unmarked, "50 marked, left unmarked: %ld"},
     {t::hidden_shown, "Hidden entries shown"},
     {t::tree_syncing, "Making sure it is all on the disk... %lu s"},
+    {t::deep_more, "and %ld more"},
 });
 
 }  // namespace

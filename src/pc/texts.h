@@ -77,6 +77,7 @@ enum class text : unsigned char {
     marks_left_unmarked,  // "%ld" the entries a mask matched past the 50 marks
     hidden_shown,         // the info pane's line while hidden entries are listed
     tree_syncing,        // "%lu" seconds so far: a move's copies made sure on the disk
+    deep_more,            // the summary's count of the long paths it does not name
     count
 };
 

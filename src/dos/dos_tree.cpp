@@ -80,6 +80,14 @@ bool cancelled() { return stopped || (stopped = hooks->stopped()); }
 
 void skip(skip_kind kind, const char* name) { hooks->skip(kind, name); }
 
+// What DOS cannot name is told by its whole path, as DOS would spell it:
+// the user finds it by that, not by its last name.
+void skip_deep_entry(const char* dir, const char* name) {
+    char full[64 + 1 + 13];
+    std::snprintf(full, sizeof full, "%s\\%s", dir, name);
+    skip(skip_deep, full);
+}
+
 void file_done(const dir_entry& e) {
     ++done_so_far->files;
     done_so_far->bytes += e.size;
@@ -134,7 +142,7 @@ void copy_file_entry(const dir_entry& e, bool& put) {
 void copy_dir_entry(const dir_entry& e, bool& put) {
     int dst_len = static_cast<int>(std::strlen(dst_path));
     int made = make_like();
-    if (made < 0) return errno == ENOPATH_DOS ? skip(skip_deep, e.name) : refused(e);
+    if (made < 0) return errno == ENOPATH_DOS ? skip_deep_entry(dst_path, e.name) : refused(e);
     bool filled = walk_entries(copying);
     if (made == 0 && !filled) rmdir(dst_path);
     path_pop(dst_path, dst_len);
@@ -180,7 +188,7 @@ bool walk_entries(walk_kind kind) {
         const dir_entry& e = d.list[i];
         int len = path_push(src_path, e.name);
         if (len < 0) {
-            if (kind != counting) skip(skip_deep, e.name);
+            if (kind != counting) skip_deep_entry(src_path, e.name);
             continue;
         }
         if (kind == counting) count_entry(e);

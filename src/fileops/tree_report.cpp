@@ -24,6 +24,10 @@ struct skip_count {
     char first[13];
 };
 skip_count skips[skip_kinds];
+// The first paths too long for DOS, whole (a DOS path of 63 characters and
+// a name); the rest are counted.
+constexpr int deep_listed = 3, deep_path_size = 64 + 1 + 13;
+char deep_paths[deep_listed][deep_path_size];
 text progress_verb;
 // The screen goes out at most this often for small files: each at once
 // would cost more than the file.
@@ -85,7 +89,9 @@ void tree_begin() {
 }
 
 void tree_skip(skip_kind kind, const char* name) {
-    if (skips[kind].count++ == 0) std::snprintf(skips[kind].first, sizeof skips[kind].first, "%s", name);
+    long n = skips[kind].count++;
+    if (kind == skip_deep && n < deep_listed) std::snprintf(deep_paths[n], deep_path_size, "%s", name);
+    else if (n == 0) std::snprintf(skips[kind].first, sizeof skips[kind].first, "%s", name);
 }
 
 // Rows 9 to 13: one line inside the frame, row 3 of the window.
@@ -130,10 +136,59 @@ bool tree_cancelled() {
     return tree_stopped;
 }
 
+namespace {
+
+constexpr int summary_width = 60;  // columns 6 to 65 of the box
+
+// A long path over lines of the box, broken after a backslash where it can.
+int path_lines(const char* path, int row, bool draw) {
+    int len = static_cast<int>(std::strlen(path)), lines = 0;
+    for (int at = 0; at < len; ++lines) {
+        int take = len - at <= summary_width - 2 ? len - at : summary_width - 2;
+        for (int k = take; at + take < len && k > summary_width / 2; --k)
+            if (path[at + k - 1] == '\\') {
+                take = k;
+                break;
+            }
+        if (draw) {
+            gotoxy(8, row + lines);
+            cprintf("%.*s", take, path + at);
+        }
+        at += take;
+    }
+    return lines;
+}
+
+// The lines the paths too long for DOS take, drawn from row on when draw:
+// as many whole paths as budget lines hold, the rest counted.
+int deep_lines(int row, bool draw, int budget) {
+    long count = skips[skip_deep].count, shown = 0;
+    int lines = 0;
+    for (; shown < deep_listed && shown < count; ++shown) {
+        int need = path_lines(deep_paths[shown], 0, false);
+        if (lines + need + (shown + 1 < count ? 1 : 0) > budget) break;
+        if (draw) path_lines(deep_paths[shown], row + lines, true);
+        lines += need;
+    }
+    if (count > shown) {
+        if (draw) {
+            gotoxy(8, row + lines);
+            cprintf(tx(text::deep_more), count - shown);
+        }
+        ++lines;
+    }
+    return lines;
+}
+
+}  // namespace
+
 void tree_summary() {
     int lines = tree_stopped ? 1 : 0;
     for (const skip_count& s : skips) lines += s.count > 0;
     if (lines == 0) return;
+    // The box ends by row 24, which a terminal of 24 rows shows too.
+    const int deep_budget = 13 - lines;
+    if (skips[skip_deep].count > 0) lines += deep_lines(0, false, deep_budget);
     // The frame: rows 2 and 5 + lines; a line of each kind, a blank row, the prompt.
     make_window(8, 6, 72, 11 + lines, attr::dialog);
     gotoxy(28, 2);
@@ -142,9 +197,11 @@ void tree_summary() {
     char line[64];
     for (int k = 0; k < skip_kinds; ++k) {
         if (skips[k].count == 0) continue;
-        std::snprintf(line, sizeof line, "%s: %ld (%s)", tx(skip_labels[k]), skips[k].count, skips[k].first);
+        if (k == skip_deep) std::snprintf(line, sizeof line, "%s: %ld", tx(skip_labels[k]), skips[k].count);
+        else std::snprintf(line, sizeof line, "%s: %ld (%s)", tx(skip_labels[k]), skips[k].count, skips[k].first);
         gotoxy(6, row++);
         cputs(line);
+        if (k == skip_deep) row += deep_lines(row, true, deep_budget);
     }
     if (tree_stopped) {
         gotoxy(6, row++);

@@ -51,6 +51,9 @@ constexpr char32_t utf8_next(std::string_view s, std::size_t& i) {
     return c;
 }
 
+// The same letter in the other case (Latin and Cyrillic); c where it has none.
+unsigned char cp866_other_case(unsigned char c);
+
 namespace detail {
 template <std::size_t N>
 struct u8text {

@@ -88,6 +88,19 @@ std::uint64_t ffblk_size(const ffblk& blk);
 // name itself where there is no other (".." and, on DOS, every entry).
 // Cut to out_size - 1 bytes.
 void host_name(const char* dos_name, char* out, int out_size);
+// For a search by typing: the first of the entries from to last (inclusive)
+// of the count entries the last search of the current directory filled, in
+// the order it filled them, whose host name begins with the n bytes of text,
+// each byte as given or as in other (its other case); -1 when none does.
+// Only an alias is looked at: any other name is its host name in another
+// case (on DOS every name). A million aliases take milliseconds, not a second.
+int find_host_name(const ffblk* entries, int count, int from, int last, const char* text, const unsigned char* other,
+                   int n);
+// The host name of entries[k], one of the count entries the last search of
+// the current directory filled, in the order it filled them, as host_name
+// gives it; read from the listing by the entry's place, where looking it up
+// by its DOS name would take half a second over a million aliases.
+void entry_host_name(const ffblk* entries, int count, int k, char* out, int out_size);
 // What an entry the last search of the current directory listed is known
 // by beside its DOS name, so that it is found again under a new one: on the
 // host its device and inode; false where there is nothing else (on DOS).

@@ -13,6 +13,8 @@ constexpr std::uint16_t home = 0x4700, up = 0x4800, pgup = 0x4900, left = 0x4B00
                         down = 0x5000, pgdn = 0x5100, insert = 0x5200;
 // The file viewer's key: Alt-F3, and Shift-F3 where the terminal sends that.
 constexpr std::uint16_t shift_f3 = 0x5600, alt_f3 = 0x6A00;
+// Find by typing where the terminal cannot send Alt; the previous and the next command.
+constexpr std::uint16_t ctrl_s = 0x1F13, ctrl_e = 0x1205, ctrl_x = 0x2D18;
 // The keypad's grey + - * (their own scan codes, apart from the typed
 // characters), and Alt with the point key.
 constexpr std::uint16_t keypad_plus = 0x4E2B, keypad_minus = 0x4A2D, keypad_star = 0x372A, alt_point = 0x3400;

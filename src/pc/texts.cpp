@@ -101,15 +101,19 @@ constexpr std::array<const char*, count> russian = texts_of({
     {t(int(t::help_page2_first) + 7), "Мышь       щелчок, двойной (Enter), правой (отметка), колесо"_866},
     {t(int(t::help_page2_first) + 8), "Серые + -  отметить, снять отметку файлов по маске (*.c;*.h)"_866},
     {t(int(t::help_page2_first) + 9), "Серая *    обратить отметки файлов"_866},
-    {t::help_page2_last, "Alt-.      показать скрытые записи или снова скрыть их"_866},
+    {t(int(t::help_page2_first) + 10), "Alt-.      показать скрытые записи или снова скрыть их"_866},
+    {t(int(t::help_page2_first) + 11), "Alt-буква  найти запись по началу имени (и Ctrl-S, затем буквы)"_866},
+    {t(int(t::help_page2_first) + 12), "           в поиске: Ctrl-S следующая, Backspace назад, Esc конец"_866},
+    {t::help_page2_last, "Ctrl-E/X   предыдущая, следующая выполненная команда (до 32)"_866},
     {t::read_only_delete, "Только для чтения: %ld. Удалить и их? (Y/N)"_866},
     {t::read_only_move, "Только для чтения: %ld. Перенести и их? (Y/N)"_866},
     {t::link_to_nothing, "Ссылка в никуда: "_866},
     {t::no_destination, "Не указано куда: "_866},
     {t::destination_exists, "Уже есть: "_866},
     {t::marks_left_unmarked, "Отмечено 50, не отмечено: %ld"_866},
-    {t::hidden_shown, "Скрытые записи показаны"_866},
+    {t::hidden_shown, "Hidden entries shown"},  // in English, as the pane's other lines
     {t::tree_syncing, "Убеждаюсь, что всё на диске... %lu с"_866},
+    {t::deep_more, "и ещё %ld"_866},
 });
 
 constexpr std::array<const char*, count> english = texts_of({
@@ -197,7 +201,10 @@ constexpr std::array<const char*, count> english = texts_of({
     {t(int(t::help_page2_first) + 7), "Mouse      click, double click (Enter), right click (mark), wheel"},
     {t(int(t::help_page2_first) + 8), "Keypad + - mark, unmark the files a mask matches (*.c;*.h)"},
     {t(int(t::help_page2_first) + 9), "Keypad *   turn the marks of the files over"},
-    {t::help_page2_last, "Alt-.      show the hidden entries, or hide them again"},
+    {t(int(t::help_page2_first) + 10), "Alt-.      show the hidden entries, or hide them again"},
+    {t(int(t::help_page2_first) + 11), "Alt-letter find an entry by the start of its name (or Ctrl-S)"},
+    {t(int(t::help_page2_first) + 12), "           in the search: Ctrl-S the next, Backspace back, Esc end"},
+    {t::help_page2_last, "Ctrl-E/X   the previous, the next command run (the last 32)"},
     {t::read_only_delete, "Read-only files: %ld. Delete them too? (Y/N)"},
     {t::read_only_move, "Read-only files: %ld. Move them too? (Y/N)"},
     {t::link_to_nothing, "Link to nothing: "},
@@ -206,6 +213,7 @@ constexpr std::array<const char*, count> english = texts_of({
     {t::marks_left_unmarked, "50 marked, left unmarked: %ld"},
     {t::hidden_shown, "Hidden entries shown"},
     {t::tree_syncing, "Making sure it is all on the disk... %lu s"},
+    {t::deep_more, "and %ld more"},
 });
 
 }  // namespace

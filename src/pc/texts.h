@@ -68,7 +68,7 @@ enum class text : unsigned char {
     view_quit_label,     // six characters: the seventh would reach column 80 and scroll
     help_more,           // on the help window's frame: PgDn shows its second page
     help_page2_first,    // the second page: the viewer's keys, one a line, then the mouse
-    help_page2_last = help_page2_first + 10,
+    help_page2_last = help_page2_first + 13,
     read_only_delete,    // "%ld" read-only files: the question after F5's second
     read_only_move,      // the same before a move that removes them
     link_to_nothing,     // the entry's name follows
@@ -77,6 +77,7 @@ enum class text : unsigned char {
     marks_left_unmarked,  // "%ld" the entries a mask matched past the 50 marks
     hidden_shown,         // the info pane's line while hidden entries are listed
     tree_syncing,        // "%lu" seconds so far: a move's copies made sure on the disk
+    deep_more,            // the summary's count of the long paths it does not name
     count
 };
 

@@ -9,6 +9,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/process.h"
+#include "shell/command_ring.h"
 #include "shell/keep_place.h"
 #include "shell/state.h"
 #include "ui/window.h"
@@ -96,6 +97,7 @@ void begin_on_user_screen() {
 
 // The command text, with the words that stand for entries.
 void run_command(const loop_locals& L) {
+    ring_keep(L.comstring);
     give_back_listing();
     begin_on_user_screen();
     if (const char* notice = interpreter_notice()) {
@@ -280,6 +282,8 @@ void key_ctrl_o(loop_locals& L) {
         if (bios_key::types_character(L.ch)) type_char(L);
         else if (L.ch == bios_key::backspace && L.len_comstr > 0) erase_char(L);
         else if (L.ch == bios_key::enter) run_in_user_screen(L);
+        else if (L.ch == bios_key::ctrl_e) key_recall_previous(L);
+        else if (L.ch == bios_key::ctrl_x) key_recall_next(L);
     }
     textattr(attr::panel);
     L.quit = true;

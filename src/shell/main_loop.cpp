@@ -20,6 +20,7 @@
 #include "pc/process.h"
 #include "pc/texts.h"
 #include "shell/command_line.h"
+#include "shell/command_ring.h"
 #include "shell/help.h"
 #include "shell/keep_place.h"
 #include "shell/hidden_entries.h"
@@ -27,6 +28,7 @@
 #include "shell/mask_marks.h"
 #include "shell/movement.h"
 #include "shell/panel_mouse.h"
+#include "shell/quick_find.h"
 #include "shell/state.h"
 #include "ui/window.h"
 #include "viewer/viewer.h"
@@ -132,11 +134,15 @@ const key_row key_table[] = {
     {bios_key::pgup, key_pgup},  {bios_key::left, key_left},  {bios_key::right, key_right},  {bios_key::end, key_end},
     {bios_key::down, key_down},  {bios_key::pgdn, key_pgdn},  {bios_key::insert, key_insert},
     {bios_key::shift_f3, key_file_viewer}, {bios_key::alt_f3, key_file_viewer},
+    {bios_key::ctrl_e, key_recall_previous}, {bios_key::ctrl_x, key_recall_next},
     {bios_key::keypad_plus, key_mark_mask}, {bios_key::keypad_minus, key_unmark_mask}, {bios_key::keypad_star, key_invert_marks},
     {bios_key::alt_point, key_hidden},
 };
 
 void dispatch_key(loop_locals& L) {
+    // The key that ends a search acts as usual.
+    if (starts_find(L.ch)) quick_find(L);
+    if (!L.ch) return;
     for (const key_row& row : key_table)
         if (row.code == static_cast<std::uint16_t>(L.ch)) {
             row.action(L);
@@ -215,6 +221,7 @@ void main() {
         std::fputs("bluepanel: no memory for the user screen\n", stderr);
         exit(2);
     }
+    ring_start();
     for (;;) {
         outer_pass(L);
         while (!L.quit) key_cycle(L);

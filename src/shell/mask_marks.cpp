@@ -132,13 +132,14 @@ bool list_matches(const mask_list& l, const char* name, bool directory) {
 // name's shape, by the host name behind an alias ("*.json" is no mask of
 // PACKAG~1.JSO). Masks of DOS's shape go by the names shown only, which
 // keeps a mask over a million entries from reading a million host names.
-bool entry_matches(const mask_list& l, const ffblk& e) {
+bool entry_matches(const mask_list& l, int i) {
+    const ffblk& e = files[i];
     bool directory = (e.ff_attrib & FA_DIREC) != 0;
     if (e.ff_name[0] == '.' && e.ff_name[1] == '.') return false;
     if (list_matches(l, e.ff_name, directory)) return true;
     if (!l.host_shaped || !std::strchr(e.ff_name, '~')) return false;
     char host[256];
-    host_name(e.ff_name, host, sizeof host);
+    entry_host_name(files, numfile, i, host, sizeof host);
     return list_matches(l, host, directory);
 }
 
@@ -154,7 +155,7 @@ namespace {
 
 bool is_subject(const mask_list& l, remark_how how, int i) {
     if (how == invert_files) return !(files[i].ff_attrib & FA_DIREC);
-    return entry_matches(l, files[i]);
+    return entry_matches(l, i);
 }
 
 bool new_mark(bool was, bool subject, remark_how how) {

@@ -1,6 +1,7 @@
 #include "viewer/view_search.h"
 
 
+#include "pc/cp866.h"
 #include "pc/file_text.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
@@ -18,26 +19,12 @@ char find_text[64];  // the text last searched for in this file, proposed the ne
 
 constexpr long esc_check_bytes = 1L << 20;  // a search looks for Esc this often
 
-// The same letter in the other case, in code page 866; c where it has none.
-unsigned char other_case(unsigned char c) {
-    struct letters {
-        unsigned char from, to, other;
-    };
-    static constexpr letters cases[] = {
-        {'A', 'Z', 'a'}, {'a', 'z', 'A'}, {0x80, 0x8F, 0xA0}, {0xA0, 0xAF, 0x80},  // А..П
-        {0x90, 0x9F, 0xE0}, {0xE0, 0xEF, 0x90},                                    // Р..Я
-    };
-    for (const letters& l : cases)
-        if (c >= l.from && c <= l.to) return static_cast<unsigned char>(c - l.from + l.other);
-    return c >= 0xF0 && c <= 0xF7 ? static_cast<unsigned char>(c ^ 1) : c;  // Ё Є Ї Ў
-}
-
 // The bytes the text takes at pos, in either case of each character as
 // the file spells it; 0 where it does not stand there.
 int match_here(long pos) {
     long q = pos;
     for (const char* p = find_text; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p), forms[2] = {c, other_case(c)};
+        unsigned char c = static_cast<unsigned char>(*p), forms[2] = {c, cp866_other_case(c)};
         int len = 0;
         for (unsigned char form : forms) {
             unsigned char bytes[4];
@@ -77,7 +64,7 @@ constexpr long search_stopped = -2;
 void first_bytes(unsigned char c, unsigned char* firsts) {
     unsigned char bytes[4];
     firsts[0] = file_spelling(c, bytes) ? bytes[0] : 0;
-    firsts[1] = file_spelling(other_case(c), bytes) ? bytes[0] : 0;
+    firsts[1] = file_spelling(cp866_other_case(c), bytes) ? bytes[0] : 0;
 }
 
 // The first match at from or after it; -1 for none, search_stopped when

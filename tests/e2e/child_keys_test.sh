@@ -63,7 +63,7 @@ for mode in normal appkeys; do
     check_reads "under the shell, $mode mode" "$shell_reads" "" "${want[@]}"
 
     "${TMUX_CMD[@]}" send-keys -t direct "clear; perl $WORK/kb.pl $arg" Enter
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         "${TMUX_CMD[@]}" capture-pane -t direct -p | grep -q ready && break
         sleep 0.1
     done

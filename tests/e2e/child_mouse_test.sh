@@ -53,7 +53,7 @@ wait_panel
 cell_of() { screen | perl -CSD -ne 'BEGIN { $t = shift } if (($i = index($_, $t)) >= 0) { print $i + 1, " $.\n"; exit }' "$1"; }
 sgr_click() { "${TMUX_CMD[@]}" send-keys -t t -l $'\e[<0;'"$1;$2"$'M\e[<0;'"$1;$2"'m'; }
 wait_mouse() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         [ "$(flags t)" = "11" ] && return 0
         sleep 0.1
     done

@@ -41,19 +41,19 @@ if command -v python3 >/dev/null; then
     wait_for "KeyboardInterrupt"
     enter_line "print(x)"
     wait_for ">>> print(x)"
-    for _ in $(seq 1 100); do screen | grep -qx '5 *' && break; sleep 0.1; done
+    for _ in $(seq 1 "$WAIT_TENTHS"); do screen | grep -qx '5 *' && break; sleep 0.1; done
     screen | grep -qx '5 *' || fail "the Python prompt did not survive Ctrl-C"
     # Stopped from outside, and with Ctrl-Z: continued, and said.
     py=$(job_of python3)
     [ -n "$py" ] || fail "no python3 under the shell"
     kill -STOP "$py"
     wait_for "$py (python3) был остановлен"
-    for _ in $(seq 1 100); do [ "$(stat_of "$py")" != T ] && break; sleep 0.1; done
+    for _ in $(seq 1 "$WAIT_TENTHS"); do [ "$(stat_of "$py")" != T ] && break; sleep 0.1; done
     [ "$(stat_of "$py")" != T ] || fail "python3 left stopped"
     keys C-z
     wait_for "(SIGTSTP) и продолжен"
     enter_line "print(x+1)"
-    for _ in $(seq 1 100); do screen | grep -qx '6 *' && break; sleep 0.1; done
+    for _ in $(seq 1 "$WAIT_TENTHS"); do screen | grep -qx '6 *' && break; sleep 0.1; done
     screen | grep -qx '6 *' || fail "the Python prompt does not answer after the stops"
     keys C-d
     wait_panel
@@ -99,10 +99,10 @@ wait_for "script-started"
 cat_pid=$(job_of cat)
 [ -n "$cat_pid" ] || fail "no cat under the script"
 kill -STOP "$cat_pid"
-for _ in $(seq 1 100); do [ "$(stat_of "$cat_pid")" != T ] && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ "$(stat_of "$cat_pid")" != T ] && break; sleep 0.1; done
 [ "$(stat_of "$cat_pid")" != T ] || fail "the script's cat left stopped"
 enter_line "echoed"
-for _ in $(seq 1 100); do [ "$(screen | grep -cx 'echoed *')" = 2 ] && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ "$(screen | grep -cx 'echoed *')" = 2 ] && break; sleep 0.1; done
 [ "$(screen | grep -cx 'echoed *')" = 2 ] || fail "cat does not answer after the stop"
 keys C-d
 wait_panel

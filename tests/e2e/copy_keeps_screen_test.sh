@@ -27,7 +27,7 @@ wait_for 'Copy 2 files to'
 keys Enter
 wait_file "$D/DEST" A.TXT
 wait_file "$D/DEST" B.TXT
-for _ in $(seq 1 50); do
+for _ in $(seq 1 "$WAIT_TENTHS"); do
     [ "$(shown)" = "$before" ] && break
     sleep 0.1
 done

@@ -19,7 +19,7 @@ keys Home
 row 3 | grep -qF 'note.txt' || fail "note.txt is not the first entry"
 keys F6
 wait_panel
-for _ in $(seq 1 50); do [ "$(wc -l <"$D/NOTE.TXT")" -ge 2 ] && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ "$(wc -l <"$D/NOTE.TXT")" -ge 2 ] && break; sleep 0.1; done
 [ "$(cat "$D/NOTE.TXT")" = $'first\nedited 1 NOTE.TXT' ] || fail "file after F6: $(cat "$D/NOTE.TXT")"
 expect_row 24 'C:\>'
 row 1 | grep -qF ' C:\ ' || fail "panel title after F6"

@@ -52,13 +52,13 @@ stop_walk() {
     wait_long "$word"
     pid=$(shell_pid)
     kill -STOP "$pid"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break
         sleep 0.05
     done
     before=$($count)
     "${TMUX_CMD[@]}" send-keys -t t Escape
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         [ "$(tty_waiting "$pid")" -ge 1 ] && break
         sleep 0.05
     done

@@ -55,7 +55,7 @@ bg_of() {
         }' "$2"
 }
 wait_both() {
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         text_of t | grep -qF -- "$1" && text_of direct | grep -qF -- "$1" && return 0
         sleep 0.1
     done

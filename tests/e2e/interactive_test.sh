@@ -16,13 +16,13 @@ keys Enter
 enter_line "cd SUB"
 wait_for 'C:\SUB>'
 enter_line "echo inside"
-for _ in $(seq 1 100); do screen | grep -qx 'inside' && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do screen | grep -qx 'inside' && break; sleep 0.1; done
 screen | grep -qx 'inside' || fail "the interpreter did not run echo"
 enter_line "exit"
 # Back in the shell's mode: its prompt on row 24 with the new path, the
 # cursor after it, and typed text is the shell's command text again.
 wait_row 24 'C:\SUB>'
-for _ in $(seq 1 50); do [ "$(cursor)" = "7,23" ] && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ "$(cursor)" = "7,23" ] && break; sleep 0.1; done
 [ "$(cursor)" = "7,23" ] || fail "cursor not after the prompt: $(cursor)"
 text "xyz"
 wait_row 24 'C:\SUB>xyz'

@@ -94,9 +94,9 @@ row() { screen | sed -n "${1}p"; }
 cursor() { "${TMUX_CMD[@]}" display-message -t t -p '#{cursor_x},#{cursor_y}'; }
 
 # Waits until the screen shows the text (a fixed string), at most $2
-# seconds (10 unless said).
+# seconds (30 unless said: see WAIT_TENTHS).
 wait_for() {
-    local text=$1 tenths=$((${2:-10} * 10))
+    local text=$1 tenths=$((${2:-30} * 10))
     for _ in $(seq 1 "$tenths"); do
         screen | grep -qF -- "$text" && return 0
         sleep 0.1
@@ -121,20 +121,25 @@ start_shell() {
 # Types a command line one character at a time and presses Enter.
 enter_line() { text "$1"; keys Enter; }
 
-# Waits until row $1 equals $2 exactly, at most 10 s.
+# The waits below give up after this many tenths of a second: only a fault
+# takes that long, and on a machine loaded with the whole suite at once a
+# program may take seconds to start.
+WAIT_TENTHS=${BP_E2E_WAIT_TENTHS:-300}
+
+# Waits until row $1 equals $2 exactly, at most 30 s.
 wait_row() {
     local n=$1 want=$2
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         [ "$(row "$n")" = "$want" ] && return 0
         sleep 0.1
     done
     fail "timed out waiting for row $n to be [$want], it is [$(row "$n")]"
 }
 
-# Waits until the screen no longer shows the text (a fixed string), at most 10 s.
+# Waits until the screen no longer shows the text (a fixed string), at most 30 s.
 wait_gone() {
     local text=$1
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         screen | grep -qF -- "$text" || return 0
         sleep 0.1
     done
@@ -146,7 +151,7 @@ upper_rows() { screen | sed -n 1,23p; }
 
 # The panel is on the screen: its frame's top left corner and the key bar.
 wait_panel() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         row 1 | grep -q '^╔' && row 25 | grep -qF '10Quit' && return 0
         sleep 0.1
     done
@@ -155,7 +160,7 @@ wait_panel() {
 
 # The user screen is shown (Ctrl-O): the panel's frame has gone from row 1.
 wait_user_screen() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         row 1 | grep -q '^╔' || return 0
         sleep 0.1
     done
@@ -166,9 +171,9 @@ wait_user_screen() {
 # case; new names are made on the host as the shell spells them).
 find_ci() { find "$1" -maxdepth 1 -iname "$2" -print -quit 2>/dev/null; }
 
-# Waits until a file named $2 (any case) exists in directory $1, at most 10 s.
+# Waits until a file named $2 (any case) exists in directory $1, at most 30 s.
 wait_file() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         [ -n "$(find_ci "$1" "$2")" ] && return 0
         sleep 0.1
     done

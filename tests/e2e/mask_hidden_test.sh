@@ -28,7 +28,7 @@ wait_file "$D/out" a_long_module_name.c
 # Hidden: not listed, then shown with Alt-.; the info pane says so.
 screen | grep -qi 'gitign' && fail ".gitignore listed before Alt-."
 keys M-.
-wait_for "Скрытые записи показаны"
+wait_for "Hidden entries shown"
 # The drive's root: no "..", a_long~1.c first, then the dot-file.
 row 4 | grep -qF 'gitign~1' || fail "Alt-.: .gitignore not listed on row 4"
 keys Down F2
@@ -46,7 +46,7 @@ wait_for 'C:\>echo 1+'
 keys Escape KP*
 # Four of the five files in yellow (93), the fifth under the cursor bar.
 marked_rows() { screen_colour | sed -n 3,12p | grep -c $'\e\\[93m' || true; }
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$WAIT_TENTHS"); do
     [ "$(marked_rows)" -ge 4 ] && break
     sleep 0.1
 done

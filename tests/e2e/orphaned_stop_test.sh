@@ -32,7 +32,7 @@ for how in "setsid -w $QBIN" "setsid -w bash -c '$QBIN; exit \$?'"; do
     type_line "clear; cd '$D' && BLUEPANEL_DRIVES='C=$D' $how; echo status=\$?"
     wait_for "10Quit"
     pid=
-    for _ in $(seq 1 50); do pid=$(orphan_pid); [ -n "$pid" ] && break; sleep 0.1; done
+    for _ in $(seq 1 "$WAIT_TENTHS"); do pid=$(orphan_pid); [ -n "$pid" ] && break; sleep 0.1; done
     [ -n "$pid" ] || fail "$how: the shell is not running"
     before=$(modes)
     [ "$before" = "-icanon -echo " ] || fail "$how: the terminal is not raw before the stop: $before"

@@ -41,7 +41,7 @@ where() {
 cursor_name() { row 10 | sed 's/.*║ *//; s/ *$//'; }
 expect_cursor() { [ "$(cursor_name)" = "$1" ] || fail "cursor on [$(cursor_name)], want [$1] ($2)"; }
 wait_flags() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         [ "$(flags)" = "$1" ] && return 0
         sleep 0.1
     done
@@ -79,7 +79,7 @@ screen | grep -qF "Delete file(s)? (Y/N)" || fail "a click beside the question a
 read -r x y <<<"$(where "(Y/N)" 1)"
 click "$x" "$y"
 wait_gone "(Y/N)"
-for _ in $(seq 1 100); do [ ! -e "$D/e.txt" ] && [ ! -e "$D/g.txt" ] && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ ! -e "$D/e.txt" ] && [ ! -e "$D/g.txt" ] && break; sleep 0.1; done
 [ ! -e "$D/e.txt" ] && [ ! -e "$D/g.txt" ] || fail "the marked files were not deleted: $(ls "$D")"
 [ -e "$D/f.txt" ] && [ -e "$D/h.txt" ] || fail "an unmarked file went: $(ls "$D")"
 
@@ -107,7 +107,7 @@ text "newdir"
 read -r x y <<<"$(where "[  Make directory" 2)"
 click "$x" "$y"
 wait_gone "Make directory in"
-for _ in $(seq 1 100); do [ -d "$D/SUB/newdir" ] && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ -d "$D/SUB/newdir" ] && break; sleep 0.1; done
 [ -d "$D/SUB/newdir" ] || fail "the dialog's button made no directory: $(ls "$D/SUB")"
 wait_flags 11 "back in the panel after the dialog"
 

@@ -26,7 +26,7 @@ wait_row 24 'C:\DOCS>'
 
 # Ctrl-C while a command runs stops the command, not the shell.
 enter_line "sleep 30"
-for _ in $(seq 1 100); do pgrep -P "$pid" >/dev/null && break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do pgrep -P "$pid" >/dev/null && break; sleep 0.1; done
 pgrep -P "$pid" >/dev/null || fail "the command did not start"
 keys C-c
 wait_panel
@@ -36,7 +36,7 @@ pgrep -P "$pid" >/dev/null && fail "the command still runs after Ctrl-C"
 
 kill -TERM "$pid"
 wait_for "status="
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the shell still runs after SIGTERM"
 # The last screen leaves row 25 blank for the host's output, as after F10:
 # nothing of the key bar stays beside bash's word.
@@ -81,6 +81,6 @@ keys Enter
 wait_row 24 'C:\DOCS>'
 keys F10
 wait_for "C:\DOCS>"
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "F10 did not end the shell after fg"
 echo PASS

@@ -14,7 +14,7 @@ start_shell "$D"
 enter_line "sleep 31.25"
 pid=$(shell_pid)
 interp="" cmd=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 "$WAIT_TENTHS"); do
     interp=$(pgrep -P "$pid" -f bluepanel-command | head -1 || true)
     [ -n "$interp" ] && cmd=$(pgrep -P "$interp" | head -1 || true)
     [ -n "$cmd" ] && break
@@ -27,7 +27,7 @@ ls -l "/proc/$cmd/fd" | grep -qF 'bluepanel-state' && fail "the command got the 
 [ -z "$(ls -A "$T")" ] || fail "a file in the temporary directory while the command runs: $(ls -A "$T")"
 
 kill -KILL "$pid"
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the shell outlived SIGKILL"
 kill "$cmd" 2>/dev/null || true
 [ -z "$(ls -A "$T")" ] || fail "left in the temporary directory: $(ls -A "$T")"

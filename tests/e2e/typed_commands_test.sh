@@ -92,7 +92,7 @@ goto "-f"
 keys C-j
 keys Enter
 wait_panel
-for _ in $(seq 1 50); do [ -e "$D/-f" ] || break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ -e "$D/-f" ] || break; sleep 0.1; done
 [ -e "$D/-f" ] && fail "rm with Ctrl-Enter on -f did not remove -f"
 
 # A typed option stays an option beside a file of its name: rm asks.
@@ -167,7 +167,7 @@ text "notes.txt"
 expect_row 24 'C:\>rm notes.txt'
 keys Enter
 wait_panel
-for _ in $(seq 1 50); do [ -e "$D/notes.txt" ] || break; sleep 0.1; done
+for _ in $(seq 1 "$WAIT_TENTHS"); do [ -e "$D/notes.txt" ] || break; sleep 0.1; done
 [ -e "$D/notes.txt" ] && fail "rm notes.txt did not run"
 
 pwned && fail "something planted ran"

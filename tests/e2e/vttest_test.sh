@@ -56,16 +56,32 @@ VTTEST=$(vttest_pid)
 # vttest waits for a key: blocked in a read of its terminal.
 waiting() { [[ "$(cat "/proc/$VTTEST/syscall" 2>/dev/null)" == "0 0x0 "* ]]; }
 
+# How many reads vttest has made (empty where /proc does not say).
+reads() { awk '/^syscr/ {print $2}' "/proc/$VTTEST/io" 2>/dev/null; }
+# Runs "$@" (keys for vttest) and waits until vttest has read them: on a
+# loaded machine the key may still be on its way while vttest waits and the
+# screen stays the same, and that screen would be taken for the next.
+to_vttest() {
+    local before
+    before=$(reads)
+    "$@"
+    [ -n "$before" ] || return 0
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
+        [ "$(reads)" != "$before" ] && return 0
+        sleep 0.05
+    done
+}
+
 # Once vttest waits and the screen stays the same, writes it as text to $1
 # and with its attributes to $1.raw.
 stable_screen() {
     local a b
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         waiting && break
         sleep 0.1
     done
     a=$(capture)
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         sleep 0.2
         b=$(capture)
         [ "$a" = "$b" ] && [ -n "$b" ] && waiting && break
@@ -80,22 +96,22 @@ stable_screen() {
 # screen N of menu M in $WORK/sM.N (and .raw). Prints how many there were.
 menu_screens() {
     local menu=$1 step key
-    for key in ${menu//./ }; do enter_line "$key"; done
+    for key in ${menu//./ }; do to_vttest enter_line "$key"; done
     for step in $(seq 1 40); do
         stable_screen "$WORK/s$menu.$step"
         if grep -q "Enter choice number" "$WORK/s$menu.$step"; then
             echo "$step"
             return
         fi
-        keys Enter
+        to_vttest keys Enter
     done
     fail "menu $menu did not come back to a menu"
 }
 
 # From a menu's own menu back to the main one.
 leave_submenu() {
-    enter_line 0
-    for _ in $(seq 1 50); do
+    to_vttest enter_line 0
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
         capture | grep -qF "(0 - 12)" && return
         sleep 0.1
     done

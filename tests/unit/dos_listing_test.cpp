@@ -138,6 +138,23 @@ TEST(DosListing, NamesEveryEntryAndKeepsItsAliasesAcrossReads) {
     }
 }
 
+// A crowd alone in its extension gets its numbers without asking the book
+// each time; an 8.3 name that looks like one of its aliases still takes
+// that number away, and a re-read and a look-up find the same.
+TEST(DosListing, ACrowdAloneInItsExtensionSkipsANameLikeItsAlias) {
+    std::vector<std::string> names = names_of(1200, false);
+    names.push_back("doc~1000.txt");
+    names.push_back("readme");
+    auto first = dos_by_host(name_all("/alone", names));
+    EXPECT_EQ(first[document(998)], "DOCU~999.TXT");
+    EXPECT_EQ(first[document(999)], "DOC~1001.TXT");
+    EXPECT_EQ(first["doc~1000.txt"], "DOC~1000.TXT");
+    EXPECT_EQ(dosfs::host_of_alias("/alone", "DOC~1201.TXT"), document(1199));
+    EXPECT_EQ(dosfs::host_of_alias("/alone", "DOC~1000.TXT"), "");
+    std::reverse(names.begin(), names.end());
+    EXPECT_EQ(dos_by_host(name_all("/alone", names)), first);
+}
+
 // A million names in a scrambled order, with names that sort before and
 // after them: the first entries in DOS name order are those of a set of
 // only the first 1500 of the crowd, and the last numbers run past 7 digits.

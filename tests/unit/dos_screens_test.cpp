@@ -485,6 +485,17 @@ std::vector<walk> walks() {
              }
              put(at.dir + "/ZBIG.TXT", text);
          }},
+        // Find by typing, the field shown on both; Alt with a letter comes
+        // from the BIOS as its scan code alone.
+        {.name = "find by typing",
+         .keys = keys({{static_cast<std::uint16_t>(key_char('f') & 0xFF00)}, key_text("1"), {ctrl_s}, key_text("5q"),
+                       {backspace, esc, static_cast<std::uint16_t>(key_char('b') & 0xFF00), enter}, {f10}}),
+         .box = "Find: f15"},
+        // Commands recalled with Ctrl-E and Ctrl-X, run again, and in the user screen.
+        {.name = "recall a command",
+         .keys = keys({key_text("cd asub"), {enter}, key_text("cd .."),
+                       {enter, ctrl_e, ctrl_e, enter, ctrl_e, ctrl_x, ctrl_x, ctrl_o, ctrl_e, ctrl_e, ctrl_o}, {f10}}),
+         .box = "\\ASUB>cd .."},  // run again in ASUB, then recalled in the user screen
         // Masks over 66 files (40 more, G00.DAT to G39.DAT): keypad + with
         // a mask of ten, then "*.*" as proposed, which finds room for 40 of
         // the 55 others and says so; keypad - with a mask, keypad *.
@@ -1155,6 +1166,30 @@ TEST(DosScreens, ADiskErrorFailsTheCopyAndTheShellGoesOn) {
         }
         EXPECT_EQ(read_file(m.c / (dir + "/README.TXT")), std::string(1234, 'r'));
     }
+}
+
+// A tree deleted on DOS that holds a path longer than DOS can name: the
+// summary names that path whole, as DOS spells it, over two lines broken
+// after a backslash, and the directories above it stay.
+TEST(DosScreens, APathTooLongForDosIsNamedWholeInTheSummary) {
+    if (dosbox_program().empty()) GTEST_SKIP() << "SKIPPED: the DOS build (BP_BUILD_DIR/dos/BPTEST.COM) is not there: no g++ for 16-bit code";
+    if (!have("dosbox")) GTEST_SKIP() << "SKIPPED: dosbox is not installed (scripts/deps installs it)";
+    if (!have("mkfs.fat") || !have("mcopy")) GTEST_SKIP() << "SKIPPED: dosfstools or mtools is not installed (scripts/deps installs them)";
+    using namespace bios_key;
+    const std::uint16_t yes = key_char('y'), any = f1;
+    std::vector<walk> ws = {{.name = "F5 of a chain one level deeper than DOS names",
+                             .keys = keys({{down, f5, yes, yes, any}, {f10}}),
+                             .setup = make_deep_chain}};
+    dos_drives m;
+    ASSERT_TRUE(make_full_image(m.image()));
+    make_tree({m.c / walk_dir(0), m.e.path(), m.image(), true}, ws[0]);
+    std::string log;
+    auto runs = dos_screens(m, ws, log);
+    ASSERT_EQ(runs.size(), 1u);
+    for (const char* line : {"Путь длиннее 63 символов: 1", "C:\\W00\\AA00000X\\AA11111X\\AA22222X\\AA33333X\\AA44444X\\",
+                             "AA55555X\\EE\\Z"})
+        EXPECT_TRUE(shows(runs[0].screens, line)) << log << ": no screen says " << line;
+    EXPECT_TRUE(m.c.exists(walk_dir(0) + "/AA00000X/AA11111X/AA22222X/AA33333X/AA44444X/AA55555X/EE/Z"));
 }
 
 // The program itself, BLUEPANE.COM with its BIOS key source, under FEED.COM

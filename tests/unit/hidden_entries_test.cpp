@@ -60,7 +60,7 @@ TEST_F(HiddenEntries, AltPointShowsAndHidesWithCursorAndMarksKept) {
     ASSERT_GE(index_of_host(".config"), 0);
     EXPECT_EQ(marked_hosts(), std::vector<std::string>{"B.TXT"});
     EXPECT_EQ(curfile, index_of_host("C.TXT"));
-    EXPECT_EQ(trim(screen_text(9, 43)), "Скрытые записи показаны");
+    EXPECT_EQ(trim(screen_text(9, 43)), "Hidden entries shown");
     EXPECT_EQ(trim(screen_text(8, 43)), "This path have 5 file(s).");
     // And back: the same entries, the note gone.
     run_shell({bios_key::down, bios_key::insert, bios_key::alt_point, bios_key::alt_point});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/attributes.h"
+#include "pc/texts.h"
 #include "pc/video.h"
 #include "shell_run.h"
 #include "temp_drive.h"
@@ -274,7 +275,7 @@ TEST_F(Viewer, HelpTurnsToThePageOfTheViewersKeys) {
     EXPECT_EQ(trim_end(row_of(w.at[2], 9, 8, 71)), "Esc F10    назад к панели");
     EXPECT_EQ(trim_end(row_of(w.at[2], 10, 8, 71)), "Мышь       щелчок, двойной (Enter), правой (отметка), колесо");
     EXPECT_EQ(trim_end(row_of(w.at[2], 13, 8, 71)), "Alt-.      показать скрытые записи или снова скрыть их");
-    EXPECT_EQ(trim_end(row_of(w.at[2], 14, 8, 71)), "");  // nothing of the first page left below
+    EXPECT_EQ(trim_end(row_of(w.at[2], 3 + help_page2_lines, 8, 71)), "");  // nothing of the first page left below
     EXPECT_TRUE(w.at[3] == w.at[0]);
 }
 

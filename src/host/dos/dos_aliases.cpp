@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -60,16 +61,29 @@ alias_stem stem_of(std::string_view host) {
     return s;
 }
 
-std::string alias_of(const alias_stem& s, unsigned n) {
-    std::string tail = std::to_string(n);
-    std::string alias(s.base, 0, std::min(s.base.size(), 7 - std::min<std::size_t>(7, tail.size())));
-    alias += '~';
-    alias += tail;
+// The alias of number n into out, without an allocation (a million are
+// made at a first read); its length.
+std::size_t alias_into(const alias_stem& s, unsigned n, char (&out)[16]) {
+    char tail[12];
+    std::size_t digits = 0;
+    do tail[digits++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) != 0);
+    std::size_t len = std::min(s.base.size(), 7 - std::min<std::size_t>(7, digits));
+    std::memcpy(out, s.base.data(), len);
+    out[len++] = '~';
+    while (digits) out[len++] = tail[--digits];
     if (!s.ext.empty()) {
-        alias += '.';
-        alias += s.ext;
+        out[len++] = '.';
+        std::memcpy(out + len, s.ext.data(), s.ext.size());
+        len += s.ext.size();
     }
-    return alias;
+    out[len] = 0;
+    return len;
+}
+
+std::string alias_of(const alias_stem& s, unsigned n) {
+    char out[16];
+    return std::string(out, alias_into(s, n, out));
 }
 
 // The number an alias carries after its '~'.
@@ -104,12 +118,17 @@ bool plain_form(std::string_view host, char (&out)[13]) {
     return dots == 1 && dot >= 1 && dot <= 8 && n - dot - 1 >= 1 && n - dot - 1 <= 3;
 }
 
-bool free_alias(const alias_book& book, const name_facts& facts, const std::string& alias) {
-    return !book.taken(alias) && (facts.tilde_forms.empty() || !facts.tilde_forms.count(alias));
+// Unless alone, the book is asked too: alone, no alias given can equal a
+// new one of the stem (see alias_book::alone).
+bool free_alias(const alias_book& book, const name_facts& facts, std::string_view alias, bool alone = false) {
+    return (alone || !book.taken(alias)) &&
+           (facts.tilde_forms.empty() || !facts.tilde_forms.count(std::string(alias)));
 }
 
-unsigned free_number(const alias_book& book, const name_facts& facts, const alias_stem& s, unsigned n) {
-    while (!free_alias(book, facts, alias_of(s, n))) ++n;
+unsigned free_number(const alias_book& book, const name_facts& facts, const alias_stem& s, unsigned n,
+                     bool alone = false) {
+    char alias[16];
+    while (!free_alias(book, facts, {alias, alias_into(s, n, alias)}, alone)) ++n;
     return n;
 }
 
@@ -174,6 +193,11 @@ alias_stem stem_of_item(const stem_item& it) {
 // per word of the prefix, not string comparisons.
 void sort_by_host(stem_item* b, stem_item* e, const name_arena& names, std::size_t at) {
     for (stem_item* p = b; p != e; ++p) p->word = word_at(names.c_str(p->host), at);
+    // A word all share (a crowd's common prefix) needs no sort.
+    if (std::all_of(b, e, [&](const stem_item& x) { return x.word == b->word; })) {
+        if (b->word & 0xFF) sort_by_host(b, e, names, at + 8);
+        return;
+    }
     std::sort(b, e, [](const stem_item& x, const stem_item& y) { return x.word < y.word; });
     for (stem_item* p = b; p != e;) {
         stem_item* q = p + 1;
@@ -186,6 +210,12 @@ void sort_by_host(stem_item* b, stem_item* e, const name_arena& names, std::size
 // Groups the items by stem, each stem's in host name order.
 void sort_items(mapped_vector<stem_item>& items, const name_arena& names) {
     for (stem_item& it : items) it.word = word_at(names.c_str(it.host), 0);
+    if (!items.empty() && std::all_of(items.begin(), items.end(), [&](const stem_item& x) {
+            return x.same_stem(items[0]) && x.word == items[0].word;
+        })) {
+        if (items.size() > 1 && (items[0].word & 0xFF)) sort_by_host(&items[0], &items[0] + items.size(), names, 8);
+        return;
+    }
     std::sort(items.begin(), items.end(), [](const stem_item& x, const stem_item& y) {
         if (x.stem_hi != y.stem_hi) return x.stem_hi < y.stem_hi;
         if (x.stem_lo != y.stem_lo) return x.stem_lo < y.stem_lo;
@@ -212,18 +242,22 @@ void give_aliases(alias_book& book, const name_facts& facts, const std::shared_p
         alias_stem st = stem_of_item(items[i]);
         std::string key = st.key();
         unsigned n = book.next_number(key);
+        bool alone = book.alone(key, st.ext);
         for (std::size_t first = i; i < items.size() && items[i].same_stem(items[first]); ++i) {
             if (i + 2 * ahead < items.size()) __builtin_prefetch(names->c_str(items[i + 2 * ahead].host));
-            if (i + ahead < items.size()) {
+            char alias[16];
+            if (!alone && i + ahead < items.size()) {
                 book.prefetch(false, names->at(items[i + ahead].host));
-                book.prefetch(true, alias_of(st, n + static_cast<unsigned>(ahead)));
+                book.prefetch(true, {alias, alias_into(st, n + static_cast<unsigned>(ahead), alias)});
             }
-            n = free_number(book, facts, st, n);
-            std::string alias = alias_of(st, n++);
-            if (share) book.give(names, items[i].host, alias, key);
-            else book.give(names->at(items[i].host), alias, key);
-            out.push_back({make_field(alias), items[i].host, items[i].order});
+            n = free_number(book, facts, st, n, alone);
+            std::string_view given(alias, alias_into(st, n++, alias));
+            if (share && alone) book.give_unindexed(names, items[i].host, given);
+            else if (share) book.give(names, items[i].host, given);
+            else book.give(names->at(items[i].host), given, {});
+            out.push_back({make_field(given), items[i].host, items[i].order});
         }
+        book.note_next(key, n);
     }
 }
 
@@ -264,7 +298,32 @@ std::string_view alias_book::host_at(std::size_t i) const {
     return (seg - 1)->names->at(records_[i].host);
 }
 
+alias_book::~alias_book() { settle(); }
+
+void alias_book::settle() const {
+    if (indexing_.joinable()) indexing_.join();
+    if (slots_.size() * 7 < 2 * records_.size() * 10) {
+        const_cast<alias_book*>(this)->reserve(0);  // rebuilds the whole index
+        return;
+    }
+    for (; indexed_ < records_.size(); ++indexed_) index(static_cast<std::uint32_t>(indexed_));
+}
+
+void alias_book::index_later() {
+    std::size_t from = indexed_, to = records_.size();
+    if (from == to || slots_.size() * 7 < 2 * to * 10) return settle();
+    try {
+        indexing_ = std::thread([this, from, to] {
+            for (std::size_t r = from; r < to; ++r) index(static_cast<std::uint32_t>(r));
+        });
+        indexed_ = to;
+    } catch (const std::system_error&) {
+        settle();
+    }
+}
+
 long alias_book::find(bool by_alias, std::string_view key) const {
+    settle();
     if (slots_.empty()) return -1;
     std::size_t mask = slots_.size() - 1, hash = key_hash(by_alias, key);
     std::uint32_t tag = slot_tag(by_alias, hash);
@@ -293,10 +352,11 @@ unsigned alias_book::next_number(const std::string& stem) const {
 }
 
 void alias_book::prefetch(bool by_alias, std::string_view key) const {
+    settle();
     if (!slots_.empty()) __builtin_prefetch(&slots_[key_hash(by_alias, key) & (slots_.size() - 1)]);
 }
 
-void alias_book::index(std::uint32_t rec) {
+void alias_book::index(std::uint32_t rec) const {
     std::size_t mask = slots_.size() - 1;
     for (bool by_alias : {false, true}) {
         std::string_view key = by_alias ? records_[rec].alias.view() : host_at(rec);
@@ -308,25 +368,47 @@ void alias_book::index(std::uint32_t rec) {
 
 // Two keys a record, at most seven tenths of the slots taken.
 void alias_book::reserve(std::size_t more) {
+    if (indexing_.joinable()) indexing_.join();
     // A directory of 32 million aliases would hold gigabytes of names first.
     if (records_.size() + more >= record_mask) throw std::length_error("alias book");
     // Grown by doubling, the records would briefly be there twice.
     if (more > 1) records_.reserve(records_.size() + more);
     std::size_t keys = 2 * (records_.size() + more), want = 64;
     while (want * 7 < keys * 10) want *= 2;
-    if (want <= slots_.size()) return;
+    if (want <= slots_.size()) {
+        settle();
+        return;
+    }
     slots_.assign(want, 0);
     for (std::size_t r = 0; r < records_.size(); ++r) index(static_cast<std::uint32_t>(r));
+    indexed_ = records_.size();
 }
 
 void alias_book::add(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
                      const std::string& stem) {
+    settle();
     if (segments_.empty() || segments_.back().names != names) segments_.push_back({records_.size(), names});
     if (slots_.size() * 7 < 2 * (records_.size() + 1) * 10) reserve(1);
     records_.push_back({make_field(alias), at});
     index(static_cast<std::uint32_t>(records_.size() - 1));
-    unsigned& n = next_.try_emplace(stem, 1).first->second;
-    n = std::max(n, number_of(alias) + 1);
+    indexed_ = records_.size();
+    if (!stem.empty()) note_next(stem, number_of(alias) + 1);
+}
+
+void alias_book::note_next(const std::string& stem, unsigned n) {
+    auto [it, added] = next_.try_emplace(stem, 1);
+    if (added) ++stems_by_ext_[stem.substr(stem.rfind('.') + 1)];
+    it->second = std::max(it->second, n);
+}
+
+// Two aliases are equal only with one extension and one number; a stem
+// whose extension no other stem of the book has shares neither with any
+// alias given, and its own old numbers lie below its next one.
+bool alias_book::alone(const std::string& stem, const std::string& ext) const {
+    auto it = stems_by_ext_.find(ext);
+    unsigned others = it == stems_by_ext_.end() ? 0 : it->second;
+    if (next_.count(stem)) --others;
+    return others == 0;
 }
 
 void alias_book::give(std::string_view host, std::string_view alias, const std::string& stem) {
@@ -334,9 +416,15 @@ void alias_book::give(std::string_view host, std::string_view alias, const std::
     add(own_, own_->add(host), alias, stem);
 }
 
-void alias_book::give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
-                      const std::string& stem) {
-    add(names, at, alias, stem);
+void alias_book::give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias) {
+    add(names, at, alias, {});
+}
+
+void alias_book::give_unindexed(const std::shared_ptr<const name_arena>& names, name_arena::ref at,
+                                std::string_view alias) {
+    if (indexing_.joinable()) indexing_.join();
+    if (segments_.empty() || segments_.back().names != names) segments_.push_back({records_.size(), names});
+    records_.push_back({make_field(alias), at});
 }
 
 void name_arena::unmap::operator()(char* p) const { ::munmap(p, std::size_t{1} << block_bits); }
@@ -382,24 +470,35 @@ void sort_new_records(mapped_vector<dos_table::record>& r, std::size_t first) {
 
 }  // namespace
 
-dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
-    alias_book& book = machine_aliases().by_dir[dir];
+struct name_sorting::state {
+    alias_book& book;
+    bool any_given;
     dos_table t;
-    t.names = names;
-    t.records.reserve(names->size());
     // Room for every name, of which only what is used is memory: a growing
     // vector of a million would hold its old and new blocks at once.
     mapped_vector<stem_item> plain_stems, hidden_stems;
-    plain_stems.reserve(names->size());
-    hidden_stems.reserve(names->size());
     mapped_vector<dos_table::record> from_book;
     std::vector<dos_field> book_forms;  // the 8.3 forms of names the book names
     name_facts facts;
-    bool any_given = book.size() != 0;
-    char form[13];
+    // In batches, the book's slots of a batch asked for before its first
+    // look-up, so that the look-ups of a re-read do not wait one by one.
+    static constexpr std::size_t batch = 32;
+    struct name_at {
+        name_arena::ref ref;
+        std::string_view name;
+        std::uint32_t order;
+    } pending[batch];
+    std::size_t held = 0;
+
+    state(alias_book& b, std::size_t expected) : book(b), any_given(b.size() != 0) {
+        t.records.reserve(expected);
+        plain_stems.reserve(expected);
+        hidden_stems.reserve(expected);
+    }
     // The 8.3 forms go to the records first; case twins show as equal
     // neighbours once they are sorted.
-    auto name_one = [&](name_arena::ref r, std::string_view name, std::uint32_t order) {
+    void sort_out(name_arena::ref r, std::string_view name, std::uint32_t order) {
+        char form[13];
         bool plain = plain_form(name, form);
         if (plain && std::strchr(form, '~')) facts.tilde_forms.insert(form);
         if (any_given) {
@@ -411,60 +510,74 @@ dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_
         }
         if (plain) t.records.push_back({make_field(form), r, order});
         else (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, r, order));
-    };
-    // In batches, the book's slots of a batch asked for before its first
-    // look-up, so that the look-ups of a re-read do not wait one by one.
-    constexpr std::size_t batch = 32;
-    struct name_at {
-        name_arena::ref ref;
-        std::string_view name;
-        std::uint32_t order;
-    } pending[batch];
-    std::size_t held = 0;
-    std::uint32_t order = 0;
-    auto flush = [&] {
+    }
+    void flush() {
         if (any_given)
             for (std::size_t k = 0; k < held; ++k) book.prefetch(false, pending[k].name);
-        for (std::size_t k = 0; k < held; ++k) name_one(pending[k].ref, pending[k].name, pending[k].order);
+        for (std::size_t k = 0; k < held; ++k) sort_out(pending[k].ref, pending[k].name, pending[k].order);
         held = 0;
-    };
-    names->each([&](name_arena::ref r, std::string_view name) {
-        pending[held++] = {r, name, order++};
-        if (held == batch) flush();
-    });
-    flush();
+    }
+};
 
+name_sorting::name_sorting(const std::string& dir, std::size_t expected)
+    : s_(std::make_unique<state>(machine_aliases().by_dir[dir], expected)) {}
+
+name_sorting::~name_sorting() = default;
+
+void name_sorting::add(name_arena::ref r, std::string_view name, std::uint32_t order) {
+    s_->pending[s_->held++] = {r, name, order};
+    if (s_->held == state::batch) s_->flush();
+}
+
+dos_table name_sorting::finish(const std::shared_ptr<const name_arena>& names) {
+    state& s = *s_;
+    s.flush();
+    dos_table& t = s.t;
+    t.names = names;
     // A form that two names share, or that an alias or a named name holds,
     // is no one's own: those names get aliases.
     sort_new_records(t.records, 0);
-    std::sort(book_forms.begin(), book_forms.end());
+    std::sort(s.book_forms.begin(), s.book_forms.end());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < t.records.size();) {
         std::size_t j = i + 1;
         while (j < t.records.size() && t.records[j].dos.view() == t.records[i].dos.view()) ++j;
         std::string_view key = t.records[i].dos.view();
-        bool own = j - i == 1 && !std::binary_search(book_forms.begin(), book_forms.end(), t.records[i].dos) &&
-                   !(any_given && book.taken(key));
+        bool own = j - i == 1 && !std::binary_search(s.book_forms.begin(), s.book_forms.end(), t.records[i].dos) &&
+                   !(s.any_given && s.book.taken(key));
         for (; i < j; ++i) {
-            if (own) t.records[kept++] = t.records[i];
-            else {
+            if (own) {
+                t.records[kept++] = t.records[i];
+            } else {
                 std::string_view name = names->at(t.records[i].host);
-                (name[0] == '.' ? hidden_stems : plain_stems).push_back(stem_item_of(name, t.records[i].host, t.records[i].order));
+                (name[0] == '.' ? s.hidden_stems : s.plain_stems)
+                    .push_back(stem_item_of(name, t.records[i].host, t.records[i].order));
             }
         }
     }
     t.records.resize(kept);
-    t.records.insert(t.records.end(), from_book.begin(), from_book.end());
-    mapped_vector<dos_table::record>().swap(from_book);
+    t.records.insert(t.records.end(), s.from_book.begin(), s.from_book.end());
+    mapped_vector<dos_table::record>().swap(s.from_book);
 
-    std::size_t giving = plain_stems.size() + hidden_stems.size();
+    std::size_t giving = s.plain_stems.size() + s.hidden_stems.size();
     // A share of a listing that gives few aliases would keep all its names.
     bool share = giving * 4 >= names->size();
-    book.reserve(giving);
-    give_aliases(book, facts, names, share, plain_stems, t.records);
-    give_aliases(book, facts, names, share, hidden_stems, t.records);
+    s.book.reserve(giving);
+    give_aliases(s.book, s.facts, names, share, s.plain_stems, t.records);
+    give_aliases(s.book, s.facts, names, share, s.hidden_stems, t.records);
+    // While the listing is sorted and its entries handed out.
+    s.book.index_later();
     sort_new_records(t.records, kept);
-    return t;
+    dos_table out = std::move(t);
+    s_.reset();
+    return out;
+}
+
+dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
+    name_sorting sorting(dir, names->size());
+    std::uint32_t order = 0;
+    names->each([&](name_arena::ref r, std::string_view name) { sorting.add(r, name, order++); });
+    return sorting.finish(names);
 }
 
 std::vector<dir_entry> assign_dos_names(const std::string& dir, std::vector<std::string> host_names) {
@@ -527,11 +640,17 @@ bool take_alias_line(const state_line& line) {
     if (line.words.size() != 3) return false;
     const std::string &dir = line.words[0], &host = line.words[1], &alias = line.words[2];
     if (!host_steps(dir, steps) || !plain_host_name(host) || !alias_form(alias)) return false;
+    // Made of the host name's parts, as the book makes them: the book knows
+    // which aliases may meet by their stems' extensions.
+    alias_stem st = stem_of(host);
+    std::size_t tilde = alias.rfind('~'), dot = alias.find('.', tilde);
+    std::string ext = dot == std::string::npos ? std::string{} : alias.substr(dot + 1);
+    if (ext != st.ext || st.base.compare(0, tilde, alias, 0, tilde) != 0) return false;
     // One alias a host name, one host name an alias: a book that gave either
     // twice would show two entries under one DOS name.
     alias_book& book = machine_aliases().by_dir[dir];
     if (!book.alias_of(host).empty() || book.taken(alias)) return false;
-    book.give(host, alias, stem_of(host).key());
+    book.give(host, alias, st.key());
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -76,16 +77,32 @@ dos_field make_field(std::string_view dos);
 // record by its host name and by its alias alike.
 class alias_book {
 public:
+    alias_book() = default;
+    ~alias_book();
+    // Not moved: the thread that indexes a book meanwhile holds it.
+    alias_book(const alias_book&) = delete;
+    alias_book& operator=(const alias_book&) = delete;
     // The alias of a host name, the host name of an alias; empty when none.
     std::string_view alias_of(std::string_view host) const;
     std::string_view host_of(std::string_view alias) const;
     bool taken(std::string_view alias) const { return !host_of(alias).empty(); }
-    // Gives alias to host. From a listing's names (names, at), the book
-    // keeps a share of the listing's block when the listing gives many
-    // aliases, else a copy of the name.
+    // Gives alias to host, a copy of the name kept; the stem's next number
+    // passes the alias's (an empty stem leaves it to the caller).
     void give(std::string_view host, std::string_view alias, const std::string& stem);
-    void give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
-              const std::string& stem);
+    // The same for a name of a listing that gives many aliases: the book
+    // keeps a share of the listing's names; the caller notes the next number.
+    void give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias);
+    // The same, left out of the index for now: for a stem that is alone
+    // (below), whose new numbers the index need not be asked about. The
+    // book indexes them when next asked, or meanwhile on a thread of its own
+    // from index_later.
+    void give_unindexed(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias);
+    void index_later();
+    // The stem's numbers go on from n at least.
+    void note_next(const std::string& stem, unsigned n);
+    // Whether no alias given can equal a new one of the stem (no other stem
+    // with its extension has aliases here).
+    bool alone(const std::string& stem, const std::string& ext) const;
     // Asks early for the index's memory of a key to be looked up soon.
     void prefetch(bool by_alias, std::string_view key) const;
     // Room for more records without growing the index on the way.
@@ -111,14 +128,21 @@ private:
     std::string_view host_at(std::size_t i) const;
     void add(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
              const std::string& stem);
-    void index(std::uint32_t rec);
+    void index(std::uint32_t rec) const;
+    // Every record in the index.
+    void settle() const;
     long find(bool by_alias, std::string_view key) const;
 
     mapped_vector<record> records_;
     std::vector<segment> segments_;
     std::shared_ptr<name_arena> own_;     // names given one at a time
-    mapped_vector<std::uint32_t> slots_;    // record + 1, the top bit set for an alias key; 0 free
+    // The index, filled lazily: records from indexed_ on are not in it yet
+    // (indexing_ may be putting them in).
+    mutable mapped_vector<std::uint32_t> slots_;  // record + 1, six bits of hash, alias or host; 0 free
+    mutable std::size_t indexed_ = 0;
+    mutable std::thread indexing_;
     std::unordered_map<std::string, unsigned> next_;  // stem -> next number to try
+    std::unordered_map<std::string, unsigned> stems_by_ext_;  // stems of next_ by extension
 };
 
 // Every alias the machine gave, by host directory.
@@ -159,6 +183,23 @@ struct name_facts {
 // the rest in host name order within each stem, the names beginning with a
 // dot after the others.
 dos_table name_entries(const std::string& dir, const std::shared_ptr<const name_arena>& names);
+// The same, the names handed in as they are read (from another thread than
+// the one that made it, while nothing else touches the machine's aliases).
+class name_sorting {
+public:
+    name_sorting(const std::string& dir, std::size_t expected);
+    ~name_sorting();
+    name_sorting(const name_sorting&) = delete;
+    name_sorting& operator=(const name_sorting&) = delete;
+    // The order-th name read.
+    void add(name_arena::ref r, std::string_view name, std::uint32_t order);
+    // Every name is in: the table.
+    dos_table finish(const std::shared_ptr<const name_arena>& names);
+
+private:
+    struct state;
+    std::unique_ptr<state> s_;
+};
 
 // The DOS name of one host name of dir that was not among the kept ones,
 // given now when it needs an alias. same_form is how many names of the

@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,8 +32,8 @@ std::size_t dir_listing::bytes() const {
 
 namespace {
 
-// Listings are small (a directory keeps at most a few thousand entries), so
-// a few megabytes hold dozens of them.
+// A few megabytes hold dozens of listings of ordinary directories; a big
+// one is kept alone (the newest listing always stays).
 constexpr std::size_t cache_bytes = 4 << 20;
 
 using cached_listing = listing_cache::cached_listing;
@@ -82,49 +86,129 @@ bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Every name of the directory but "." and ".."; false when it cannot be
-// opened. With early, the names go to be looked at as they come, in runs
-// of names that lie one after the other.
-bool read_names(const std::string& dir, name_arena& names, early_facts* early) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
-        if (early) early->reading_done();
-        return false;
+// A run of names read, one after the other in the arena's block.
+struct name_run {
+    name_arena::ref first_ref;
+    const char* first;
+    std::uint32_t order, count;
+};
+
+// Sorts the names out on a thread of its own while they are still read;
+// without a thread, as they come.
+class sorting_thread {
+public:
+    sorting_thread(name_sorting& sorting, bool own_thread) : sorting_(sorting) {
+        if (!own_thread) return;
+        try {
+            thread_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            // Sorted out as they come, then.
+        }
     }
-    std::uint32_t order = 0, run_order = 0, run_count = 0;
-    const char *run_first = nullptr, *run_end = nullptr;
-    auto end_run = [&] {
-        if (run_count) early->publish(run_order, run_first, run_count);
-        run_count = 0;
-    };
+    ~sorting_thread() { done(); }
+    void push(const name_run& run) {
+        if (!thread_.joinable()) return sort_out(run);
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            runs_.push_back(run);
+        }
+        wake_.notify_one();
+    }
+    // Every run pushed is sorted out when this returns.
+    void done() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            reading_ = false;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+private:
+    void sort_out(const name_run& run) {
+        const char* name = run.first;
+        for (std::uint32_t k = 0; k < run.count; ++k) {
+            std::string_view n(name);
+            sorting_.add(run.first_ref + static_cast<name_arena::ref>(name - run.first), n, run.order + k);
+            name += n.size() + 1;
+        }
+    }
+    void work() {
+        for (std::size_t next = 0;;) {
+            name_run run;
+            {
+                std::unique_lock<std::mutex> g(lock_);
+                wake_.wait(g, [&] { return next < runs_.size() || !reading_; });
+                if (next == runs_.size()) return;
+                run = runs_[next++];
+            }
+            sort_out(run);
+        }
+    }
+
+    name_sorting& sorting_;
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<name_run> runs_;
+    bool reading_ = true;
+};
+
+// Every name of the directory but "." and ".."; false when it cannot be
+// opened. Each run of names that lie one after the other goes to sink as
+// it is read.
+template <class Sink>
+bool read_names(const std::string& dir, name_arena& names, Sink&& sink) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    name_run run{0, nullptr, 0, 0};
+    const char* run_end = nullptr;
+    std::uint32_t order = 0;
     while (dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         name_arena::ref r = names.add(name);
-        if (early) {
-            const char* at = names.c_str(r);
-            if (at != run_end || run_count == 1024) {
-                end_run();
-                run_first = at;
-                run_order = order;
-            }
-            ++run_count;
-            run_end = at + std::strlen(at) + 1;
+        const char* at = names.c_str(r);
+        if (at != run_end || run.count == 1024) {
+            if (run.count) sink(run);
+            run = {r, at, order, 0};
         }
+        ++run.count;
+        run_end = at + std::strlen(at) + 1;
         ++order;
     }
     ::closedir(d);
-    if (early) {
-        end_run();
-        early->reading_done();
-    }
+    if (run.count) sink(run);
     return true;
 }
 
-std::shared_ptr<dir_listing> make_listing(const std::string& dir, const std::shared_ptr<const name_arena>& names) {
+// The names of a directory read and named; with looks, its entries looked
+// at meanwhile. Past a few thousand names (as the directory's size
+// suggests) they are sorted out on a thread of their own as they come.
+std::shared_ptr<dir_listing> read_listing(const std::string& dir, const struct stat& st, early_facts* looks) {
+    auto names = std::make_shared<name_arena>();
+    std::size_t expected = static_cast<std::size_t>(st.st_size) / 8 + 64;
+    name_sorting sorting(dir, expected);
+    bool ok;
+    int err;
+    {
+        sorting_thread sorter(sorting, expected > facts_ahead::threads_from);
+        ok = read_names(dir, *names, [&](const name_run& run) {
+            if (looks) looks->publish(run.order, run.first, run.count);
+            sorter.push(run);
+        });
+        err = errno;
+        if (looks) looks->reading_done();
+    }
+    if (!ok) {
+        errno = err;
+        return nullptr;
+    }
     auto listing = std::make_shared<dir_listing>();
-    listing->table = name_entries(dir, names);
+    listing->table = sorting.finish(names);
     listing->complete = listing->size() == names->size();
+    if (looks) looks->arrange(listing->table);
     return listing;
 }
 
@@ -148,17 +232,11 @@ std::shared_ptr<const dir_listing> list_dir(const std::string& host_dir, int loo
 
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::shared_ptr<dir_listing> listing;
-    {
-        auto names = std::make_shared<name_arena>();
-        if (early && looks_at >= 0) *early = std::make_unique<early_facts>(looks_at);
-        early_facts* looks = early ? early->get() : nullptr;
-        if (!read_names(host_dir, *names, looks)) {
-            if (early) early->reset();
-            return nullptr;
-        }
-        listing = make_listing(host_dir, names);
-        if (looks) looks->arrange(listing->table);
+    if (early && looks_at >= 0) *early = std::make_unique<early_facts>(looks_at);
+    std::shared_ptr<dir_listing> listing = read_listing(host_dir, st, early ? early->get() : nullptr);
+    if (!listing) {
+        if (early) early->reset();
+        return nullptr;
     }
 
     // A change within the file system's clock tick may leave the mtime as it

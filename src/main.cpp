@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/programs/programs.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_view.h"
-#include "host/dos/user_language.h"
+#include "host/text/user_language.h"
 #include "options.h"
 #include "pc/dos.h"
 #include "host/pc/pc_dos_memory.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/dos/command_texts.h"
+#include "host/text/command_texts.h"
 
 namespace bp::command {
 

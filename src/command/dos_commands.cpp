@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "command/say.h"
-#include "host/dos/cp866_text.h"
-#include "host/dos/command_texts.h"
-#include "host/dos/dos_drives.h"
+#include "host/text/cp866_text.h"
+#include "host/text/command_texts.h"
+#include "host/drives/dos_drives.h"
 #include "host/files/file_copy.h"
 #include "pc/dos.h"
 #include "pc/format.h"

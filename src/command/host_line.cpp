@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/programs/programs.h"
-#include "host/dos/typed_names.h"
-#include "host/dos/command_texts.h"
+#include "command/typed_names.h"
+#include "host/text/command_texts.h"
 #include "host/files/file_copy.h"
 #include "pc/dos.h"
 #include "pc/dos_path.h"

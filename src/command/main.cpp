@@ -11,10 +11,10 @@
 
 #include "command/interpreter.h"
 #include "host/programs/entry_words.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/files/file_copy.h"
 #include "host/dos/machine_state.h"
-#include "host/dos/user_language.h"
+#include "host/text/user_language.h"
 #include "pc/dos.h"
 
 namespace {

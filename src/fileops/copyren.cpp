@@ -6,7 +6,7 @@
 
 #include "fileops/tree_ops.h"
 #include "fileops/tree_report.h"
-#include "fileops/tree_walk.h"
+#include "fileops/tree_paths.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/texts.h"

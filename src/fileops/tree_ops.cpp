@@ -1,7 +1,7 @@
 #include "fileops/tree_ops.h"
 
 #include "fileops/tree_report.h"
-#include "fileops/tree_walk.h"
+#include "fileops/tree_paths.h"
 #include "pc/dos_tree.h"
 #include "shell/state.h"
 

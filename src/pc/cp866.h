@@ -1,6 +1,6 @@
 // Code page 866: the PC's character set. The literal operator turns readable
 // UTF-8 source text into code page 866 bytes at compile time; the host's
-// glyph table and conversions are in host/dos/cp866_text.h.
+// glyph table and conversions are in host/text/cp866_text.h.
 #pragma once
 #include <array>
 #include <cstddef>

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dos/dos_drives.h"
-#include "host/dos/dos_names.h"
-#include "host/dos/dos_names_testing.h"
+#include "host/drives/dos_drives.h"
+#include "host/names/dos_names.h"
+#include "host/names/dos_names_testing.h"
 #include "panel/refresh.h"
 #include "pc/console.h"
 #include "pc/dos.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "panel/refresh.h"
 #include "pc/console.h"
 #include "pc/dos.h"

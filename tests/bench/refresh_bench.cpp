@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "panel/refresh.h"
 #include "pc/console.h"
 #include "pc/dos.h"

@@ -15,7 +15,7 @@
 
 #include "host/terminal/screen_writer.h"
 #include "pc/console.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "pc/video.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"

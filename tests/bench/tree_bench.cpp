@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "headless.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "pc/keys.h"
 #include "shell/main_loop.h"
 #include "temp_drive.h"

@@ -10,7 +10,7 @@
 
 #include "fuzz_check.h"
 #include "host/child/child_screen.h"
-#include "host/terminal/cell_marks.h"
+#include "host/pc/cell_marks.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/video.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-#include "host/dos/dos_name_rules.h"
+#include "host/names/dos_name_rules.h"
 
 namespace fuzz {
 

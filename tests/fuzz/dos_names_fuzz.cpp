@@ -16,9 +16,9 @@
 
 #include "dos_name_form.h"
 #include "fuzz_check.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "host/dos/dos_machine.h"
-#include "host/dos/dos_names.h"
+#include "host/names/dos_names.h"
 
 namespace {
 

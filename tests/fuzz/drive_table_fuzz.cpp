@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/dos/dos_machine.h"
 
 namespace {

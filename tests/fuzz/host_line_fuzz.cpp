@@ -13,7 +13,7 @@
 
 #include "command/host_line.h"
 #include "fuzz_check.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/programs/entry_words.h"
 
 namespace {

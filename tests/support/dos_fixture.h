@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos/dos_drives.h"
-#include "host/dos/cp866_text.h"
+#include "host/drives/dos_drives.h"
+#include "host/text/cp866_text.h"
 #include "pc/dos.h"
 #include "temp_drive.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/terminal/scancodes.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "pc/dos.h"
 
 namespace bp::test {

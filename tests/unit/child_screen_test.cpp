@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/child/child_colours.h"
-#include "host/terminal/cell_marks.h"
+#include "host/pc/cell_marks.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "pc/machine.h"

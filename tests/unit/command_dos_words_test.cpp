@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/dos/machine_state.h"
 #include "in_language.h"
 #include "interpreter_run.h"

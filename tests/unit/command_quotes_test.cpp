@@ -10,7 +10,7 @@
 #include <string>
 
 #include "command/host_line.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/dos/machine_state.h"
 #include "host/programs/entry_words.h"
 #include "in_language.h"

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "command/host_line.h"
-#include "host/dos/cp866_text.h"
-#include "host/dos/dos_drives.h"
+#include "host/text/cp866_text.h"
+#include "host/drives/dos_drives.h"
 #include "host/programs/entry_words.h"
 #include "pc/dos.h"
 #include "temp_drive.h"

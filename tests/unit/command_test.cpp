@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/dos/machine_state.h"
 #include "pc/dos.h"
 #include "interpreter_run.h"

@@ -17,7 +17,7 @@
 
 #include "command/host_line.h"
 #include "host/programs/entry_words.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/dos/machine_state.h"
 #include "pc/dos.h"
 #include "in_language.h"

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "dos_fixture.h"
-#include "host/dos/dos_file.h"
+#include "host/drives/dos_file.h"
 
 namespace bp::test {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "temp_drive.h"
-#include "host/dos/dos_aliases.h"
-#include "host/dos/dos_names.h"
-#include "host/dos/dos_names_testing.h"
+#include "host/names/dos_aliases.h"
+#include "host/names/dos_names.h"
+#include "host/names/dos_names_testing.h"
 
 namespace bp::test {
 namespace {

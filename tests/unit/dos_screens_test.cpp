@@ -26,7 +26,7 @@
 #include <sstream>
 
 #include "headless.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "host/dos/dos_machine_bound.h"
 #include "host/pc/pc_dos_memory.h"
 #include "in_language.h"

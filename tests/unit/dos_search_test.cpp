@@ -14,10 +14,10 @@
 #include <string>
 
 #include "dos_fixture.h"
-#include "host/dos/cp866_text.h"
-#include "host/dos/dos_names.h"
-#include "host/dos/dos_names_testing.h"
-#include "host/dos/dos_search_ahead.h"
+#include "host/text/cp866_text.h"
+#include "host/names/dos_names.h"
+#include "host/names/dos_names_testing.h"
+#include "host/drives/dos_search_ahead.h"
 
 namespace bp::test {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "shell_run.h"
 #include "temp_drive.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "pc/dos.h"
 
 namespace bp::test {

@@ -18,10 +18,10 @@
 #include "headless.h"
 #include "shell_run.h"
 #include "temp_drive.h"
-#include "host/dos/dos_drives.h"
+#include "host/drives/dos_drives.h"
 #include "host/dos/machine_state.h"
 #include "pc/console.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 

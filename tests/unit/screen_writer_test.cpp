@@ -11,7 +11,7 @@
 
 #include "host/terminal/colours.h"
 #include "host/terminal/screen_writer.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 
 namespace bp::test {
 namespace {

@@ -23,7 +23,7 @@
 #include "host/terminal/size_notice.h"
 #include "host/terminal/terminal_view.h"
 #include "pc/console.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "pc/machine.h"
 #include "pty_child.h"
 

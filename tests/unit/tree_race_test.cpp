@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "host/dos/dos_tree_watch.h"
+#include "host/walks/dos_tree_testing.h"
 #include "shell/main_loop.h"
 #include "shell_run.h"
 #include "temp_drive.h"

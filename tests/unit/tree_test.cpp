@@ -19,8 +19,8 @@
 
 #include "fileops/tree_report.h"
 #include "host/files/file_copy_testing.h"
-#include "host/dos/dos_drives.h"
-#include "host/dos/dos_tree_watch.h"
+#include "host/drives/dos_drives.h"
+#include "host/walks/dos_tree_testing.h"
 #include "other_user.h"
 #include "pc/machine.h"
 #include "shell/main_loop.h"

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/programs/child_process.h"
+#include "host/programs/fork_exec.h"
 #include "host/child/child_screen.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "host/pc/front_end.h"
 #include "host/terminal/key_decoder.h"
 #include "pc/console.h"

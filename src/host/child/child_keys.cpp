@@ -1,6 +1,6 @@
 #include "host/child/child_keys.h"
 
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "pc/video.h"
 
 namespace bp {

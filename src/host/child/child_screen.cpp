@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/terminal/cell_marks.h"
+#include "host/pc/cell_marks.h"
 #include "host/child/child_colours.h"
-#include "host/child/nearest_glyph.h"
+#include "host/text/nearest_glyph.h"
 #include "pc/console.h"
 
 namespace bp {

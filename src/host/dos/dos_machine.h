@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/dos/dos_aliases.h"
-#include "host/dos/dos_bindings.h"
-#include "host/dos/dos_names.h"
-#include "host/dos/dos_search.h"
+#include "host/names/dos_aliases.h"
+#include "host/names/dos_bindings.h"
+#include "host/names/dos_names.h"
+#include "host/drives/dos_search.h"
 
 namespace bp::dosfs {
 

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/dos/command_texts.h"
+#include "host/text/command_texts.h"
 
 namespace bp {
 

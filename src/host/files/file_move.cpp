@@ -8,7 +8,7 @@
 
 #include "host/files/copy_source.h"
 #include "host/files/file_copy.h"
-#include "host/dos/command_texts.h"
+#include "host/text/command_texts.h"
 
 namespace bp {
 

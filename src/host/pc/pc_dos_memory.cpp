@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "host/pc/pc_memory.h"
 
 namespace bp {

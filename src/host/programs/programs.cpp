@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "pc/format.h"
 #include "pc/texts.h"
 #include "host/text/host_texts.h"

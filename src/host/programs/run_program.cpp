@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/programs/child_process.h"
+#include "host/programs/fork_exec.h"
 
 namespace bp {
 

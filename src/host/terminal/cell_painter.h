@@ -2,7 +2,7 @@
 // writer where the terminal speaks ANSI with UTF-8, curses elsewhere.
 #pragma once
 #include "host/terminal/byte_sink.h"
-#include "host/terminal/cell_marks.h"
+#include "host/pc/cell_marks.h"
 #include "pc/video.h"
 
 namespace bp {

@@ -9,7 +9,7 @@
 #include "host/terminal/changed_runs.h"
 #include "host/terminal/colours.h"
 #include "host/terminal/narrow_glyphs.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 
 namespace bp {
 

@@ -2,7 +2,7 @@
 
 #include "host/terminal/colours.h"
 #include "host/terminal/narrow_glyphs.h"
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 
 namespace bp {
 

@@ -1,6 +1,6 @@
 #include "host/terminal/size_notice.h"
 
-#include "host/dos/cp866_text.h"
+#include "host/text/cp866_text.h"
 #include "host/terminal/narrow_glyphs.h"
 
 namespace bp {

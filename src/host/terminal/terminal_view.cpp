@@ -18,8 +18,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/terminal/cell_marks.h"
-#include "host/dos/cp866_text.h"
+#include "host/pc/cell_marks.h"
+#include "host/text/cp866_text.h"
 #include "host/terminal/screen_writer.h"
 #include "host/terminal/size_notice.h"
 #include "host/terminal/terminal_probe.h"

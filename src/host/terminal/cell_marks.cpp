@@ -1,7 +1,0 @@
-#include "host/terminal/cell_marks.h"
-
-namespace bp {
-
-marks_array cell_marks = {};
-
-}  // namespace bp

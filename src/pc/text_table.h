@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "pc/language.h"
+
 namespace bp {
 
 // Never defined, and not constexpr: a table that calls it cannot be built.
@@ -25,6 +27,13 @@ constexpr std::array<const char*, Count> text_table(const text_entry<Id> (&table
         out[i] = table[i].s;
     }
     return out;
+}
+
+// The text id of the tables, in the current language (ui_language).
+template <class Id, std::size_t Count>
+const char* in_language(const std::array<const char*, Count>& russian, const std::array<const char*, Count>& english,
+                        Id id) {
+    return (ui_language == language::english ? english : russian)[static_cast<std::size_t>(id)];
 }
 
 }  // namespace bp

@@ -218,10 +218,7 @@ constexpr std::array<const char*, count> english = texts_of({
 
 }  // namespace
 
-const char* tx(text id) {
-    const auto& table = ui_language == language::english ? english : russian;
-    return table[static_cast<int>(id)];
-}
+const char* tx(text id) { return in_language(russian, english, id); }
 
 const char* tx(text first, int offset) { return tx(static_cast<text>(static_cast<int>(first) + offset)); }
 

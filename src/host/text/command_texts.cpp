@@ -76,9 +76,6 @@ constexpr std::array<const char*, count> english = texts_of({
 
 }  // namespace
 
-const char* ctx(command_text id) {
-    const auto& table = ui_language == language::english ? english : russian;
-    return table[static_cast<int>(id)];
-}
+const char* ctx(command_text id) { return in_language(russian, english, id); }
 
 }  // namespace bp

@@ -38,9 +38,6 @@ constexpr std::array<const char*, count> english = text_table<host_text, count>(
 
 }  // namespace
 
-const char* tx(host_text id) {
-    const auto& table = ui_language == language::english ? english : russian;
-    return table[static_cast<int>(id)];
-}
+const char* tx(host_text id) { return in_language(russian, english, id); }
 
 }  // namespace bp

@@ -19,22 +19,12 @@
 #include "pc/machine.h"
 #include "shell/mask_marks.h"
 #include "shell/state.h"
+#include "best_of.h"
 #include "temp_drive.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double best_of(int runs, auto&& f) {
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = clock_type::now();
-        f();
-        double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-        if (ms < best) best = ms;
-    }
-    return best;
-}
+using bench::best_of;
 
 // Each mask from no marks, and keypad * over the files; the best of five.
 void time_masks(const char* what) {

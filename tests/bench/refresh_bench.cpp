@@ -16,11 +16,10 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "shell/state.h"
+#include "best_of.h"
 #include "temp_drive.h"
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
 
 void fill(const bp::test::temp_dir& d, int n) {
     for (int i = 0; i < n; ++i) {
@@ -31,16 +30,7 @@ void fill(const bp::test::temp_dir& d, int n) {
     }
 }
 
-double best_of(int runs, auto&& f) {
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = clock_type::now();
-        f();
-        double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-        if (ms < best) best = ms;
-    }
-    return best;
-}
+using bench::best_of;
 
 struct refresh_times {
     double first, again;

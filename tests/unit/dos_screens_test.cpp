@@ -139,6 +139,15 @@ void put(const std::string& path, const std::string& content, mode_t mode = 0644
     ::chmod(path.c_str(), mode);
 }
 
+// count files in dir named by the pattern (a number of i), with content.
+void put_numbered(const std::string& dir, const char* pattern, int count, const std::string& content) {
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, pattern, i);
+        put(dir + name, content);
+    }
+}
+
 // Files and directories at the fixed time, directories after their files.
 void set_times(const std::string& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir)) set_time(e.path());
@@ -380,11 +389,7 @@ std::vector<walk> walks() {
          }},
         {"1600 entries: the first 1500 kept", keys({{end, up, left, f9, end, home, f9}, {f10}}), {}, nullptr, nullptr, nullptr,
          [](const side& at) {
-             for (int i = 0; i < 1600; ++i) {
-                 char name[16];
-                 std::snprintf(name, sizeof name, "/G%04d.DAT", i);
-                 put(at.dir + name, "");
-             }
+             put_numbered(at.dir, "/G%04d.DAT", 1600, "");
          }},
         {"a directory of 63 characters, and one deeper",
          // The emulator's CD takes the deeper one, and the shell goes back to
@@ -425,11 +430,7 @@ std::vector<walk> walks() {
          .setup =
              [](const side& at) {
                  if (!at.dos) set_dir_entries_max(1500);
-                 for (int i = 0; i < 1600; ++i) {
-                     char name[16];
-                     std::snprintf(name, sizeof name, "/H%04d.DAT", i);
-                     put(at.dir + name, "");
-                 }
+                 put_numbered(at.dir, "/H%04d.DAT", 1600, "");
              },
          .box = "Не показано записей: 128"},
         // The file viewer on VIEW.TXT (the entry after README.TXT): text with
@@ -505,11 +506,7 @@ std::vector<walk> walks() {
                        {f10}}),
          .setup =
              [](const side& at) {
-                 for (int i = 0; i < 40; ++i) {
-                     char name[16];
-                     std::snprintf(name, sizeof name, "/G%02d.DAT", i);
-                     put(at.dir + name, "g");
-                 }
+                 put_numbered(at.dir, "/G%02d.DAT", 40, "g");
              },
          .box = "Отмечено 50, не отмечено: 15"},
         // G: holds a file and two hidden entries (make_hidden_disk): a host

@@ -1,9 +1,11 @@
 // Host names for a search by typing: read straight from the listing the
 // panel's entries came from, at a few nanoseconds an alias, where looking
 // each one up by its DOS name would take a second over a million.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/names/dos_bindings.h"
@@ -130,6 +132,36 @@ bool prefix_begins(const prefix& p, const char* text, const unsigned char* other
     return n <= p.len;
 }
 
+// The prefixes of entries from to to.
+void read_prefix_run(const dir_listing& l, const ffblk* entries, int from, int to) {
+    long offset = 0;
+    for (int k = from; k < to; ++k) {
+        const char* name = entries[k].ff_name;
+        if (!std::strchr(name, '~')) continue;
+        std::size_t ahead = static_cast<std::size_t>(k + offset + prefetch_distance);
+        if (ahead < l.size()) __builtin_prefetch(l.table.names->c_str(l.table.records[ahead].host));
+        cache.by_entry[static_cast<std::size_t>(k)] = read_prefix(l, name, offset, k);
+    }
+}
+
+// Every alias's prefix at once, at the first alias a search meets, a share
+// of the entries on each of a few threads: the names lie all over memory,
+// and a million of them read one after another take 60 ms.
+void read_prefixes(const dir_listing& l, const ffblk* entries, int count) {
+    cache.by_entry.assign(static_cast<std::size_t>(count), prefix{});
+    constexpr int per_thread = 1 << 16;
+    int threads = static_cast<int>(std::min<unsigned>(8, std::max(1u, std::thread::hardware_concurrency())));
+    threads = std::max(1, std::min(threads, count / per_thread));
+    int share = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        int from = t * share, to = std::min(count, from + share);
+        if (from < to) helpers.emplace_back([&l, entries, from, to] { read_prefix_run(l, entries, from, to); });
+    }
+    read_prefix_run(l, entries, 0, std::min(count, share));
+    for (std::thread& h : helpers) h.join();
+}
+
 }  // namespace
 
 void entry_host_name(const ffblk* entries, int count, int k, char* out, int out_size) {
@@ -172,7 +204,7 @@ int find_host_name(const ffblk* entries, int count, int from, int last, const ch
     for (int k = from; k <= last && k < count; ++k) {
         const char* name = entries[k].ff_name;
         if (!std::strchr(name, '~')) continue;
-        if (cache.by_entry.empty()) cache.by_entry.resize(static_cast<std::size_t>(count));  // at the first alias
+        if (cache.by_entry.empty()) read_prefixes(l, entries, count);  // at the first alias
         prefix& p = cache.by_entry[static_cast<std::size_t>(k)];
         if (p.len == not_read) {
             // The names lie in the order the directory gave them, not in

@@ -1,4 +1,5 @@
 #include "host/names/dos_aliases.h"
+#include "host/names/alias_rule.h"
 #include "host/names/dos_names_testing.h"
 
 #include <sys/mman.h>
@@ -44,11 +45,7 @@ std::string clean_part(std::string_view utf8, std::size_t max) {
     return out;
 }
 
-// The parts of a host name that its aliases are made of.
-struct alias_stem {
-    std::string base, ext;
-    std::string key() const { return base + '.' + ext; }
-};
+}  // namespace
 
 alias_stem stem_of(std::string_view host) {
     std::size_t lead = host.find_first_not_of('.');
@@ -60,6 +57,8 @@ alias_stem stem_of(std::string_view host) {
     if (s.base.empty()) s.base.push_back('_');
     return s;
 }
+
+namespace {
 
 // The alias of number n into out, without an allocation (a million are
 // made at a first read); its length.
@@ -86,18 +85,9 @@ std::string alias_of(const alias_stem& s, unsigned n) {
     return std::string(out, alias_into(s, n, out));
 }
 
-// The number an alias carries after its '~'.
-unsigned number_of(std::string_view alias) {
-    std::size_t tilde = alias.rfind('~');
-    if (tilde == std::string_view::npos) return 0;
-    unsigned n = 0;
-    for (std::size_t i = tilde + 1; i < alias.size() && alias[i] >= '0' && alias[i] <= '9'; ++i)
-        n = n * 10 + static_cast<unsigned>(alias[i] - '0');
-    return n;
-}
 
-// The plain 8.3 form of a host name into out (NUL-terminated), without an
-// allocation: every name of a big directory passes through here.
+}  // namespace
+
 bool plain_form(std::string_view host, char (&out)[13]) {
     if (host.empty() || host.size() > 24) return false;  // 12 characters of two bytes at most
     std::size_t n = 0, dot = 0, dots = 0;
@@ -118,6 +108,8 @@ bool plain_form(std::string_view host, char (&out)[13]) {
     return dots == 1 && dot >= 1 && dot <= 8 && n - dot - 1 >= 1 && n - dot - 1 <= 3;
 }
 
+namespace {
+
 // Unless alone, the book is asked too: alone, no alias given can equal a
 // new one of the stem (see alias_book::alone).
 bool free_alias(const alias_book& book, const name_facts& facts, std::string_view alias, bool alone = false) {
@@ -132,17 +124,7 @@ unsigned free_number(const alias_book& book, const name_facts& facts, const alia
     return n;
 }
 
-std::uint64_t load_be64(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
-}
 
-std::uint32_t load_be32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
 
 // Eight bytes of a NUL-terminated name from at on, as a number that sorts
 // as the bytes do; the name is at least at bytes long.
@@ -261,21 +243,6 @@ void give_aliases(alias_book& book, const name_facts& facts, const std::shared_p
     }
 }
 
-// A slot of the index: the record + 1 in the low bits, then six bits of
-// the key's hash, which spare most probes a look at a record, and on top
-// whether the key is an alias or a host name.
-constexpr unsigned record_bits = 25;
-constexpr std::uint32_t record_mask = (1u << record_bits) - 1, alias_bit = 0x80000000u;
-
-std::size_t key_hash(bool by_alias, std::string_view key) {
-    std::size_t h = std::hash<std::string_view>{}(key);
-    return by_alias ? h ^ 0x9E3779B97F4A7C15ull : h;
-}
-
-std::uint32_t slot_tag(bool by_alias, std::size_t hash) {
-    return static_cast<std::uint32_t>(hash >> 58) << record_bits | (by_alias ? alias_bit : 0);
-}
-
 }  // namespace
 
 std::string_view dos_field::view() const { return {name, strnlen(name, sizeof name)}; }
@@ -291,161 +258,6 @@ dos_field make_field(std::string_view dos) {
     std::memcpy(f.name, dos.data(), std::min(dos.size(), sizeof f.name));
     return f;
 }
-
-std::string_view alias_book::host_at(std::size_t i) const {
-    auto seg = std::upper_bound(segments_.begin(), segments_.end(), i,
-                                [](std::size_t k, const segment& s) { return k < s.first; });
-    return (seg - 1)->names->at(records_[i].host);
-}
-
-alias_book::~alias_book() { settle(); }
-
-void alias_book::settle() const {
-    if (indexing_.joinable()) indexing_.join();
-    if (slots_.size() * 7 < 2 * records_.size() * 10) {
-        const_cast<alias_book*>(this)->reserve(0);  // rebuilds the whole index
-        return;
-    }
-    for (; indexed_ < records_.size(); ++indexed_) index(static_cast<std::uint32_t>(indexed_));
-}
-
-void alias_book::index_later() {
-    std::size_t from = indexed_, to = records_.size();
-    if (from == to || slots_.size() * 7 < 2 * to * 10) return settle();
-    try {
-        indexing_ = std::thread([this, from, to] {
-            for (std::size_t r = from; r < to; ++r) index(static_cast<std::uint32_t>(r));
-        });
-        indexed_ = to;
-    } catch (const std::system_error&) {
-        settle();
-    }
-}
-
-long alias_book::find(bool by_alias, std::string_view key) const {
-    settle();
-    if (slots_.empty()) return -1;
-    std::size_t mask = slots_.size() - 1, hash = key_hash(by_alias, key);
-    std::uint32_t tag = slot_tag(by_alias, hash);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        std::uint32_t s = slots_[i];
-        if (s == 0) return -1;
-        if ((s & ~record_mask) != tag) continue;
-        std::size_t rec = (s & record_mask) - 1;
-        if ((by_alias ? records_[rec].alias.view() : host_at(rec)) == key) return static_cast<long>(rec);
-    }
-}
-
-std::string_view alias_book::alias_of(std::string_view host) const {
-    long r = find(false, host);
-    return r < 0 ? std::string_view{} : records_[static_cast<std::size_t>(r)].alias.view();
-}
-
-std::string_view alias_book::host_of(std::string_view alias) const {
-    long r = find(true, alias);
-    return r < 0 ? std::string_view{} : host_at(static_cast<std::size_t>(r));
-}
-
-unsigned alias_book::next_number(const std::string& stem) const {
-    auto it = next_.find(stem);
-    return it == next_.end() ? 1 : it->second;
-}
-
-void alias_book::prefetch(bool by_alias, std::string_view key) const {
-    settle();
-    if (!slots_.empty()) __builtin_prefetch(&slots_[key_hash(by_alias, key) & (slots_.size() - 1)]);
-}
-
-void alias_book::index(std::uint32_t rec) const {
-    std::size_t mask = slots_.size() - 1;
-    for (bool by_alias : {false, true}) {
-        std::string_view key = by_alias ? records_[rec].alias.view() : host_at(rec);
-        std::size_t hash = key_hash(by_alias, key), i = hash & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = (rec + 1) | slot_tag(by_alias, hash);
-    }
-}
-
-// Two keys a record, at most seven tenths of the slots taken.
-void alias_book::reserve(std::size_t more) {
-    if (indexing_.joinable()) indexing_.join();
-    // A directory of 32 million aliases would hold gigabytes of names first.
-    if (records_.size() + more >= record_mask) throw std::length_error("alias book");
-    // Grown by doubling, the records would briefly be there twice.
-    if (more > 1) records_.reserve(records_.size() + more);
-    std::size_t keys = 2 * (records_.size() + more), want = 64;
-    while (want * 7 < keys * 10) want *= 2;
-    if (want <= slots_.size()) {
-        settle();
-        return;
-    }
-    slots_.assign(want, 0);
-    for (std::size_t r = 0; r < records_.size(); ++r) index(static_cast<std::uint32_t>(r));
-    indexed_ = records_.size();
-}
-
-void alias_book::add(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias,
-                     const std::string& stem) {
-    settle();
-    if (segments_.empty() || segments_.back().names != names) segments_.push_back({records_.size(), names});
-    if (slots_.size() * 7 < 2 * (records_.size() + 1) * 10) reserve(1);
-    records_.push_back({make_field(alias), at});
-    index(static_cast<std::uint32_t>(records_.size() - 1));
-    indexed_ = records_.size();
-    if (!stem.empty()) note_next(stem, number_of(alias) + 1);
-}
-
-void alias_book::note_next(const std::string& stem, unsigned n) {
-    auto [it, added] = next_.try_emplace(stem, 1);
-    if (added) ++stems_by_ext_[stem.substr(stem.rfind('.') + 1)];
-    it->second = std::max(it->second, n);
-}
-
-// Two aliases are equal only with one extension and one number; a stem
-// whose extension no other stem of the book has shares neither with any
-// alias given, and its own old numbers lie below its next one.
-bool alias_book::alone(const std::string& stem, const std::string& ext) const {
-    auto it = stems_by_ext_.find(ext);
-    unsigned others = it == stems_by_ext_.end() ? 0 : it->second;
-    if (next_.count(stem)) --others;
-    return others == 0;
-}
-
-void alias_book::give(std::string_view host, std::string_view alias, const std::string& stem) {
-    if (!own_) own_ = std::make_shared<name_arena>();
-    add(own_, own_->add(host), alias, stem);
-}
-
-void alias_book::give(const std::shared_ptr<const name_arena>& names, name_arena::ref at, std::string_view alias) {
-    add(names, at, alias, {});
-}
-
-void alias_book::give_unindexed(const std::shared_ptr<const name_arena>& names, name_arena::ref at,
-                                std::string_view alias) {
-    if (indexing_.joinable()) indexing_.join();
-    if (segments_.empty() || segments_.back().names != names) segments_.push_back({records_.size(), names});
-    records_.push_back({make_field(alias), at});
-}
-
-void name_arena::unmap::operator()(char* p) const { ::munmap(p, std::size_t{1} << block_bits); }
-
-name_arena::ref name_arena::add(std::string_view name) {
-    constexpr std::size_t block = std::size_t{1} << block_bits;
-    if (blocks_.empty() || used_.back() + name.size() + 1 > block) {
-        void* p = ::mmap(nullptr, block, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        blocks_.emplace_back(static_cast<char*>(p));
-        used_.push_back(0);
-    }
-    std::size_t at = used_.back();
-    std::memcpy(blocks_.back().get() + at, name.data(), name.size());
-    blocks_.back()[at + name.size()] = 0;
-    used_.back() += name.size() + 1;
-    ++count_;
-    return static_cast<ref>((blocks_.size() - 1) << block_bits | at);
-}
-
-std::string_view name_arena::at(ref r) const { return std::string_view(c_str(r)); }
 
 namespace {
 
@@ -601,57 +413,6 @@ std::string dos_name_for(const std::string& dir, const std::string& host, unsign
     std::string alias = alias_of(st, free_number(book, facts, st, book.next_number(st.key())));
     book.give(host, alias, st.key());
     return alias;
-}
-
-std::string host_of_alias(const std::string& dir, const std::string& alias) {
-    const auto& books = machine_aliases().by_dir;
-    auto b = books.find(dir);
-    return b == books.end() ? std::string{} : std::string(b->second.host_of(alias));
-}
-
-std::string plain_dos_name(std::string_view host) {
-    char form[13];
-    return plain_form(host, form) ? std::string(form) : std::string{};
-}
-
-void alias_lines(std::vector<state_line>& out) {
-    for (const auto& [dir, book] : machine_aliases().by_dir) {
-        // Sorted, so that the same book always reads the same.
-        std::vector<std::pair<std::string, std::string>> given;
-        given.reserve(book.size());
-        book.each([&](std::string_view host, std::string_view alias) { given.emplace_back(host, alias); });
-        std::sort(given.begin(), given.end());
-        for (const auto& [host, alias] : given) out.push_back({"alias", {dir, host, alias}});
-    }
-}
-
-namespace {
-
-// An alias as the book gives them: an 8.3 name with its '~', in upper case.
-bool alias_form(const std::string& alias) {
-    char form[13];
-    return alias.find('~') != std::string::npos && plain_form(cp866_to_utf8(alias), form) && alias == form;
-}
-
-}  // namespace
-
-bool take_alias_line(const state_line& line) {
-    std::vector<std::string> steps;
-    if (line.words.size() != 3) return false;
-    const std::string &dir = line.words[0], &host = line.words[1], &alias = line.words[2];
-    if (!host_steps(dir, steps) || !plain_host_name(host) || !alias_form(alias)) return false;
-    // Made of the host name's parts, as the book makes them: the book knows
-    // which aliases may meet by their stems' extensions.
-    alias_stem st = stem_of(host);
-    std::size_t tilde = alias.rfind('~'), dot = alias.find('.', tilde);
-    std::string ext = dot == std::string::npos ? std::string{} : alias.substr(dot + 1);
-    if (ext != st.ext || st.base.compare(0, tilde, alias, 0, tilde) != 0) return false;
-    // One alias a host name, one host name an alias: a book that gave either
-    // twice would show two entries under one DOS name.
-    alias_book& book = machine_aliases().by_dir[dir];
-    if (!book.alias_of(host).empty() || book.taken(alias)) return false;
-    book.give(host, alias, st.key());
-    return true;
 }
 
 }  // namespace bp::dosfs

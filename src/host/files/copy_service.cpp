@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/copy_command.h"
 #include "host/child/process_calls.h"
+#include "host/files/copy_statuses.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/process.h"

@@ -12,7 +12,24 @@ flags() { "${TMUX_CMD[@]}" display-message -t "$1" -p '#{mouse_standard_flag}#{m
 last_read() { "${TMUX_CMD[@]}" capture-pane -t "$1" -p | sed -n 's/^read: //p' | tail -n 1; }
 # A left click on column 5 of row 3 as the outer terminal reports it in
 # the SGR form: press, then release.
-click() { "${TMUX_CMD[@]}" send-keys -t "$1" -l $'\e[<0;5;3M\e[<0;5;3m'; sleep 0.3; }
+click() { "${TMUX_CMD[@]}" send-keys -t "$1" -l $'\e[<0;5;3M\e[<0;5;3m'; }
+# Waits until the last read the program printed in pane $1 is $2: on a
+# loaded machine the report takes a while to go through the shell.
+read_as() {
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
+        [ "$(last_read "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits until pane $1's mouse flags are $2.
+flags_are() {
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
+        [ "$(flags "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 hex() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
 start_pane
@@ -25,13 +42,12 @@ start_shell "$WORK"
 [ "$(flags t)" = "11" ] || fail "the panel's clicks not asked for: $(flags t)"
 enter_line "perl kb.pl mouse"
 wait_for ready
-sleep 0.3
-[ "$(flags t)" = "$(flags direct)" ] || fail "mouse flags under the shell $(flags t), directly $(flags direct)"
-[ "$(flags t)" = "11" ] || fail "clicks in the SGR form not asked of the terminal: $(flags t)"
+flags_are direct 11 || fail "directly, the program's clicks not asked for: $(flags direct)"
+flags_are t 11 || fail "clicks in the SGR form not asked of the terminal: $(flags t), directly $(flags direct)"
 click t
 # tmux reads the whole report at once: one read, press and release.
 want=$(hex $'\e[<0;5;3M\e[<0;5;3m')
-[ "$(last_read t)" = "$want" ] || fail "the click read as [$(last_read t)], want [$want]"
+read_as t "$want" || fail "the click read as [$(last_read t)], want [$want]"
 "${TMUX_CMD[@]}" send-keys -t t q
 wait_panel
 [ "$(flags t)" = "11" ] || fail "the panel's clicks not asked for again after the program: $(flags t)"
@@ -39,10 +55,9 @@ wait_panel
 # A child that asks for the original form gets it, whatever the terminal sent.
 enter_line "perl kb.pl x10mouse"
 wait_for ready
-sleep 0.3
 click t
 want=$(hex $'\e[M %#\e[M#%#')
-[ "$(last_read t)" = "$want" ] || fail "the click in the original form read as [$(last_read t)], want [$want]"
+read_as t "$want" || fail "the click in the original form read as [$(last_read t)], want [$want]"
 
 # Curses programs ask for the mouse in one sequence of two modes (ESC [ ?
 # 1006 ; 1000 h): both take effect, and a click in the SGR form reaches them

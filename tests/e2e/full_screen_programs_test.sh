@@ -87,14 +87,23 @@ trap 'kill $s1 $s2 $s3 2>/dev/null; cleanup' EXIT
 printf '%s\n' "htop -p $s1,$s2,$s3" >"$WORK/top.sh"
 run_both top.sh
 wait_both "$s3"
-sleep 0.5
-first_t=$(cyan_rows t) first_d=$(cyan_rows direct)
-[ -n "$first_t" ] && [ "$first_t" = "$first_d" ] || fail "htop: selection on rows [$first_t], directly [$first_d]"
+# Until both panes show the selection on the same rows (other than $1):
+# htop draws at its own pace, slower on a loaded machine.
+same_selection() {
+    local t d
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
+        t=$(cyan_rows t) d=$(cyan_rows direct)
+        [ -n "$t" ] && [ "$t" = "$d" ] && [ "$t" != "${1:-}" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+same_selection || fail "htop: selection on rows [$(cyan_rows t)], directly [$(cyan_rows direct)]"
+first_t=$(cyan_rows t)
 both Down
 both Down
-sleep 0.5
-[ "$(cyan_rows t)" = "$(cyan_rows direct)" ] || fail "htop: after Down Down on rows [$(cyan_rows t)], directly [$(cyan_rows direct)]"
-[ "$(cyan_rows t)" != "$first_t" ] || fail "htop: Down did not move the selection"
+same_selection "$first_t" ||
+    fail "htop: after Down Down on rows [$(cyan_rows t)], directly [$(cyan_rows direct)], first [$first_t]"
 [ "$(cursor_of t | cut -d: -f1)" = 0 ] || fail "htop: the cursor is shown ($(cursor_of t))"
 [ "$(cursor_of direct | cut -d: -f1)" = 0 ] || fail "htop directly shows its cursor"
 both q

@@ -9,14 +9,20 @@ for i in $(seq -w 0 29); do : >"$D/F$i.DAT"; done
 start_pane
 type_line "cd $D && BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
+# Until row $1 shows $2 (the shell draws at its own pace).
+row_shows() {
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
+        row "$1" | grep -qF -- "$2" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 keys NPage
-sleep 0.3
 # The cursor went 19 entries on: F19 is the last visible row (22), F01 the first.
-row 3 | grep -qF 'f01.dat' || fail "PgDn: the range does not start at f01.dat"
-row 21 | grep -qF 'f19.dat' || fail "PgDn: f19.dat not at the bottom"
+row_shows 3 'f01.dat' || fail "PgDn: the range does not start at f01.dat"
+row_shows 21 'f19.dat' || fail "PgDn: f19.dat not at the bottom"
 keys PPage
-sleep 0.3
-row 3 | grep -qF 'f00.dat' || fail "PgUp: the range does not start at f00.dat"
+row_shows 3 'f00.dat' || fail "PgUp: the range does not start at f00.dat"
 
 # Another program adds a file; Ctrl-R lists it and the cursor stays on f00.dat.
 : >"$D/A.DAT"

@@ -13,7 +13,9 @@ for w in copy move delete; do
     (cd "$WORK/$w/BIG" && seq -f 'f%05g' 1 10000 | xargs touch)
 done
 # A read-only file in the tree to delete, kept: the walk then looks at
-# every file, at the slow disk's pace, rather than deleting by the names.
+# every file, at the slow disk's pace, rather than deleting by the names;
+# and each removal takes a while too (BP_SLOW_UNLINK), however the walk
+# learnt what it removes.
 touch "$WORK/delete/BIG/f00000"
 chmod 0444 "$WORK/delete/BIG/f00000"
 SHIM=$(slow_disk_shim)
@@ -27,7 +29,7 @@ SHIM=$(slow_disk_shim)
 "${TMUX_CMD[@]}" set-option -g escape-time 0 >/dev/null
 start_held_shell() {
     D=$1
-    "${TMUX_CMD[@]}" send-keys -t t "clear; cd '$D' && env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/BIG' BP_SLOW_STAT=0.0005 BLUEPANEL_DRIVES='C=$D;D=$E' $QBIN; echo status=\$?" Enter
+    "${TMUX_CMD[@]}" send-keys -t t "clear; cd '$D' && env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD='$SHIM' BP_SLOW_DIR='$D/BIG' BP_SLOW_STAT=0.0005 BP_SLOW_UNLINK=0.0005 BLUEPANEL_DRIVES='C=$D;D=$E' $QBIN; echo status=\$?" Enter
     wait_for "10Quit"
     # Text on the command line, which an Esc acted on afterwards would clear.
     text 'echo kept'

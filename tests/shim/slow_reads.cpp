@@ -1,7 +1,8 @@
 // A slow disk for the tests, preloaded into the shell (LD_PRELOAD): the
 // directory named by BP_SLOW_DIR takes BP_SLOW_READDIR seconds for the first
-// read of its names after each open, and BP_SLOW_STAT seconds for each stat
-// of an entry in it (by its path, or one step from the directory held open).
+// read of its names after each open, BP_SLOW_STAT seconds for each stat of
+// an entry in it (by its path, or one step from the directory held open),
+// and BP_SLOW_UNLINK seconds for each removal of one (the same two ways).
 // Nothing else is touched.
 #include <dirent.h>
 #include <dlfcn.h>
@@ -125,6 +126,18 @@ int fstatat64(int fd, const char* path, struct stat64* st, int flags) {
     static auto real = next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
     if (in_slow_dir_at(fd, path)) pause_for("BP_SLOW_STAT");
     return real(fd, path, st, flags);
+}
+
+int unlink(const char* path) {
+    static auto real = next<int (*)(const char*)>("unlink");
+    if (in_slow_dir(path)) pause_for("BP_SLOW_UNLINK");
+    return real(path);
+}
+
+int unlinkat(int fd, const char* path, int flags) {
+    static auto real = next<int (*)(int, const char*, int)>("unlinkat");
+    if (in_slow_dir_at(fd, path)) pause_for("BP_SLOW_UNLINK");
+    return real(fd, path, flags);
 }
 
 }  // extern "C"

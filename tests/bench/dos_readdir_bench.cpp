@@ -29,6 +29,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "shell/state.h"
+#include "shell_on_drive.h"
 
 namespace {
 
@@ -96,16 +97,9 @@ void run(const std::string& cmd) {
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
 }
 
-void bench(int entries, int rounds) {
+void time_listing(int entries, int rounds) {
     std::string dir = make_dir(entries);
-    std::string error;
-    if (!bp::dos_setup("C=" + dir, dir, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
-    }
-    bp::machine_reset();
-    bp::init_shell_state();
-    bp::textattr(0x17);
+    bench::shell_on_drive(dir);
     const char* raw_flag = entries >= 1000000 ? "-U" : "-f";
     std::string raw = std::string("ls ") + raw_flag + " '" + dir + "' >/dev/null";
     std::string longer = "ls -l '" + dir + "' >/dev/null";
@@ -157,5 +151,5 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[2]) == "short") short_names = true, ++from;
     for (int i = from; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1500, 100000, 1000000};
-    for (int n : sizes) bench(n, rounds);
+    for (int n : sizes) time_listing(n, rounds);
 }

@@ -20,6 +20,7 @@
 #include "shell/mask_marks.h"
 #include "shell/state.h"
 #include "best_of.h"
+#include "shell_on_drive.h"
 #include "temp_drive.h"
 
 namespace {
@@ -68,14 +69,7 @@ void host_directory(int n) {
         int fd = ::open((d / name).c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) ::close(fd);
     }
-    std::string error;
-    if (!bp::dos_setup("C=" + d.path(), d.path(), error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
-    }
-    bp::machine_reset();
-    bp::init_shell_state();
-    bp::textattr(0x17);
+    bench::shell_on_drive(d.path());
     bp::out_curdir();
     time_masks("host directory of long names (every entry an alias)");
 }

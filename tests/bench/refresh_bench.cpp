@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "shell/state.h"
 #include "best_of.h"
+#include "shell_on_drive.h"
 #include "temp_drive.h"
 
 namespace {
@@ -37,14 +38,7 @@ struct refresh_times {
 };
 
 refresh_times refresh_ms(const bp::test::temp_dir& d) {
-    std::string error;
-    if (!bp::dos_setup("C=" + d.path(), d.path(), error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
-    }
-    bp::machine_reset();
-    bp::init_shell_state();
-    bp::textattr(0x17);
+    bench::shell_on_drive(d.path());
     refresh_times t;
     t.first = best_of(1, [] { bp::out_curdir(); });
     t.again = best_of(5, [] { bp::out_curdir(); });

@@ -15,21 +15,11 @@ last_read() { "${TMUX_CMD[@]}" capture-pane -t "$1" -p | sed -n 's/^read: //p' |
 click() { "${TMUX_CMD[@]}" send-keys -t "$1" -l $'\e[<0;5;3M\e[<0;5;3m'; }
 # Waits until the last read the program printed in pane $1 is $2: on a
 # loaded machine the report takes a while to go through the shell.
-read_as() {
-    for _ in $(seq 1 "$WAIT_TENTHS"); do
-        [ "$(last_read "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+read_is() { [ "$(last_read "$1")" = "$2" ]; }
+read_as() { wait_until read_is "$@"; }
 # Waits until pane $1's mouse flags are $2.
-flags_are() {
-    for _ in $(seq 1 "$WAIT_TENTHS"); do
-        [ "$(flags "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+flags_is() { [ "$(flags "$1")" = "$2" ]; }
+flags_are() { wait_until flags_is "$@"; }
 hex() { printf '%s' "$1" | od -An -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
 start_pane
@@ -68,11 +58,7 @@ wait_panel
 cell_of() { screen | perl -CSD -ne 'BEGIN { $t = shift } if (($i = index($_, $t)) >= 0) { print $i + 1, " $.\n"; exit }' "$1"; }
 sgr_click() { "${TMUX_CMD[@]}" send-keys -t t -l $'\e[<0;'"$1;$2"$'M\e[<0;'"$1;$2"'m'; }
 wait_mouse() {
-    for _ in $(seq 1 "$WAIT_TENTHS"); do
-        [ "$(flags t)" = "11" ] && return 0
-        sleep 0.1
-    done
-    fail "the program's mouse modes did not reach the terminal: $(flags t)"
+    flags_are t 11 || fail "the program's mouse modes did not reach the terminal: $(flags t)"
 }
 line() { "${TMUX_CMD[@]}" send-keys -t t -l "$1"; keys Enter; }
 # A program may still be setting up when its first frame shows, and drop

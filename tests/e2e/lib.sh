@@ -126,6 +126,16 @@ enter_line() { text "$1"; keys Enter; }
 # program may take seconds to start.
 WAIT_TENTHS=${BP_E2E_WAIT_TENTHS:-300}
 
+# Runs "$@" every tenth of a second until it succeeds (true) or
+# WAIT_TENTHS have passed (false).
+wait_until() {
+    for _ in $(seq 1 "$WAIT_TENTHS"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits until row $1 equals $2 exactly, at most 30 s.
 wait_row() {
     local n=$1 want=$2

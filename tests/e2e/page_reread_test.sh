@@ -10,13 +10,8 @@ start_pane
 type_line "cd $D && BLUEPANEL_DRIVES='C=$D' $QBIN; echo status=\$?"
 wait_for "10Quit"
 # Until row $1 shows $2 (the shell draws at its own pace).
-row_shows() {
-    for _ in $(seq 1 "$WAIT_TENTHS"); do
-        row "$1" | grep -qF -- "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+row_has() { row "$1" | grep -qF -- "$2"; }
+row_shows() { wait_until row_has "$@"; }
 keys NPage
 # The cursor went 19 entries on: F19 is the last visible row (22), F01 the first.
 row_shows 3 'f01.dat' || fail "PgDn: the range does not start at f01.dat"

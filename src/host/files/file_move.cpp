@@ -38,15 +38,10 @@ bool may_remove(const source_dir& dir, std::string& error) {
     return false;
 }
 
-// Across file systems: copy, then remove the source only while it is still
-// the file whose state was taken before its first byte was read.
-move_outcome copy_then_remove(int from, const struct stat& st, const source_dir& dir, const std::string& dest,
-                              std::string& error, copy_options options) {
-    options.sync = true;  // the source goes only once the copy is on the disk
-    if (!copy_open_file(from, st, dest, error, options)) return move_outcome::not_copied;
-    step_before_source_check();
-    struct stat now;
-    if (::fstatat(dir.fd, dir.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !same_state(st, now)) {
+// The source removed once its copy is whole, if it is still what was
+// copied (same); else kept, saying why.
+move_outcome remove_source(const source_dir& dir, bool same, std::string& error) {
+    if (!same) {
         error = ctx(command_text::source_changed_in_move);
         return move_outcome::source_kept;
     }
@@ -57,21 +52,26 @@ move_outcome copy_then_remove(int from, const struct stat& st, const source_dir&
     return move_outcome::moved;
 }
 
+// Across file systems: copy, then remove the source only while it is still
+// the file whose state was taken before its first byte was read.
+move_outcome copy_then_remove(int from, const struct stat& st, const source_dir& dir, const std::string& dest,
+                              std::string& error, copy_options options) {
+    options.sync = true;  // the source goes only once the copy is on the disk
+    if (!copy_open_file(from, st, dest, error, options)) return move_outcome::not_copied;
+    step_before_source_check();
+    struct stat now;
+    bool same = ::fstatat(dir.fd, dir.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_state(st, now);
+    return remove_source(dir, same, error);
+}
+
 // A link across file systems goes as a link: copied, then removed while it
 // is still the link that was copied; what it points at stays where it is.
 move_outcome move_link(const source_dir& dir, const struct stat& ls, const std::string& dest, std::string& error) {
     if (!copy_link_at(dir.fd, dir.leaf, ls, AT_FDCWD, dest, error)) return move_outcome::not_copied;
     struct stat now;
-    if (::fstatat(dir.fd, dir.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != ls.st_ino ||
-        now.st_dev != ls.st_dev) {
-        error = ctx(command_text::source_changed_in_move);
-        return move_outcome::source_kept;
-    }
-    if (::unlinkat(dir.fd, dir.leaf.c_str(), 0) != 0) {
-        error = std::strerror(errno);
-        return move_outcome::source_kept;
-    }
-    return move_outcome::moved;
+    bool same = ::fstatat(dir.fd, dir.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == ls.st_ino &&
+                now.st_dev == ls.st_dev;
+    return remove_source(dir, same, error);
 }
 
 // A rename where one file system holds both; true when that settles the
